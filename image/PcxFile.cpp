@@ -1,0 +1,87 @@
+#include "image/PcxFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "image/PcxReader.h"
+
+namespace tamrilo {
+
+namespace {
+
+std::string systemReason(int err) {
+    return std::strerror(err);
+}
+
+std::string notRegularReason(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return systemReason(EISDIR);
+    }
+    return "keine gewöhnliche Datei";
+}
+
+void readUpToLimit(int fd, FileBytes& out) {
+    out.bytes.resize(kMaxPcxBytes);
+    std::size_t got = 0;
+    while (got < kMaxPcxBytes) {
+        const ssize_t n = ::read(fd, out.bytes.data() + got, kMaxPcxBytes - got);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            out.error = systemReason(errno);
+            break;
+        }
+    }
+    out.bytes.resize(got);
+}
+
+}  // namespace
+
+FileBytes readPictureFile(const std::string& path) {
+    FileBytes out;
+    struct stat st {};
+    // Look before opening: opening a device may already do something.
+    if (::stat(path.c_str(), &st) != 0) {
+        out.error = systemReason(errno);
+        return out;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        out.error = notRegularReason(st.st_mode);
+        return out;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        out.error = systemReason(errno);
+        return out;
+    }
+    // The path may have been replaced between stat and open.
+    if (::fstat(fd, &st) != 0) {
+        out.error = systemReason(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        out.error = notRegularReason(st.st_mode);
+    } else {
+        readUpToLimit(fd, out);
+    }
+    ::close(fd);
+    if (!out.ok()) {
+        out.bytes.clear();
+    }
+    return out;
+}
+
+FileBytes readPictureStream(int fd) {
+    FileBytes out;
+    readUpToLimit(fd, out);
+    if (!out.ok()) {
+        out.bytes.clear();
+    }
+    return out;
+}
+
+}  // namespace tamrilo

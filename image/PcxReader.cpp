@@ -1,0 +1,87 @@
+#include "image/PcxReader.h"
+
+namespace tamrilo {
+
+namespace {
+
+constexpr int kVersionOffset = 1;
+constexpr int kBytesPerLineOffset = 66;
+constexpr int kHeaderSize = 128;
+constexpr std::uint8_t kPcxMark = 0x0A;
+constexpr std::uint8_t kLiteralLimit = 192;  // 0xC0 and below are literal picture bytes
+constexpr std::uint8_t kMissingRunValue = 0xFF;
+
+}  // namespace
+
+std::vector<std::string> PcxReport::warnings() const {
+    std::vector<std::string> out;
+    if (notPcx) {
+        out.push_back(
+            "Die Datei beginnt nicht mit der PCX-Kennung 0x0A; sie ist wohl keine "
+            "PCX-Grafik.");
+    }
+    if (runCutOff) {
+        out.push_back(
+            "Die Bilddaten enden mitten in einer Wiederholung; sie wurde mit hellen "
+            "Punkten (0xFF) ergänzt.");
+    }
+    if (pictureBytes < kPictureBytes) {
+        out.push_back("Die Datei liefert nur " + std::to_string(pictureBytes) + " von " +
+                      std::to_string(kPictureBytes) +
+                      " Bildbytes; das Bild ist unvollständig, die übrigen Punkte stammen "
+                      "nicht aus dieser Datei.");
+    }
+    return out;
+}
+
+PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store, Memo& memo) {
+    PcxReport report;
+    report.notPcx = !data.empty() && data[0] != kPcxMark;
+
+    std::size_t pos = 0;
+    int z = 0;  // passes made; equals the file offset while in the header
+    int i = 0;  // next index of B
+    std::size_t versionLine = 0;
+    auto& B = store.B;
+
+    // Both conditions are tested before every pass; a run that starts below 960 is completed
+    // up to B[960] and the rest of it dropped.
+    while (pos < data.size() && i < kPictureBytes) {
+        const std::uint8_t by = data[pos++];
+        if (z == kVersionOffset) {
+            report.version = by;
+            std::string text = "v";
+            text += std::to_string(by);
+            versionLine = memo.appendLine(text);
+        } else if (z == kBytesPerLineOffset) {
+            report.bytesPerLine = by;
+            // Onto this load's own version line: the first line may be the user's text.
+            std::string text = memo.line(versionLine);
+            text += " Byte/Z.";
+            text += std::to_string(by);
+            memo.setLine(versionLine, text);
+        } else if (z >= kHeaderSize) {
+            if (by > kLiteralLimit) {
+                std::uint8_t bby = kMissingRunValue;
+                if (pos < data.size()) {
+                    bby = data[pos++];
+                } else {
+                    report.runCutOff = true;
+                }
+                const int count = by - kLiteralLimit;
+                for (int k = 0; k < count && i < static_cast<int>(B.size()); ++k) {
+                    B[i++] = bby;
+                }
+            } else {
+                B[i++] = by;
+            }
+        }
+        ++z;
+    }
+
+    report.pictureBytes = i < kPictureBytes ? i : kPictureBytes;
+    rebuildPoints(store);
+    return report;
+}
+
+}  // namespace tamrilo

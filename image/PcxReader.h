@@ -1,0 +1,35 @@
+// Decodes the run-length data of a one-bit PCX file into the image store.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/ImageStore.h"
+#include "image/Memo.h"
+
+namespace tamrilo {
+
+// The most the decoder ever looks at: 128 header bytes and 960 runs of two bytes.
+inline constexpr std::size_t kMaxPcxBytes = 128 + 2 * kPictureBytes;
+
+struct PcxReport {
+    std::optional<std::uint8_t> version;       // header byte 1, if the file reached it
+    std::optional<std::uint8_t> bytesPerLine;  // header byte 66, if the file reached it
+    int pictureBytes = 0;                      // bytes stored into B[0..959]
+    bool runCutOff = false;                    // a run count was the file's last byte
+    bool notPcx = false;                       // the first byte is not the PCX mark 0x0A
+
+    // German texts for everything the user should be told about this load.
+    std::vector<std::string> warnings() const;
+};
+
+// Reads a PCX picture from `data` into store.B and store.DPunkt. The version goes into a new
+// line of `memo`, the bytes-per-line text onto the end of that same line. Bytes beyond
+// kMaxPcxBytes are never looked at.
+PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store, Memo& memo);
+
+}  // namespace tamrilo
