@@ -1,0 +1,16 @@
+// Draws the picture three times enlarged, with four guide lines, onto a 721 x 97 surface.
+#pragma once
+
+#include "image/ImageStore.h"
+#include "preview/Canvas.h"
+
+namespace tamrilo {
+
+inline constexpr int kPreviewWidth = kWidth * 3 + 1;    // 721
+inline constexpr int kPreviewHeight = kHeight * 3 + 1;  // 97
+
+// Redraws the whole area whatever part was asked for. `rc` is the working rectangle; after
+// the call it holds the last rectangle filled.
+void PaintBox1OnPaint(const ImageStore& store, Canvas& canvas, Rect& rc);
+
+}  // namespace tamrilo
