@@ -10,7 +10,7 @@ PACKAGES="
   xvfb xauth xclip xdotool x11-utils
   clang libclang-rt-14-dev
   hyperfine python3 python3-pil time
-  desktop-file-utils man-db dpkg-dev file
+  desktop-file-utils man-db dpkg-dev file python3-xlib
 "
 
 missing=""

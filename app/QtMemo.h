@@ -1,0 +1,25 @@
+// The text area as the core's line list.
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include "image/Memo.h"
+
+namespace tamrilo {
+
+// A line ends at a line feed; a line feed at the very end starts no line of its own, so text
+// that the user ended with Enter is continued, not left with an empty line in between.
+class QtMemo : public Memo {
+  public:
+    explicit QtMemo(QPlainTextEdit& edit) : edit_(edit) {}
+
+    std::size_t lineCount() const override;
+    std::size_t appendLine(const std::string& text) override;
+    std::string line(std::size_t index) const override;
+    void setLine(std::size_t index, const std::string& text) override;
+
+  private:
+    QPlainTextEdit& edit_;
+};
+
+}  // namespace tamrilo

@@ -1,0 +1,330 @@
+#include "app/Unit1.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "app/QtCanvas.h"
+#include "app/QtMemo.h"
+#include "codegen/GPrint.h"
+#include "image/PcxFile.h"
+#include "image/PcxReader.h"
+#include "preview/PreviewPainter.h"
+
+namespace tamrilo {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Tamrilo v0.4ß");
+const QString kTitleLine1 = QStringLiteral("PCX-Grafikkonvertierungsprogramm");
+const QString kTitleLine2 = QStringLiteral("für Sharp PC-E500S  v0.4ß");
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kPcxFilter = QStringLiteral("PCX-Grafikdateien|*.PCX|Alle Dateien|*.*");
+
+// The pieces of the three further info lines, one after the other; the lines are put
+// together from slices of it (see InfoText).
+constexpr char16_t kInfoChars[] =
+    u"Liest einfarbige PCX-Bilder von 240"
+    u"32 Punkten."
+    u"Umgewandelt werden die Bildspalten "
+    u"0 bis 96."
+    u"Zeilen markieren, dann"
+    u"Kopieren"
+    u"drücken.";
+
+constexpr unsigned infoChecksum(const char16_t* s) {
+    unsigned h = 2166136261u;
+    for (; *s != 0; ++s) {
+        h = (h ^ static_cast<unsigned>(*s)) * 16777619u;
+    }
+    return h;
+}
+constexpr unsigned kInfoChecksum = infoChecksum(kInfoChars);
+
+// Slices of kInfoChars: offset and length.
+struct Slice {
+    int from;
+    int length;
+};
+constexpr Slice kReads{0, 35};      // Liest ... 240
+constexpr Slice kPoints{35, 11};    // 32 Punkten.
+constexpr Slice kConverts{46, 44};  // Umgewandelt ... 96.
+constexpr Slice kMark{90, 22};      // Zeilen markieren, dann
+constexpr Slice kCopy{112, 8};      // Kopieren
+constexpr Slice kPress{120, 8};     // drücken.
+
+// "~" marks the mnemonic letter in the window's captions; Qt uses "&".
+QString mnemonic(QString caption) {
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return caption.replace(QLatin1Char('~'), QLatin1Char('&'));
+}
+
+QFont rulerFont() {
+    // Small enough that "240" fits the 20-pixel labels at a line height of 12.
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(9);
+    return font;
+}
+
+}  // namespace
+
+TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+    Form1 = this;
+    InfoTable = QString::fromUtf16(kInfoChars);
+    EndProgram = [](int code) { std::exit(code); };
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kCaption);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tamrilo-32.png")));
+    // A fixed dialog frame: no resizing, no maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    createComponents();
+    Form1OnCreate(this);
+}
+
+TForm1::~TForm1() {
+    delete OpenDialog1;
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::placeFromBottom(QWidget* w, int left, int bottom, int width, int height) const {
+    w->setGeometry(left, kClientHeight - bottom - height, width, height);
+}
+
+void TForm1::setLeft(QWidget* w, int left) {
+    w->move(left, w->y());
+}
+
+QFrame* TForm1::makeBevel(const char* name, int left, int bottom, int width, int height) {
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName(QLatin1String(name));
+    bevel->setFrameStyle(QFrame::Box | QFrame::Raised);
+    bevel->setLineWidth(1);
+    placeFromBottom(bevel, left, bottom, width, height);
+    bevel->lower();
+    return bevel;
+}
+
+QLabel* TForm1::makeLabel(const char* name, const QString& caption, Qt::Alignment align, int left,
+                          int bottom, int width, int height) {
+    auto* label = new QLabel(caption, this);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(rulerFont());
+    label->setAlignment(align | Qt::AlignVCenter);
+    label->setWordWrap(false);
+    placeFromBottom(label, left, bottom, width, height);
+    label->raise();
+    return label;
+}
+
+QPushButton* TForm1::makeButton(const char* name, const QString& caption, int left, int bottom,
+                                int width, int height) {
+    auto* button = new QPushButton(mnemonic(caption), this);
+    button->setObjectName(QLatin1String(name));
+    placeFromBottom(button, left, bottom, width, height);
+    button->raise();
+    return button;
+}
+
+void TForm1::createComponents() {
+    // Each component comes on top of those before it; then the text area, the buttons and
+    // the labels go to the top, the bevels to the bottom, and the preview stays put, so that
+    // it covers the ruler marks where they reach into it.
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    placeFromBottom(Memo1, 0, 0, 749, 329);
+    Memo1->raise();
+
+    PaintBox1 = new TPaintBox(this);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    placeFromBottom(PaintBox1, 24, 338, kPreviewWidth, kPreviewHeight);
+    PaintBox1->setOnPaint([this](QPainter& painter, const QRect& area) {
+        QtCanvas canvas(painter, PaintBox1->height());
+        canvas_ = &canvas;
+        Rect rec{area.left(), kPreviewHeight - 1 - area.bottom(), area.right(),
+                 kPreviewHeight - 1 - area.top()};
+        PaintBox1OnPaint(PaintBox1, rec);
+        canvas_ = nullptr;
+    });
+
+    Button1 = makeButton("Button1", QStringLiteral("~Grafik Laden"), 4, 474, 121, 28);
+    Button2 = makeButton("Button2", QStringLiteral("~Info"), 676, 474, 65, 28);
+
+    OpenDialog1 = new TOpenDialog(this, dialogs_);
+    OpenDialog1->Filter = kPcxFilter;
+
+    const auto right = Qt::AlignRight;
+    const auto left = Qt::AlignLeft;
+    const auto centre = Qt::AlignHCenter;
+    Bevel1 = makeBevel("Bevel1", 20, 434, 10, 1);
+    Label1 = makeLabel("Label1", QStringLiteral("0"), right, 8, 428, 9, 12);
+    Label2 = makeLabel("Label2", QStringLiteral("7"), right, 8, 408, 9, 12);
+    Bevel2 = makeBevel("Bevel2", 18, 411, 10, 1);
+    Label3 = makeLabel("Label3", QStringLiteral("23"), left, 4, 360, 13, 13);
+    Bevel3 = makeBevel("Bevel3", 18, 388, 10, 1);
+    Label4 = makeLabel("Label4", QStringLiteral("31"), left, 4, 338, 13, 12);
+    Bevel4 = makeBevel("Bevel4", 18, 364, 10, 1);
+    Label5 = makeLabel("Label5", QStringLiteral("15"), left, 4, 384, 13, 12);
+    Bevel5 = makeBevel("Bevel5", 18, 340, 10, 1);
+    // The top ruler at its designed places; Form1OnCreate moves it.
+    Bevel6 = makeBevel("Bevel6", 25, 435, 1, 10);
+    Bevel7 = makeBevel("Bevel7", 192, 435, 1, 10);
+    Bevel8 = makeBevel("Bevel8", 304, 435, 1, 10);
+    Bevel9 = makeBevel("Bevel9", 496, 435, 1, 10);
+    Bevel10 = makeBevel("Bevel10", 612, 434, 1, 10);
+    Bevel11 = makeBevel("Bevel11", 736, 435, 1, 10);
+    Label6 = makeLabel("Label6", QStringLiteral("0"), centre, 20, 448, 20, 12);
+    Label7 = makeLabel("Label7", QStringLiteral("48"), centre, 184, 448, 20, 12);
+    Label8 = makeLabel("Label8", QStringLiteral("96"), centre, 296, 448, 20, 12);
+    Label9 = makeLabel("Label9", QStringLiteral("144"), centre, 480, 448, 20, 12);
+    Label10 = makeLabel("Label10", QStringLiteral("192"), centre, 604, 448, 20, 12);
+    Label11 = makeLabel("Label11", QStringLiteral("240"), centre, 724, 448, 20, 12);
+
+    Button3 = makeButton("Button3", QStringLiteral("~Kopieren"), 136, 474, 85, 28);
+    Button3->setToolTip(tr("Markierten Quelltext in die Zwischenablage kopieren"));
+
+    // Only the text area and the buttons take the focus.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w != Memo1 && !qobject_cast<QPushButton*>(w)) {
+            w->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+    setTabOrder(Memo1, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1OnClick(Button1); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2OnClick(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3OnClick(Button3); });
+}
+
+void TForm1::Form1OnCreate(QObject*) {
+    Button2OnClick();
+    const int l = 25;   // mark base
+    const int lt = 16;  // label base
+    setLeft(Bevel6, l + 0);
+    setLeft(Bevel7, l + 144);
+    setLeft(Bevel8, l + 288);
+    setLeft(Bevel9, l + 432);
+    setLeft(Bevel10, l + 576);
+    setLeft(Bevel11, l + 720 - 3);
+    setLeft(Label6, lt + 0);
+    setLeft(Label7, lt + 144);
+    setLeft(Label8, lt + 288);
+    setLeft(Label9, lt + 432);
+    setLeft(Label10, lt + 576);
+    setLeft(Label11, lt + 720 - 9);
+}
+
+bool TForm1::Crea() {
+    const std::u16string table = InfoTable.toStdU16String();
+    if (infoChecksum(table.c_str()) != kInfoChecksum || table.size() != std::size(kInfoChars) - 1) {
+        std::fputs("Tamrilo: die Texttabelle des Programms ist verändert; Abbruch.\n", stderr);
+        EndProgram(1);
+        return false;
+    }
+    Pass1 = QLatin1Char('x');
+    Pass2 = QLatin1Char('"');
+    return true;
+}
+
+QString TForm1::InfoText() const {
+    auto piece = [this](Slice s) { return InfoTable.mid(s.from, s.length); };
+    const QString blank = QStringLiteral(" ");
+    const QString further1 = piece(kReads) + blank + Pass1 + blank + piece(kPoints);
+    const QString further2 = piece(kConverts);
+    const QString further3 =
+        piece(kMark) + blank + Pass2 + piece(kCopy) + Pass2 + blank + piece(kPress);
+    return kTitleLine1 + kCrLf + kTitleLine2 + kCrLf + further1 + kCrLf + further2 + kCrLf +
+           further3;
+}
+
+void TForm1::Button2OnClick() {
+    if (!Crea()) {
+        return;
+    }
+    dialogs_.information(this, QCoreApplication::applicationFilePath(), InfoText());
+}
+
+void TForm1::Button3OnClick(QObject*) {
+    Memo1->copy();
+}
+
+void TForm1::PaintBox1OnPaint(QObject*, Rect&) {
+    if (canvas_ == nullptr) {
+        // Outside a paint request Qt draws nothing: have the whole area painted right now.
+        PaintBox1->repaint();
+        return;
+    }
+    tamrilo::PaintBox1OnPaint(Store, *canvas_, rc);
+}
+
+void TForm1::Button1OnClick(QObject*) {
+    if (!OpenDialog1->Execute()) {
+        return;
+    }
+    const std::string previous = Store.FileName;
+    Store.FileName = QFile::encodeName(OpenDialog1->FileName).toStdString();
+    if (!GrafikLaden()) {
+        Store.FileName = previous;
+    }
+}
+
+bool TForm1::GrafikLaden() {
+    if (!Crea()) {
+        return false;
+    }
+    const QString shownName = QFile::decodeName(QByteArray::fromStdString(Store.FileName));
+    // Read first: a file that cannot be read must leave picture and text as they were.
+    const FileBytes file = readPictureFile(Store.FileName);
+    if (!file.ok()) {
+        dialogs_.error(this, tr("Grafik laden"),
+                       tr("Die Datei „%1“ kann nicht gelesen werden:\n%2")
+                           .arg(shownName, QString::fromLocal8Bit(file.error.c_str())));
+        return false;
+    }
+    QTextCursor undoStep(Memo1->document());
+    undoStep.beginEditBlock();  // one load is one step for Undo
+    QtMemo memo(*Memo1);
+    const PcxReport report = decodePcx(file.bytes, Store, memo);
+    Rect none;
+    PaintBox1OnPaint(nullptr, none);
+    GPrint();
+    undoStep.endEditBlock();
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+
+    const std::vector<std::string> warnings = report.warnings();
+    if (!warnings.empty()) {
+        QString text = tr("Grafik „%1“:").arg(shownName);
+        for (const std::string& w : warnings) {
+            text += QStringLiteral("\n• ") + QString::fromStdString(w);
+        }
+        dialogs_.warning(this, tr("Grafik laden"), text);
+    }
+    return true;
+}
+
+void TForm1::GPrint() {
+    QtMemo memo(*Memo1);
+    tamrilo::GPrint(Store, memo);
+}
+
+unsigned TForm1::pot(unsigned expon) {
+    return tamrilo::pot(expon);
+}
+
+}  // namespace tamrilo

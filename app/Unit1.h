@@ -1,0 +1,108 @@
+// The one window: text area, preview with its rulers, three buttons, and the picture.
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "app/Components.h"
+#include "app/Dialogs.h"
+#include "image/ImageStore.h"
+#include "preview/Canvas.h"
+
+namespace tamrilo {
+
+class Canvas;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int kClientWidth = 747;
+    static constexpr int kClientHeight = 507;
+
+    explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Components, in the order the window creates them.
+    QPlainTextEdit* Memo1 = nullptr;
+    TPaintBox* PaintBox1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    TOpenDialog* OpenDialog1 = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QFrame* Bevel3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QFrame* Bevel4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QFrame* Bevel5 = nullptr;
+    QFrame* Bevel6 = nullptr;
+    QFrame* Bevel7 = nullptr;
+    QFrame* Bevel8 = nullptr;
+    QFrame* Bevel9 = nullptr;
+    QFrame* Bevel10 = nullptr;
+    QFrame* Bevel11 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QPushButton* Button3 = nullptr;
+
+    // Set by Crea; the info text is composed with them.
+    QChar Pass1;
+    QChar Pass2;
+    // The preview's working rectangle.
+    Rect rc;
+    // FileName, B and DPunkt.
+    ImageStore Store;
+    // The characters that the info text's further lines are made of; Crea guards them.
+    QString InfoTable;
+    // How Crea ends the program when InfoTable was altered.
+    std::function<void(int)> EndProgram;
+
+    void Form1OnCreate(QObject* Sender);
+    void Button1OnClick(QObject* Sender);
+    void Button2OnClick();
+    void Button3OnClick(QObject* Sender);
+    void PaintBox1OnPaint(QObject* Sender, Rect& rec);
+    // Reads the file named by FileName; false when it could not be read (the user has been
+    // told why, and nothing has changed).
+    bool GrafikLaden();
+    void GPrint();
+    static unsigned pot(unsigned expon);
+    // False when InfoTable was altered; EndProgram has then been called.
+    bool Crea();
+
+    // The info text as Button2OnClick shows it.
+    QString InfoText() const;
+    // Places a component by the bottom-left coordinates of the window's layout tables.
+    void placeFromBottom(QWidget* w, int left, int bottom, int width, int height) const;
+    // Moves a component to a new Left, keeping its Bottom, Width and Height.
+    static void setLeft(QWidget* w, int left);
+
+  private:
+    void createComponents();
+    QFrame* makeBevel(const char* name, int left, int bottom, int width, int height);
+    QLabel* makeLabel(const char* name, const QString& caption, Qt::Alignment align, int left,
+                      int bottom, int width, int height);
+    QPushButton* makeButton(const char* name, const QString& caption, int left, int bottom,
+                            int width, int height);
+
+    Dialogs& dialogs_;
+    Canvas* canvas_ = nullptr;  // set while a paint request runs
+};
+
+// The global reference to the one window.
+extern TForm1* Form1;
+
+}  // namespace tamrilo

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Makes docs/screenshot.png: the window after loading the bundled example, under Xvfb.
+# Usage: scripts/screenshot.sh [BUILD_DIR]
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+. "$ROOT/tests/e2e/xsession.sh"
+trap 'stop_x' EXIT
+
+start_x
+APP="$BUILD/app/tamrilo"
+"$APP" >/dev/null 2>&1 &
+APP_PID=$!
+press "$(wait_window "$APP")" Return
+main=$(wait_window "Tamrilo v0.4ß")
+load_through_dialog "$main" "$ROOT/examples/tamrilo.pcx"
+sleep 0.5
+import -window "$main" "$ROOT/docs/screenshot.png"
+echo "docs/screenshot.png"

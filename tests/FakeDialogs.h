@@ -1,0 +1,65 @@
+// Answers the window's questions in tests and records what was asked.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "app/Dialogs.h"
+
+namespace tamrilo::test {
+
+class FakeDialogs : public Dialogs {
+  public:
+    struct Call {
+        QString kind;
+        QString title;
+        QString text;
+        bool parentVisible = false;
+    };
+    std::vector<Call> calls;
+    std::deque<std::optional<QString>> files;  // answers to openFile, in turn
+    QString lastFilter;
+    bool terminate = false;
+
+    void information(QWidget* parent, const QString& title, const QString& text) override {
+        record("information", parent, title, text);
+    }
+    void warning(QWidget* parent, const QString& title, const QString& text) override {
+        record("warning", parent, title, text);
+    }
+    void error(QWidget* parent, const QString& title, const QString& text) override {
+        record("error", parent, title, text);
+    }
+    std::optional<QString> openFile(QWidget* parent, const QString& title,
+                                    const QString& filter) override {
+        record("openFile", parent, title, filter);
+        lastFilter = filter;
+        if (files.empty()) {
+            return std::nullopt;
+        }
+        auto answer = files.front();
+        files.pop_front();
+        return answer;
+    }
+    bool askTerminate(const QString& title, const QString& text) override {
+        record("askTerminate", nullptr, title, text);
+        return terminate;
+    }
+    void finalReport(const QString& title, const QString& text) override {
+        record("finalReport", nullptr, title, text);
+    }
+
+    int count(const QString& kind) const {
+        int n = 0;
+        for (const Call& c : calls) {
+            n += c.kind == kind;
+        }
+        return n;
+    }
+
+  private:
+    void record(const char* kind, QWidget* parent, const QString& title, const QString& text);
+};
+
+}  // namespace tamrilo::test

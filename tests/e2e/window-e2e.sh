@@ -1,0 +1,57 @@
+#!/bin/sh
+# End to end in a real X server: install, start, close the info message, load the example
+# through the real file dialog, mark everything, press "Kopieren", read the real clipboard.
+# Usage: tests/e2e/window-e2e.sh BUILD_DIR
+set -eu
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+BUILD=$(cd "$1" && pwd)
+. "$HERE/xsession.sh"
+
+WORK=$(mktemp -d)
+trap 'stop_x; rm -rf "$WORK"' EXIT
+cmake --install "$BUILD" --prefix "$WORK/prefix" >/dev/null
+APP="$WORK/prefix/bin/tamrilo"
+EXAMPLE="$ROOT/examples/tamrilo.pcx"
+
+# What the clipboard must hold: the report line and the sixteen lines, as the converter
+# writes them.
+"$WORK/prefix/bin/tamrilo-convert" "$EXAMPLE" >"$WORK/lines" 2>"$WORK/report"
+cat "$WORK/report" "$WORK/lines" | sed '$ s/$//' >"$WORK/expected"
+printf '%s' "$(cat "$WORK/expected")" >"$WORK/expected"
+
+start_x
+"$APP" >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+
+info=$(wait_window "$APP")
+if xdotool search --onlyvisible --name "^Tamrilo v0.4ß\$" >/dev/null 2>&1; then
+    echo "FEHLER: das Fenster erscheint vor der Info-Meldung" >&2
+    exit 1
+fi
+press "$info" Return
+main=$(wait_window "Tamrilo v0.4ß")
+
+load_through_dialog "$main" "$EXAMPLE"
+xdotool mousemove --window "$main" 300 400 click 1
+press "$main" ctrl+a
+press "$main" alt+k
+sleep 0.3
+xclip -o -selection clipboard >"$WORK/clipboard"
+
+if ! cmp -s "$WORK/expected" "$WORK/clipboard"; then
+    echo "FEHLER: die Zwischenablage hält nicht den Bericht und die sechzehn Zeilen" >&2
+    diff "$WORK/expected" "$WORK/clipboard" >&2 || true
+    exit 1
+fi
+
+# Closing the window ends the program with status 0.
+"$HERE/close-window.py" "$main"
+status=0
+wait "$APP_PID" || status=$?
+APP_PID=""
+if [ "$status" -ne 0 ]; then
+    echo "FEHLER: Ende mit Status $status" >&2
+    exit 1
+fi
+echo "ok: Zwischenablage hält $(wc -l <"$WORK/clipboard") Zeilenumbrüche, Ende mit Status 0"

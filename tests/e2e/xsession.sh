@@ -1,0 +1,66 @@
+# Shell helpers for driving the window in a private X server (Debian's Xvfb, xdotool, xclip).
+# Source this file; it defines start_x, wait_window, load_through_dialog and stop_x.
+
+start_x() {
+    XDISPLAY=""
+    for n in $(seq 90 140); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+            XDISPLAY=":$n"
+            break
+        fi
+    done
+    [ -n "$XDISPLAY" ] || { echo "kein freies X-Display" >&2; return 1; }
+    Xvfb "$XDISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY="$XDISPLAY"
+    for _ in $(seq 1 100); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "Xvfb startet nicht" >&2
+    return 1
+}
+
+stop_x() {
+    [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+    wait 2>/dev/null
+    return 0
+}
+
+# wait_window TITLE: prints the id of the visible window with exactly that title.
+wait_window() {
+    for _ in $(seq 1 150); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "Fenster »$1« erscheint nicht" >&2
+    return 1
+}
+
+# press WINDOW KEYS...: gives the window the focus and sends the keys.
+press() {
+    w=$1
+    shift
+    xdotool windowfocus --sync "$w" key --clearmodifiers "$@"
+}
+
+# load_through_dialog MAIN FILE: presses "Grafik Laden" and types FILE into the real dialog.
+load_through_dialog() {
+    press "$1" alt+g
+    dialog=$(wait_window "Grafik laden") || return 1
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.3
+    xdotool type --delay 5 "$2"
+    xdotool key Return
+    for _ in $(seq 1 50); do
+        xdotool search --onlyvisible --name "^Grafik laden\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    echo "der Dialog schließt nicht" >&2
+    return 1
+}
