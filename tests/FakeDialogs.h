@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,7 @@ class FakeDialogs : public Dialogs {
     std::deque<std::optional<QString>> files;  // answers to openFile, in turn
     QString lastFilter;
     bool terminate = false;
+    std::function<void()> onOpen;  // runs after the user has picked, before the answer
 
     void information(QWidget* parent, const QString& title, const QString& text) override {
         record("information", parent, title, text);
@@ -40,6 +42,9 @@ class FakeDialogs : public Dialogs {
         }
         auto answer = files.front();
         files.pop_front();
+        if (onOpen) {
+            onOpen();
+        }
         return answer;
     }
     bool askTerminate(const QString& title, const QString& text) override {
