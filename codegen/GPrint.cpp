@@ -1,6 +1,8 @@
 #include "codegen/GPrint.h"
 
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 
 namespace tamrilo {
 
@@ -20,28 +22,44 @@ constexpr Section kSections[2] = {
     {20, 49, 71, 96, "): GPRINT ", true},
 };
 
+// Row 8b + k of the column adds 2 to the power k when dark. The eight entries lie side by
+// side; the multiplication gathers the low bit of each byte k into bit k of the top byte.
 unsigned patternValue(const ImageStore& store, int x, int band) {
-    unsigned gz = 0;
-    for (unsigned k = 0; k < 8; ++k) {
-        if (store.DPunkt[x][8 * band + static_cast<int>(k)]) {
-            gz += pot(k);
-        }
-    }
-    return gz;
+    static_assert(sizeof(bool) == 1);
+    std::uint64_t points = 0;
+    std::memcpy(&points, &store.DPunkt[x][8 * band], 8);
+    return static_cast<unsigned>(((points & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
 }
 
-// Decimal without sign or leading zeros, appended without a temporary string.
-void appendDecimal(std::string& out, unsigned value) {
-    char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n > 0) {
-        out += digits[--n];
+// A line being assembled; the longest possible line has 121 characters.
+class LineBuffer {
+  public:
+    void append(const char* text) {
+        while (*text != 0) {
+            chars_[length_++] = *text++;
+        }
     }
-}
+    void append(char c) { chars_[length_++] = c; }
+    // Decimal without sign or leading zeros.
+    void appendDecimal(unsigned value) {
+        if (value >= 100) {
+            append(static_cast<char>('0' + value / 100));
+        }
+        if (value >= 10) {
+            append(static_cast<char>('0' + value / 10 % 10));
+        }
+        append(static_cast<char>('0' + value % 10));
+    }
+    std::string take() {
+        std::string line(chars_, static_cast<std::size_t>(length_));
+        length_ = 0;
+        return line;
+    }
+
+  private:
+    char chars_[128];
+    int length_ = 0;
+};
 
 }  // namespace
 
@@ -56,36 +74,35 @@ unsigned pot(unsigned expon) {
 
 std::array<std::string, kGPrintLines> gprintLines(const ImageStore& store) {
     std::array<std::string, kGPrintLines> out;
+    LineBuffer line;
     int n = 0;
     for (const Section& s : kSections) {
-        int zn = s.firstLine;
-        int gcv = 7;
+        unsigned zn = s.firstLine;
+        unsigned gcv = 7;
         for (int band = 0; band < 4; ++band) {
             // The statement part is known before the values, so each line is built in one go.
-            std::string* line = &out[n++];
-            line->reserve(128);
-            appendDecimal(*line, static_cast<unsigned>(zn));
+            line.appendDecimal(zn);
             if (band > 0 || s.cursorInBand0) {
-                *line += " GCURSOR (";
-                appendDecimal(*line, static_cast<unsigned>(s.firstColumn));
-                *line += ',';
-                appendDecimal(*line, static_cast<unsigned>(gcv));
-                *line += s.cursorTail;
+                line.append(" GCURSOR (");
+                line.appendDecimal(static_cast<unsigned>(s.firstColumn));
+                line.append(',');
+                line.appendDecimal(gcv);
+                line.append(s.cursorTail);
             } else {
-                *line += " GPRINT ";
+                line.append(" GPRINT ");
             }
             for (int x = s.firstColumn; x <= s.lastColumn; ++x) {
-                appendDecimal(*line, patternValue(store, x, band));
-                *line += ';';
+                line.appendDecimal(patternValue(store, x, band));
+                line.append(';');
                 if (x == s.splitColumn) {
+                    out[n++] = line.take();
                     ++zn;
                     gcv += 8;
-                    line = &out[n++];
-                    line->reserve(128);
-                    appendDecimal(*line, static_cast<unsigned>(zn));
-                    *line += " GPRINT ";
+                    line.appendDecimal(zn);
+                    line.append(" GPRINT ");
                 }
             }
+            out[n++] = line.take();
             ++zn;
         }
     }

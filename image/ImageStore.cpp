@@ -1,22 +1,55 @@
 #include "image/ImageStore.h"
 
-#include <cstdint>
+#include <cstring>
 
 namespace tamrilo {
 
-void rebuildPoints(ImageStore& store) {
-    // Eight columns at a time: gather the 32 bytes that hold them, then write each column
-    // along DPunkt's own layout, which lets the compiler vectorise the inner loop.
-    for (int k = 0; k < kBytesPerRow; ++k) {
-        std::uint8_t inverted[kHeight];
-        for (int y = 0; y < kHeight; ++y) {
-            inverted[y] = static_cast<std::uint8_t>(255u - store.B[kBytesPerRow * y + k]);
+namespace {
+
+// kSpread[b]: byte k is bit k of b, so one copy writes eight points of a column.
+constexpr auto kSpread = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned k = 0; k < 8; ++k) {
+            if ((b >> k) & 1u) {
+                table[b] |= std::uint64_t{1} << (8 * k);
+            }
         }
-        for (int j = 0; j < 8; ++j) {
-            bool* column = store.DPunkt[8 * k + j];
-            const unsigned shift = 7u - static_cast<unsigned>(j);
-            for (int y = 0; y < kHeight; ++y) {
-                column[y] = (inverted[y] >> shift) & 1u;
+    }
+    return table;
+}();
+
+// Transposes an 8 x 8 bit matrix held row by row in the bytes of m.
+std::uint64_t transpose8(std::uint64_t m) {
+    std::uint64_t t = (m ^ (m >> 7)) & 0x00AA00AA00AA00AAull;
+    m ^= t ^ (t << 7);
+    t = (m ^ (m >> 14)) & 0x0000CCCC0000CCCCull;
+    m ^= t ^ (t << 14);
+    t = (m ^ (m >> 28)) & 0x00000000F0F0F0F0ull;
+    m ^= t ^ (t << 28);
+    return m;
+}
+
+}  // namespace
+
+void rebuildPoints(ImageStore& store) {
+    // DPunkt holds columns, B holds rows: take eight rows of one byte column at a time,
+    // inverted (a 0 bit is dark), turn them into eight columns of eight rows, and write
+    // each column piece with one copy.
+    static_assert(sizeof(bool) == 1);
+    for (int k = 0; k < kBytesPerRow; ++k) {
+        for (int band = 0; band < kHeight / 8; ++band) {
+            std::uint64_t rows = 0;
+            for (int r = 0; r < 8; ++r) {
+                const std::uint8_t inverted =
+                    static_cast<std::uint8_t>(255u - store.B[kBytesPerRow * (8 * band + r) + k]);
+                rows |= std::uint64_t{inverted} << (8 * r);
+            }
+            const std::uint64_t columns = transpose8(rows);
+            for (int j = 0; j < 8; ++j) {
+                // Byte 7 - j holds point j of the byte (its bit 7 - j), rows 0 to 7 as bits.
+                const auto column = static_cast<std::uint8_t>(columns >> (8 * (7 - j)));
+                std::memcpy(&store.DPunkt[8 * k + j][8 * band], &kSpread[column], 8);
             }
         }
     }
