@@ -1,0 +1,60 @@
+// The yardstick: a minimal Qt Widgets program that shows one empty window of the same size
+// and reports its first painted frame and its resident memory, as window_bench does.
+#include <time.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+long long monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+long rssKib() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long value = 0;
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return -1;
+}
+
+class Window : public QWidget {
+  protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Paint && !reported_) {
+            reported_ = true;
+            QTimer::singleShot(0, this, [] {
+                std::printf("first_frame_ns %lld\nrss_kib %ld\n", monotonicNs(), rssKib());
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return QWidget::event(e);
+    }
+
+  private:
+    bool reported_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    Window window;
+    window.setFixedSize(747, 507);
+    window.show();
+    return app.exec();
+}
