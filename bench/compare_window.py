@@ -8,6 +8,7 @@ bench_dir, picture, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 programs = {
     "tamrilo window": [f"{bench_dir}/window_bench", "startup", picture],
     "minimal Qt window": [f"{bench_dir}/minimal_window"],
+    "minimal with a label": [f"{bench_dir}/minimal_window", "--label"],
 }
 results = {name: {"ms": [], "rss": []} for name in programs}
 for _ in range(runs):
@@ -18,9 +19,9 @@ for _ in range(runs):
         results[name]["ms"].append((int(values["first_frame_ns"]) - start) / 1e6)
         results[name]["rss"].append(int(values["rss_kib"]))
 
-ours, base = results["tamrilo window"], results["minimal Qt window"]
-print(f"{'program':20} {'first frame':>12} {'resident':>10}")
+ours = results["tamrilo window"]
+print(f"{'program':22} {'first frame':>12} {'resident':>10} {'ours / it':>10} {'ours / it':>10}")
 for name, r in results.items():
-    print(f"{name:20} {statistics.median(r['ms']):9.1f} ms {statistics.median(r['rss']):7.0f} KiB")
-print(f"ratio start-up: {statistics.median(ours['ms']) / statistics.median(base['ms']):.2f}"
-      f"   ratio memory: {statistics.median(ours['rss']) / statistics.median(base['rss']):.2f}")
+    ms, rss = statistics.median(r["ms"]), statistics.median(r["rss"])
+    print(f"{name:22} {ms:9.1f} ms {rss:7.0f} KiB"
+          f" {statistics.median(ours['ms']) / ms:10.2f} {statistics.median(ours['rss']) / rss:10.2f}")

@@ -1,8 +1,10 @@
 // The yardstick: a minimal Qt Widgets program that shows one empty window of the same size
 // and reports its first painted frame and its resident memory, as window_bench does.
+// With --label the window also shows one line of text, which starts Qt's font system.
 #include <time.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -55,6 +57,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Window window;
     window.setFixedSize(747, 507);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--label"))) {
+        auto* label = new QLabel(QStringLiteral("Tamrilo"), &window);
+        label->move(10, 10);
+    }
     window.show();
     return app.exec();
 }
