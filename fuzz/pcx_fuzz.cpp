@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "codegen/GPrint.h"
@@ -26,16 +26,16 @@ using namespace tamrilo;
     std::fprintf(stderr, "Bedingung verletzt: %s\n", what);
     std::abort();
 }
-#define CHECK(cond)          \
-    do {                     \
-        if (!(cond)) {       \
-            fail(#cond);     \
-        }                    \
+#define CHECK(cond)      \
+    do {                 \
+        if (!(cond)) {   \
+            fail(#cond); \
+        }                \
     } while (0)
 
 // Counts and bounds every drawing call.
 class RecordingCanvas : public Canvas {
-public:
+  public:
     int fills = 0;
     int lines = 0;
     Color brush = 0;

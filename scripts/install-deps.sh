@@ -3,7 +3,7 @@
 set -eu
 
 PACKAGES="
-  cmake make g++ pkg-config
+  cmake make g++ pkg-config clang-format
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libbenchmark-dev
   netpbm imagemagick fonts-dejavu-core
