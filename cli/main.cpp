@@ -1,6 +1,7 @@
 // tamrilo-convert: one PCX picture in, sixteen BASIC lines out, for use in scripts.
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -89,6 +90,8 @@ int convert(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The system's reasons for a failure in the user's language.
+    std::setlocale(LC_ALL, "");
     std::string file;
     bool haveFile = false;
     bool optionsDone = false;

@@ -19,6 +19,7 @@ void FakeDialogs::record(const char* kind, QWidget* parent, const QString& title
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("LC_ALL", "C", 1);  // the expected messages are the untranslated ones
     tamrilo::TApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
