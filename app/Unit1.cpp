@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/QtCanvas.h"
 #include "app/QtMemo.h"

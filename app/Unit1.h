@@ -16,8 +16,6 @@
 
 namespace tamrilo {
 
-class Canvas;
-
 class TForm1 : public QWidget {
     Q_OBJECT
 
