@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -54,8 +55,13 @@ int convert(const std::string& name) {
     const tamrilo::FileBytes file =
         fromStdin ? tamrilo::readPictureStream(STDIN_FILENO) : tamrilo::readPictureFile(name);
     if (!file.ok()) {
+        // The system's reason in the user's language; loading the locale only here keeps
+        // the usual run fast.
+        std::setlocale(LC_ALL, "");
+        const char* reason =
+            file.errorNumber != 0 ? std::strerror(file.errorNumber) : file.error.c_str();
         std::fprintf(stderr, "%s: %s: Datei kann nicht gelesen werden: %s\n", kProgram,
-                     shown.c_str(), file.error.c_str());
+                     shown.c_str(), reason);
         return kExitUnreadable;
     }
 
@@ -90,8 +96,6 @@ int convert(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The system's reasons for a failure in the user's language.
-    std::setlocale(LC_ALL, "");
     std::string file;
     bool haveFile = false;
     bool optionsDone = false;

@@ -13,15 +13,17 @@ namespace tamrilo {
 
 namespace {
 
-std::string systemReason(int err) {
-    return std::strerror(err);
+void fail(FileBytes& out, int err) {
+    out.errorNumber = err;
+    out.error = std::strerror(err);
 }
 
-std::string notRegularReason(mode_t mode) {
+void failNotRegular(FileBytes& out, mode_t mode) {
     if (S_ISDIR(mode)) {
-        return systemReason(EISDIR);
+        fail(out, EISDIR);
+    } else {
+        out.error = "keine gewöhnliche Datei";
     }
-    return "keine gewöhnliche Datei";
 }
 
 void readUpToLimit(int fd, FileBytes& out) {
@@ -34,7 +36,7 @@ void readUpToLimit(int fd, FileBytes& out) {
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
-            out.error = systemReason(errno);
+            fail(out, errno);
             break;
         }
     }
@@ -48,23 +50,23 @@ FileBytes readPictureFile(const std::string& path) {
     struct stat st {};
     // Look before opening: opening a device may already do something.
     if (::stat(path.c_str(), &st) != 0) {
-        out.error = systemReason(errno);
+        fail(out, errno);
         return out;
     }
     if (!S_ISREG(st.st_mode)) {
-        out.error = notRegularReason(st.st_mode);
+        failNotRegular(out, st.st_mode);
         return out;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        out.error = systemReason(errno);
+        fail(out, errno);
         return out;
     }
     // The path may have been replaced between stat and open.
     if (::fstat(fd, &st) != 0) {
-        out.error = systemReason(errno);
+        fail(out, errno);
     } else if (!S_ISREG(st.st_mode)) {
-        out.error = notRegularReason(st.st_mode);
+        failNotRegular(out, st.st_mode);
     } else {
         readUpToLimit(fd, out);
     }

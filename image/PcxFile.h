@@ -10,6 +10,7 @@ namespace tamrilo {
 struct FileBytes {
     std::vector<std::uint8_t> bytes;  // at most kMaxPcxBytes
     std::string error;                // empty on success, else the system's reason
+    int errorNumber = 0;              // the errno behind `error`, 0 for a reason of our own
 
     bool ok() const { return error.empty(); }
 };
