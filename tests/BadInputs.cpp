@@ -58,13 +58,14 @@ std::vector<BadInput> makeBadInputs(const std::string& folder) {
     refused("Pfad von 4000 Zeichen", dir + "/" + std::string(3990, 'a') + ".pcx",
             "File name too long");
     // A path of 4,000 characters that exists: it must be opened whole, not cut.
+    const std::string leaf = "/x.pcx";
     std::string deep = dir;
-    while (deep.size() < 3990) {
+    while (deep.size() + leaf.size() < 4000) {
         deep += '/';
-        deep.append(std::min<std::size_t>(200, 3990 - deep.size()), 'd');
+        deep.append(std::min<std::size_t>(200, 4000 - leaf.size() - deep.size()), 'd');
     }
     std::filesystem::create_directories(deep);
-    const std::string longPath = deep + "/x.pcx";
+    const std::string longPath = deep + leaf;
     writeFile(longPath, full);
     std::string longName = "Pfad von ";
     longName += std::to_string(longPath.size());
