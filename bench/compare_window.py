@@ -9,6 +9,7 @@ programs = {
     "tamrilo window": [f"{bench_dir}/window_bench", "startup", picture],
     "minimal Qt window": [f"{bench_dir}/minimal_window"],
     "minimal with a label": [f"{bench_dir}/minimal_window", "--label"],
+    "label and info box": [f"{bench_dir}/minimal_window", "--label", "--info"],
 }
 results = {name: {"ms": [], "rss": []} for name in programs}
 for _ in range(runs):

@@ -1,10 +1,13 @@
 // The yardstick: a minimal Qt Widgets program that shows one empty window of the same size
 // and reports its first painted frame and its resident memory, as window_bench does.
-// With --label the window also shows one line of text, which starts Qt's font system.
+// With --label the window also shows one line of text, which starts Qt's font system; with
+// --info a message box comes first and is answered at once, as the real window's info message.
 #include <time.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -60,6 +63,19 @@ int main(int argc, char** argv) {
     if (QCoreApplication::arguments().contains(QStringLiteral("--label"))) {
         auto* label = new QLabel(QStringLiteral("Tamrilo"), &window);
         label->move(10, 10);
+    }
+    if (QCoreApplication::arguments().contains(QStringLiteral("--info"))) {
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    box->button(QMessageBox::Ok)->click();
+                }
+            }
+        });
+        answer.start(1);
+        QMessageBox::information(nullptr, QStringLiteral("minimal"),
+                                 QStringLiteral("PCX-Grafikkonvertierungsprogramm"));
     }
     window.show();
     return app.exec();
