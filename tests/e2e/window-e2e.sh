@@ -32,6 +32,15 @@ fi
 press "$info" Return
 main=$(wait_window "Tamrilo v0.4ß")
 
+# Centred on the 1024 x 768 screen, 747 x 507, and neither smaller nor larger allowed.
+geometry=$(xdotool getwindowgeometry "$main")
+echo "$geometry" | grep -q "Position: 138,130" || { echo "FEHLER: nicht mittig: $geometry" >&2; exit 1; }
+echo "$geometry" | grep -q "Geometry: 747x507" || { echo "FEHLER: Größe: $geometry" >&2; exit 1; }
+hints=$(xprop -id "$main" WM_NORMAL_HINTS)
+for h in "minimum size: 747 by 507" "maximum size: 747 by 507"; do
+    echo "$hints" | grep -q "$h" || { echo "FEHLER: Größe veränderbar: $hints" >&2; exit 1; }
+done
+
 load_through_dialog "$main" "$EXAMPLE"
 xdotool mousemove --window "$main" 300 400 click 1
 press "$main" ctrl+a
