@@ -36,7 +36,7 @@ const char* const kHelp =
     "\n"
     "Rückgabewert:\n"
     "  0  Erfolg, auch wenn eine Warnung ausgegeben wurde\n"
-    "  1  die Datei kann nicht gelesen werden\n"
+    "  1  die Datei kann nicht gelesen oder die Ausgabe nicht geschrieben werden\n"
     "  2  falscher Aufruf\n";
 
 int usageError(const std::string& what) {

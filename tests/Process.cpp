@@ -15,7 +15,7 @@ extern char** environ;
 namespace tamrilo::test {
 
 ProcessResult runProcess(const std::vector<std::string>& argv, Stdin stdinMode,
-                         const std::string& stdinFile) {
+                         const std::string& stdinFile, const std::string& stdoutTarget) {
     static int counter = 0;
     const std::string dir = scratchDir("process-" + std::to_string(counter++));
     const std::string outPath = dir + "/out";
@@ -34,8 +34,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, Stdin stdinMode,
             posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
             break;
     }
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    if (stdoutTarget == "closed") {
+        posix_spawn_file_actions_addclose(&actions, 1);
+    } else {
+        const std::string& target = stdoutTarget.empty() ? outPath : stdoutTarget;
+        posix_spawn_file_actions_addopen(&actions, 1, target.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     std::vector<char*> args;
@@ -65,7 +70,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, Stdin stdinMode,
     ::waitpid(pid, &status, 0);
     ProcessResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readText(outPath);
+    result.out = stdoutTarget.empty() ? readText(outPath) : std::string();
     result.err = readText(errPath);
     return result;
 }

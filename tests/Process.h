@@ -14,8 +14,9 @@ struct ProcessResult {
 
 enum class Stdin { Null, Closed, File };
 
-// stdinFile is used when stdinMode is Stdin::File.
+// stdinFile is used when stdinMode is Stdin::File. stdoutTarget empty captures standard
+// output; "closed" closes it; anything else is a path it is opened on (such as /dev/full).
 ProcessResult runProcess(const std::vector<std::string>& argv, Stdin stdinMode = Stdin::Null,
-                         const std::string& stdinFile = {});
+                         const std::string& stdinFile = {}, const std::string& stdoutTarget = {});
 
 }  // namespace tamrilo::test

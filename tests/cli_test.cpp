@@ -123,6 +123,16 @@ TEST(Converter, TableOfCalls) {
     }
 }
 
+TEST(Converter, AFailedWriteIsNotReportedAsSuccess) {
+    const std::string example = TAMRILO_EXAMPLES "/tamrilo.pcx";
+    for (const char* target : {"closed", "/dev/full"}) {
+        SCOPED_TRACE(target);
+        const ProcessResult r = runProcess({kConvert, example}, Stdin::Null, {}, target);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("tamrilo-convert: Standardausgabe: "), std::string::npos) << r.err;
+    }
+}
+
 TEST(Converter, HelpNamesTheOptionsAndVersionTheProgram) {
     const ProcessResult help = runProcess({kConvert, "--help"});
     EXPECT_NE(help.out.find("Aufruf: tamrilo-convert"), std::string::npos);
