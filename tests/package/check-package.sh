@@ -23,7 +23,7 @@ done
 dpkg -x "$DEB" "$WORK/root"
 for f in usr/bin/tamrilo usr/bin/tamrilo-convert usr/share/applications/tamrilo.desktop \
     usr/share/icons/hicolor/32x32/apps/tamrilo.png usr/share/icons/hicolor/scalable/apps/tamrilo.svg \
-    usr/share/man/man1/tamrilo-convert.1; do
+    usr/share/man/man1/tamrilo-convert.1 usr/share/man/man1/tamrilo.1; do
     [ -f "$WORK/root/$f" ] || fail "$f fehlt im Paket"
 done
 CONVERT="$WORK/root/usr/bin/tamrilo-convert"
@@ -37,6 +37,9 @@ MAN="$WORK/root/usr/share/man/man1/tamrilo-convert.1"
 LC_ALL=C.UTF-8 MANWIDTH=200 man --warnings -l "$MAN" >"$WORK/man.txt" 2>"$WORK/man.err" ||
     fail "man -l"
 [ ! -s "$WORK/man.err" ] || { cat "$WORK/man.err" >&2; fail "Warnungen beim Setzen der Handbuchseite"; }
+LC_ALL=C.UTF-8 man --warnings -l "$WORK/root/usr/share/man/man1/tamrilo.1" >/dev/null 2>"$WORK/man.err" ||
+    fail "man -l tamrilo.1"
+[ ! -s "$WORK/man.err" ] || { cat "$WORK/man.err" >&2; fail "Warnungen in tamrilo.1"; }
 tr -s ' \n' ' ' <"$WORK/man.txt" | sed 's/‐ //g' >"$WORK/man.flat"
 "$CONVERT" --help | grep -E '^  ' | sed -E 's/^ +//' | while IFS= read -r line; do
     words=$(echo "$line" | sed -E 's/^(-[^ ]*,? ?)+ +//; s/^[0-9] +//')
