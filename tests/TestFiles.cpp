@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,10 +31,29 @@ void writeFile(const std::string& path, const Bytes& data) {
     }
 }
 
-std::string scratchDir(const std::string& name) {
+namespace {
+
+std::filesystem::path scratchRoot() {
     const char* base = std::getenv("TMPDIR");
-    std::filesystem::path dir = std::filesystem::path(base ? base : "/tmp") /
-                                ("tamrilo-test-" + std::to_string(::getpid())) / name;
+    return std::filesystem::path(base ? base : "/tmp") /
+           ("tamrilo-test-" + std::to_string(::getpid()));
+}
+
+// Removes this process's scratch folders when the tests are done.
+class ScratchCleanup : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratchRoot(), ignored);
+    }
+};
+
+const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+
+}  // namespace
+
+std::string scratchDir(const std::string& name) {
+    std::filesystem::path dir = scratchRoot() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
