@@ -7,7 +7,7 @@ namespace tamrilo {
 
 namespace {
 
-// Texts keep the CR LF line ends of the original; a message box wants plain line feeds.
+// The info text separates its lines with CR LF; a message box wants plain line feeds.
 QString forDisplay(QString text) {
     return text.replace(QStringLiteral("\r\n"), "\n");
 }
