@@ -2,39 +2,16 @@
 // and reports its first painted frame and its resident memory, as window_bench does.
 // With --label the window also shows one line of text, which starts Qt's font system; with
 // --info a message box comes first and is answered at once, as the real window's info message.
-#include <time.h>
-
-#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
-#include <fstream>
-#include <string>
+
+#include "bench/Measure.h"
 
 namespace {
-
-long long monotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
-long rssKib() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long value = 0;
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return -1;
-}
 
 class Window : public QWidget {
   protected:
@@ -42,7 +19,8 @@ class Window : public QWidget {
         if (e->type() == QEvent::Paint && !reported_) {
             reported_ = true;
             QTimer::singleShot(0, this, [] {
-                std::printf("first_frame_ns %lld\nrss_kib %ld\n", monotonicNs(), rssKib());
+                std::printf("first_frame_ns %lld\nrss_kib %ld\n", bench::monotonicNs(),
+                            bench::rssKib());
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
@@ -65,15 +43,7 @@ int main(int argc, char** argv) {
         label->move(10, 10);
     }
     if (QCoreApplication::arguments().contains(QStringLiteral("--info"))) {
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                    box->button(QMessageBox::Ok)->click();
-                }
-            }
-        });
-        answer.start(1);
+        bench::answerMessageBoxes(&app);
         QMessageBox::information(nullptr, QStringLiteral("minimal"),
                                  QStringLiteral("PCX-Grafikkonvertierungsprogramm"));
     }

@@ -3,40 +3,19 @@
 //   window_bench startup PCX        prints first_frame_ns and rss_kib
 //   window_bench growth PCX N       prints the time of load 1, load N and the slowest load
 //   window_bench sparse SMALL HUGE  prints the load time of a small and a huge file
-#include <time.h>
-
-#include <QAbstractButton>
-#include <QMessageBox>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
 #include "app/TApplication.h"
 #include "app/Unit1.h"
+#include "bench/Measure.h"
 
 namespace {
 
-long long monotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
-long rssKib() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long value = 0;
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return -1;
-}
+using bench::answerMessageBoxes;
+using bench::monotonicNs;
+using bench::rssKib;
 
 // The real message boxes and file dialog, except that the file is picked at once.
 class PickingDialogs : public tamrilo::QtDialogs {
@@ -46,19 +25,6 @@ class PickingDialogs : public tamrilo::QtDialogs {
         return file;
     }
 };
-
-// Answers every message box as soon as it shows, as a quick user would.
-void answerMessageBoxes(QObject* context) {
-    auto* timer = new QTimer(context);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                box->button(QMessageBox::Ok)->click();
-            }
-        }
-    });
-    timer->start(1);
-}
 
 // Reports once, right after the first paint of `widget` has been handled and flushed.
 class FirstFrame : public QObject {

@@ -50,16 +50,11 @@ PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store, Memo&
         const std::uint8_t by = data[pos++];
         if (z == kVersionOffset) {
             report.version = by;
-            std::string text = "v";
-            text += std::to_string(by);
-            versionLine = memo.appendLine(text);
+            versionLine = memo.appendLine("v" + std::to_string(by));
         } else if (z == kBytesPerLineOffset) {
             report.bytesPerLine = by;
             // Onto this load's own version line: the first line may be the user's text.
-            std::string text = memo.line(versionLine);
-            text += " Byte/Z.";
-            text += std::to_string(by);
-            memo.setLine(versionLine, text);
+            memo.setLine(versionLine, memo.line(versionLine) + " Byte/Z." + std::to_string(by));
         } else if (z >= kHeaderSize) {
             if (by > kLiteralLimit) {
                 std::uint8_t bby = kMissingRunValue;

@@ -67,10 +67,8 @@ std::vector<BadInput> makeBadInputs(const std::string& folder) {
     std::filesystem::create_directories(deep);
     const std::string longPath = deep + leaf;
     writeFile(longPath, full);
-    std::string longName = "Pfad von ";
-    longName += std::to_string(longPath.size());
-    longName += " Zeichen";
-    rows.push_back({longName, longPath, true, "", 17, false});
+    rows.push_back({"Pfad von " + std::to_string(longPath.size()) + " Zeichen", longPath, true, "",
+                    17, false});
     if (::geteuid() != 0) {
         const std::string secret = dir + "/geheim.pcx";
         writeFile(secret, full);
