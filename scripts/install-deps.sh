@@ -1,31 +1,73 @@
 #!/bin/sh
-# Installs the Debian 12 packages that building, testing and benchmarking need, if missing.
+# Installs the Debian 12 packages that are missing, one short line per step.
+#   scripts/install-deps.sh run     building and running the window (and the converter)
+#   scripts/install-deps.sh test    the above, and the tools that ./test uses
+#   scripts/install-deps.sh bench   the above, and the timing tools of bench/
+# The package manager's chatter goes to a log; on a failure its end is shown.
 set -eu
 
-PACKAGES="
-  cmake make g++ pkg-config clang-format
-  qt6-base-dev qt6-qpa-plugins libgl-dev
-  libgtest-dev libbenchmark-dev
-  netpbm imagemagick fonts-dejavu-core
-  xvfb xauth xclip xdotool x11-utils
-  clang libclang-rt-14-dev
-  hyperfine python3 python3-pil time
-  desktop-file-utils man-db dpkg-dev file python3-xlib
+SET=${1:-run}
+
+# Each step: "why|packages". The converter alone needs only the first step.
+RUN_STEPS="
+Compiler und CMake|cmake make g++
+Qt 6 für das Fenster|qt6-base-dev qt6-qpa-plugins libgl-dev
+Schrift des Fensters|fonts-dejavu-core
+"
+TEST_STEPS="
+GoogleTest und Formatprüfung|libgtest-dev clang-format
+clang für Sanitizer und Fuzzer|clang libclang-rt-14-dev
+X-Server und Werkzeuge für den Fenstertest|xvfb xauth xclip xdotool x11-utils python3-xlib
+Bildwerkzeuge für Testbilder|netpbm imagemagick python3-pil
+Paketprüfung|desktop-file-utils man-db dpkg-dev file
+"
+BENCH_STEPS="
+Google Benchmark und Zeitmessung|libbenchmark-dev hyperfine time
 "
 
-missing=""
-for p in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
-    fi
-done
-[ -z "$missing" ] && exit 0
+case "$SET" in
+    run) STEPS=$RUN_STEPS ;;
+    test) STEPS="$RUN_STEPS$TEST_STEPS" ;;
+    bench) STEPS="$RUN_STEPS$TEST_STEPS$BENCH_STEPS" ;;
+    *)
+        echo "Aufruf: $0 run|test|bench" >&2
+        exit 2
+        ;;
+esac
 
-echo "Installiere fehlende Pakete:$missing"
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
     SUDO=sudo
 fi
-$SUDO apt-get update -qq
-# shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+LOG=$(mktemp)
+trap 'rm -f "$LOG"' EXIT
+UPDATED=no
+
+apt() {
+    if ! $SUDO env DEBIAN_FRONTEND=noninteractive apt-get "$@" >>"$LOG" 2>&1; then
+        echo "FEHLER: apt-get $* ist fehlgeschlagen:" >&2
+        tail -n 30 "$LOG" >&2
+        exit 1
+    fi
+}
+
+printf '%s\n' "$STEPS" | while IFS='|' read -r why packages; do
+    [ -n "$why" ] || continue
+    missing=""
+    for p in $packages; do
+        installed "$p" || missing="$missing $p"
+    done
+    [ -n "$missing" ] || continue
+    if [ "$UPDATED" = no ]; then
+        echo "Paketlisten werden aktualisiert"
+        apt update
+        UPDATED=yes
+    fi
+    echo "Installiere $why:$missing"
+    # shellcheck disable=SC2086
+    apt install -y --no-install-recommends $missing
+done
