@@ -322,7 +322,11 @@ bool TForm1::GrafikLaden() {
 
 void TForm1::GPrint() {
     QtMemo memo(*Memo1);
-    tamrilo::GPrint(Store, memo);
+    LastLines.clear();
+    for (const std::string& line : gprintLines(Store)) {
+        memo.appendLine(line);
+        LastLines.append(QString::fromStdString(line));
+    }
 }
 
 unsigned TForm1::pot(unsigned expon) {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -63,6 +64,8 @@ class TForm1 : public QWidget {
     Rect rc;
     // FileName, B and DPunkt.
     ImageStore Store;
+    // The BASIC lines of the last load, without its report line; empty before the first.
+    QStringList LastLines;
     // The characters that the info text's further lines are made of; Crea guards them.
     QString InfoTable;
     // How Crea ends the program when InfoTable was altered.

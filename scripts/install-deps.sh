@@ -12,7 +12,7 @@ SET=${1:-run}
 RUN_STEPS="
 Compiler und CMake|cmake make g++
 Qt 6 für das Fenster|qt6-base-dev qt6-qpa-plugins libgl-dev
-Schrift des Fensters|fonts-dejavu-core
+Schrift und deutsche Qt-Texte des Fensters|fonts-dejavu-core qt6-translations-l10n
 "
 TEST_STEPS="
 GoogleTest und Formatprüfung|libgtest-dev clang-format

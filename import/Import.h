@@ -1,0 +1,63 @@
+// Pictures of any common kind made into the screen's 240 x 32 one-bit picture: decoded, laid
+// on white, turned grey, scaled with an area filter, then made one-bit.
+//
+// Two stages, so that a dialog can offer the choices live: scaling (which needs the file)
+// runs once per fit, making it one-bit runs on the 7,680 grey values alone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "image/ImageStore.h"
+
+namespace tamrilo {
+
+enum class Fit { Contain, Cover, Stretch, None };
+enum class Dither { FloydSteinberg, Atkinson, Ordered, Threshold };
+
+struct ImportOptions {
+    Fit fit = Fit::Contain;
+    Dither dither = Dither::FloydSteinberg;
+    int threshold = 128;  // 0 to 255; a grey value below it is dark
+    bool invert = false;
+};
+
+// Which path a file takes, told from its first bytes (up to 128 of them).
+enum class PictureKind {
+    OneBitPcx,  // one bit per point and one plane: the PCX decoder as it always was
+    Import,     // a picture of a known kind that is decoded and scaled
+    Unknown,    // none of these: the PCX decoder too, which warns that it is no PCX file
+};
+PictureKind classifyPicture(std::span<const std::uint8_t> head);
+
+// The picture scaled into the screen with the chosen fit.
+struct ScaledPicture {
+    std::string format;  // "PNG", "JPEG", "GIF", "BMP", "PBM", "PGM", "PPM", "PAM", "PCX"
+    std::uint32_t sourceWidth = 0;
+    std::uint32_t sourceHeight = 0;
+    Fit fit = Fit::Contain;
+    // Row by row from the top, 0 dark to 255 light; margins that the fit leaves are light.
+    std::array<float, kWidth * kHeight> grey{};
+    // Empty on success; else German, naming the format and the decoder's reason.
+    std::string error;
+
+    bool ok() const { return error.empty(); }
+};
+
+// Decodes the whole file in bounded memory, whatever its size.
+ScaledPicture scalePictureFile(const std::string& path, Fit fit);
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit);
+// Points decoded elsewhere (a browser), 8-bit RGBA row by row, not premultiplied.
+ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                        std::uint32_t height, const std::string& format, Fit fit);
+
+// Puts the one-bit picture into the store exactly as a one-bit 240 x 32 PCX with those points
+// would: B[0..959] packed with a 0 bit for a dark point, and DPunkt.
+void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, ImageStore& store);
+
+// The report line, for example "PNG 640×480 → 240×32, Floyd-Steinberg".
+std::string importReport(const ScaledPicture& picture, const ImportOptions& options);
+
+}  // namespace tamrilo
