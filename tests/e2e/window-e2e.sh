@@ -25,7 +25,7 @@ start_x
 APP_PID=$!
 
 info=$(wait_window "$APP")
-if xdotool search --onlyvisible --name "^Tamrilo v0.4ß\$" >/dev/null 2>&1; then
+if has_window "Tamrilo v0.4ß" >/dev/null; then
     echo "FEHLER: das Fenster erscheint vor der Info-Meldung" >&2
     exit 1
 fi

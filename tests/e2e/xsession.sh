@@ -1,5 +1,11 @@
 # Shell helpers for driving the window in a private X server (Debian's Xvfb, xdotool, xclip).
-# Source this file; it defines start_x, wait_window, load_through_dialog and stop_x.
+# Source this file after setting ROOT to the source tree; it defines start_x, wait_window,
+# load_through_dialog and stop_x.
+
+# The tools and scripts here read and type UTF-8 whatever the caller's locale; a program under
+# test that should see another locale is started with its own environment.
+export LC_ALL=C.UTF-8
+E2E_DIR="${ROOT:?}/tests/e2e"
 
 start_x() {
     XDISPLAY=""
@@ -28,11 +34,17 @@ stop_x() {
     return 0
 }
 
-# wait_window TITLE: prints the id of the visible window with exactly that title.
+# has_window TITLE: prints the id of the program's (APP_PID) visible window with exactly that
+# title, or fails.
+has_window() {
+    "$E2E_DIR/find-window.py" "$APP_PID" "$1" 2>/dev/null
+}
+
+# wait_window TITLE: waits for the program's (APP_PID) visible window with exactly that title
+# and prints its id.
 wait_window() {
     for _ in $(seq 1 150); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-        if [ -n "$id" ]; then
+        if id=$(has_window "$1"); then
             echo "$id"
             return 0
         fi
@@ -58,7 +70,7 @@ load_through_dialog() {
     xdotool type --delay 5 "$2"
     xdotool key Return
     for _ in $(seq 1 50); do
-        xdotool search --onlyvisible --name "^Grafik laden\$" >/dev/null 2>&1 || return 0
+        has_window "Grafik laden" >/dev/null || return 0
         sleep 0.1
     done
     echo "der Dialog schließt nicht" >&2
