@@ -26,11 +26,11 @@ void failNotRegular(FileBytes& out, mode_t mode) {
     }
 }
 
-void readUpToLimit(int fd, FileBytes& out) {
-    out.bytes.resize(kMaxPcxBytes);
+void readUpToLimit(int fd, FileBytes& out, std::size_t limit) {
+    out.bytes.resize(limit);
     std::size_t got = 0;
-    while (got < kMaxPcxBytes) {
-        const ssize_t n = ::read(fd, out.bytes.data() + got, kMaxPcxBytes - got);
+    while (got < limit) {
+        const ssize_t n = ::read(fd, out.bytes.data() + got, limit - got);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
         } else if (n == 0) {
@@ -45,7 +45,7 @@ void readUpToLimit(int fd, FileBytes& out) {
 
 }  // namespace
 
-FileBytes readPictureFile(const std::string& path) {
+FileBytes readFileBytes(const std::string& path, std::size_t limit) {
     FileBytes out;
     struct stat st {};
     // Look before opening: opening a device may already do something.
@@ -68,7 +68,7 @@ FileBytes readPictureFile(const std::string& path) {
     } else if (!S_ISREG(st.st_mode)) {
         failNotRegular(out, st.st_mode);
     } else {
-        readUpToLimit(fd, out);
+        readUpToLimit(fd, out, limit);
     }
     ::close(fd);
     if (!out.ok()) {
@@ -77,13 +77,21 @@ FileBytes readPictureFile(const std::string& path) {
     return out;
 }
 
-FileBytes readPictureStream(int fd) {
+FileBytes readStreamBytes(int fd, std::size_t limit) {
     FileBytes out;
-    readUpToLimit(fd, out);
+    readUpToLimit(fd, out, limit);
     if (!out.ok()) {
         out.bytes.clear();
     }
     return out;
+}
+
+FileBytes readPictureFile(const std::string& path) {
+    return readFileBytes(path, kMaxPcxBytes);
+}
+
+FileBytes readPictureStream(int fd) {
+    return readStreamBytes(fd, kMaxPcxBytes);
 }
 
 }  // namespace tamrilo

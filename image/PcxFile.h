@@ -1,6 +1,7 @@
 // Reads the part of a picture file that the decoder can use, and says why when it cannot.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,7 +9,7 @@
 namespace tamrilo {
 
 struct FileBytes {
-    std::vector<std::uint8_t> bytes;  // at most kMaxPcxBytes
+    std::vector<std::uint8_t> bytes;  // at most the limit asked for
     std::string error;                // empty on success, else the system's reason
     int errorNumber = 0;              // the errno behind `error`, 0 for a reason of our own
 
@@ -21,5 +22,9 @@ FileBytes readPictureFile(const std::string& path);
 
 // Reads from an already open descriptor (standard input) up to the same limit.
 FileBytes readPictureStream(int fd);
+
+// The same for any limit: at most `limit` bytes are read.
+FileBytes readFileBytes(const std::string& path, std::size_t limit);
+FileBytes readStreamBytes(int fd, std::size_t limit);
 
 }  // namespace tamrilo
