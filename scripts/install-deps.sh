@@ -20,6 +20,8 @@ clang für Sanitizer und Fuzzer|clang libclang-rt-14-dev
 X-Server und Werkzeuge für den Fenstertest|xvfb xauth xclip xdotool x11-utils python3-xlib
 Bildwerkzeuge für Testbilder|netpbm imagemagick python3-pil
 Paketprüfung|desktop-file-utils man-db dpkg-dev file
+Emscripten für die Webseite|emscripten
+Chromium und Selenium für den Test der Webseite|chromium chromium-driver python3-selenium
 "
 BENCH_STEPS="
 Google Benchmark und Zeitmessung|libbenchmark-dev hyperfine time
