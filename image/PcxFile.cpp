@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,11 +27,10 @@ void failNotRegular(FileBytes& out, mode_t mode) {
     }
 }
 
-void readUpToLimit(int fd, FileBytes& out) {
-    out.bytes.resize(kMaxPcxBytes);
-    std::size_t got = 0;
-    while (got < kMaxPcxBytes) {
-        const ssize_t n = ::read(fd, out.bytes.data() + got, kMaxPcxBytes - got);
+std::size_t readUpTo(int fd, FileBytes& out, std::size_t got, std::size_t limit) {
+    out.bytes.resize(limit);
+    while (got < limit) {
+        const ssize_t n = ::read(fd, out.bytes.data() + got, limit - got);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
         } else if (n == 0) {
@@ -41,11 +41,36 @@ void readUpToLimit(int fd, FileBytes& out) {
         }
     }
     out.bytes.resize(got);
+    return got;
+}
+
+// expected: the file's size when known, so that the buffer is made once.
+void readUpToLimit(int fd, FileBytes& out, ReadOn readOn, std::size_t limit, std::size_t expected) {
+    const std::size_t got = readUpTo(fd, out, 0, kMaxPcxBytes);
+    if (!out.ok() || got < kMaxPcxBytes || readOn == nullptr || !readOn(out.bytes)) {
+        return;
+    }
+    // One byte more than allowed tells a file that is too large.
+    std::size_t step = expected > got ? std::min(expected, limit) + 1 : 2 * got;
+    std::size_t total = got;
+    while (out.ok()) {
+        step = std::min(step, limit + 1);
+        const std::size_t before = total;
+        total = readUpTo(fd, out, total, step);
+        if (total < step || total > limit || total == before) {
+            break;
+        }
+        step *= 2;
+    }
+    if (out.ok() && total > limit) {
+        out.error = "die Datei ist größer als " + std::to_string(limit >> 20) +
+                    " MiB; so große Bilder werden nicht eingelesen";
+    }
 }
 
 }  // namespace
 
-FileBytes readPictureFile(const std::string& path) {
+FileBytes readPictureFile(const std::string& path, ReadOn readOn, std::size_t limit) {
     FileBytes out;
     struct stat st {};
     // Look before opening: opening a device may already do something.
@@ -68,7 +93,7 @@ FileBytes readPictureFile(const std::string& path) {
     } else if (!S_ISREG(st.st_mode)) {
         failNotRegular(out, st.st_mode);
     } else {
-        readUpToLimit(fd, out);
+        readUpToLimit(fd, out, readOn, limit, static_cast<std::size_t>(st.st_size));
     }
     ::close(fd);
     if (!out.ok()) {
@@ -77,9 +102,9 @@ FileBytes readPictureFile(const std::string& path) {
     return out;
 }
 
-FileBytes readPictureStream(int fd) {
+FileBytes readPictureStream(int fd, ReadOn readOn, std::size_t limit) {
     FileBytes out;
-    readUpToLimit(fd, out);
+    readUpToLimit(fd, out, readOn, limit, 0);
     if (!out.ok()) {
         out.bytes.clear();
     }

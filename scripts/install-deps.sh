@@ -8,9 +8,11 @@ set -eu
 
 SET=${1:-run}
 
-# Each step: "why|packages". The converter alone needs only the first step.
+# Each step: "why|packages". The converter alone needs only the first step (and the second
+# for PNG, JPEG and GIF).
 RUN_STEPS="
 Compiler und CMake|cmake make g++
+Bildbibliotheken für PNG, JPEG und GIF|libpng-dev libjpeg62-turbo-dev libgif-dev
 Qt 6 für das Fenster|qt6-base-dev qt6-qpa-plugins libgl-dev
 Schrift und deutsche Qt-Texte des Fensters|fonts-dejavu-core qt6-translations-l10n
 "
