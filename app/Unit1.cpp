@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/MemoMenu.h"
 #include "app/QtCanvas.h"
 #include "app/QtMemo.h"
 #include "codegen/GPrint.h"
@@ -209,6 +210,9 @@ void TForm1::createComponents() {
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
 
+    useMemoMenu(*Memo1);
+    AlleSpalten = new FullWidth(*this, *Memo1, *PaintBox1);
+
     connect(Button1, &QPushButton::clicked, this, [this] { Button1OnClick(Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2OnClick(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3OnClick(Button3); });
@@ -302,7 +306,9 @@ bool TForm1::GrafikLaden() {
     QTextCursor undoStep(Memo1->document());
     undoStep.beginEditBlock();  // one load is one step for Undo
     QtMemo memo(*Memo1);
+    const std::size_t linesBefore = memo.lineCount();
     const PcxReport report = decodePcx(file.bytes, Store, memo);
+    AlleSpalten->noteReport(memo, linesBefore);
     Rect none;
     PaintBox1OnPaint(nullptr, none);
     GPrint();
@@ -323,7 +329,7 @@ bool TForm1::GrafikLaden() {
 void TForm1::GPrint() {
     QtMemo memo(*Memo1);
     LastLines.clear();
-    for (const std::string& line : gprintLines(Store)) {
+    for (const std::string& line : AlleSpalten->lines(Store)) {
         memo.appendLine(line);
         LastLines.append(QString::fromStdString(line));
     }

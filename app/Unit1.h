@@ -12,6 +12,7 @@
 
 #include "app/Components.h"
 #include "app/Dialogs.h"
+#include "app/FullWidth.h"
 #include "image/ImageStore.h"
 #include "preview/Canvas.h"
 
@@ -66,6 +67,8 @@ class TForm1 : public QWidget {
     ImageStore Store;
     // The BASIC lines of the last load, without its report line; empty before the first.
     QStringList LastLines;
+    // Whether a load converts all 240 columns.
+    FullWidth* AlleSpalten = nullptr;
     // The characters that the info text's further lines are made of; Crea guards them.
     QString InfoTable;
     // How Crea ends the program when InfoTable was altered.

@@ -1,4 +1,5 @@
-// tamrilo-convert: one picture in, sixteen BASIC lines out, for use in scripts.
+// tamrilo-convert: one picture in, sixteen BASIC lines out (or forty for the whole width),
+// for use in scripts; and a check that shows on a model of the screen what such lines draw.
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"
 #include "import/Import.h"
+#include "screen/Screen.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ constexpr const char* kProgram = "tamrilo-convert";
 
 const char* const kHelp =
     "Aufruf: tamrilo-convert [OPTIONEN] DATEI\n"
+    "oder:   tamrilo-convert --check DATEI.bas\n"
     "Wandelt eine Grafik in sechzehn BASIC-Zeilen mit GCURSOR und GPRINT für den\n"
     "Sharp PC-E500 um (Bildspalten 0 bis 96). Eine einfarbige PCX-Grafik wird\n"
     "unverändert gelesen; PNG, JPEG, GIF, BMP, PBM/PGM/PPM/PAM und farbige PCX-Grafiken\n"
@@ -39,6 +42,9 @@ const char* const kHelp =
     "(zum Beispiel \"v5 Byte/Z.30\" oder \"PNG 640×480 → 240×32, Floyd-Steinberg\")\n"
     "und Warnungen auf die Standardfehlerausgabe.\n"
     "\n"
+    "Mit --check führt es eine Datei solcher Zeilen auf einem Modell des Bildschirms\n"
+    "aus und gibt den Bildschirm als PBM-Grafik auf die Standardausgabe.\n"
+    "\n"
     "Optionen:\n"
     "  --fit=ART           Einpassen: contain (ganz sichtbar, Vorgabe), cover (füllend,\n"
     "                      beschnitten), stretch (verzerrt), none (Punkt für Punkt)\n"
@@ -47,6 +53,8 @@ const char* const kHelp =
     "  --threshold=N       Schwelle 0 bis 255 (Vorgabe 128); heller ist weiß\n"
     "  --invert            Schwarz und Weiß tauschen\n"
     "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n"
+    "  --full-width        alle 240 Spalten umwandeln: vierzig Zeilen, 10 bis 57\n"
+    "  --check             BASIC-Zeilen prüfen und den Bildschirm als PBM ausgeben\n"
     "  -h, --help          diese Hilfe anzeigen und beenden\n"
     "  -V, --version       Versionsangabe anzeigen und beenden\n"
     "  --                  alles Folgende ist ein Dateiname\n"
@@ -54,14 +62,17 @@ const char* const kHelp =
     "Rückgabewert:\n"
     "  0  Erfolg, auch wenn eine Warnung ausgegeben wurde\n"
     "  1  die Datei kann nicht gelesen oder dekodiert oder die Ausgabe nicht\n"
-    "     geschrieben werden\n"
+    "     geschrieben werden, mit --check auch: eine Zeile ist keine GPRINT-Zeile\n"
+    "     von Tamrilo\n"
     "  2  falscher Aufruf\n";
 
 // Everything the command line chooses.
 struct Options {
     std::string file;
     tamrilo::ImportOptions import;
-    std::string writePcx;  // empty: none
+    std::string writePcx;    // empty: none
+    bool fullWidth = false;  // all 240 columns, forty lines
+    bool check = false;      // run a file of lines on the screen model
 };
 
 int usageError(const std::string& what) {
@@ -100,17 +111,26 @@ bool writePcxFile(const std::string& path, const tamrilo::ImageStore& store) {
     return ok;
 }
 
+std::string shownName(const std::string& name) {
+    return name == "-" ? std::string("Standardeingabe") : name;
+}
+
+int unreadable(const std::string& name, const tamrilo::FileBytes& file) {
+    std::fprintf(stderr, "%s: %s: Datei kann nicht gelesen werden: %s\n", kProgram,
+                 shownName(name).c_str(), systemReason(file.errorNumber, file.error));
+    return kExitUnreadable;
+}
+
 int convert(const Options& options) {
     const std::string& name = options.file;
+    const bool fullWidth = options.fullWidth;
     const bool fromStdin = name == "-";
-    const std::string shown = fromStdin ? std::string("Standardeingabe") : name;
+    const std::string shown = shownName(name);
     const tamrilo::FileBytes file =
         fromStdin ? tamrilo::readPictureStream(STDIN_FILENO, needsImport, tamrilo::kMaxImportBytes)
                   : tamrilo::readPictureFile(name, needsImport, tamrilo::kMaxImportBytes);
     if (!file.ok()) {
-        std::fprintf(stderr, "%s: %s: Datei kann nicht gelesen werden: %s\n", kProgram,
-                     shown.c_str(), systemReason(file.errorNumber, file.error));
-        return kExitUnreadable;
+        return unreadable(name, file);
     }
 
     // A fresh store and an empty text, as in a window that was just started.
@@ -131,10 +151,14 @@ int convert(const Options& options) {
     } else {
         warnings = tamrilo::decodePcx(file.bytes, store, memo).warnings();
     }
-    tamrilo::GPrint(store, memo);
+    if (fullWidth) {
+        tamrilo::noteFullWidth(memo, 0);
+    }
+    tamrilo::GPrint(store, memo, fullWidth);
 
     const auto& lines = memo.lines();
-    const std::size_t firstBasic = lines.size() - tamrilo::kGPrintLines;
+    const std::size_t firstBasic =
+        lines.size() - (fullWidth ? tamrilo::kGPrintLinesFullWidth : tamrilo::kGPrintLines);
     for (std::size_t n = 0; n < firstBasic; ++n) {
         std::fprintf(stderr, "%s\n", lines[n].c_str());
     }
@@ -226,6 +250,45 @@ std::optional<bool> importOption(std::string_view arg, Options& options, std::st
     return std::nullopt;
 }
 
+// Far more than any file of Tamrilo's lines (40 lines of at most 124 characters).
+constexpr std::size_t kMaxBasicBytes = 1 << 20;
+// A bad line is shown up to this many characters.
+constexpr std::size_t kShownLineChars = 200;
+
+int check(const std::string& name) {
+    const tamrilo::FileBytes file = name == "-"
+                                        ? tamrilo::readStreamBytes(STDIN_FILENO, kMaxBasicBytes + 1)
+                                        : tamrilo::readFileBytes(name, kMaxBasicBytes + 1);
+    if (!file.ok()) {
+        return unreadable(name, file);
+    }
+    const std::string shown = shownName(name);
+    if (file.bytes.size() > kMaxBasicBytes) {
+        std::fprintf(stderr,
+                     "%s: %s: Datei ist größer als %zu Bytes; so lang sind BASIC-Zeilen "
+                     "von Tamrilo nie\n",
+                     kProgram, shown.c_str(), kMaxBasicBytes);
+        return kExitUnreadable;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()),
+                                file.bytes.size());
+    const tamrilo::ScreenRun run = tamrilo::runLines(text);
+    if (!run.ok()) {
+        std::string line = run.lineText.substr(0, kShownLineChars);
+        if (line.size() < run.lineText.size()) {
+            line += "…";
+        }
+        std::fprintf(stderr, "%s: %s: Zeile %zu: %s\n  %s\n", kProgram, shown.c_str(), run.badLine,
+                     run.reason.c_str(), line.c_str());
+        return kExitUnreadable;
+    }
+    if (!writeAll(stdout, tamrilo::toPbm(run.screen)) || std::fflush(stdout) != 0) {
+        std::perror("tamrilo-convert: Standardausgabe");
+        return kExitUnreadable;
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,6 +304,14 @@ int main(int argc, char** argv) {
         if (!optionsDone && (arg == "-V" || arg == "--version")) {
             std::printf("%s %s\n", kProgram, tamrilo::kVersionText);
             return std::fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
+        }
+        if (!optionsDone && arg == "--full-width") {
+            options.fullWidth = true;
+            continue;
+        }
+        if (!optionsDone && arg == "--check") {
+            options.check = true;
+            continue;
         }
         if (!optionsDone && arg == "--") {
             optionsDone = true;
@@ -265,5 +336,8 @@ int main(int argc, char** argv) {
     if (!haveFile) {
         return usageError("DATEI fehlt");
     }
-    return convert(options);
+    if (options.check && options.fullWidth) {
+        return usageError("--check und --full-width gehen nicht zusammen");
+    }
+    return options.check ? check(options.file) : convert(options);
 }

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace tamrilo {
 
@@ -17,10 +18,14 @@ struct Section {
     bool cursorInBand0;
 };
 
-constexpr Section kSections[2] = {
-    {10, 0, 23, 48, "):GPRINT ", false},
-    {20, 49, 71, 96, "): GPRINT ", true},
+// The sixteen lines of columns 0 to 96, then the sections that complete the width when all
+// 240 columns are asked for: 24 values on each band's first line, the rest on its second.
+constexpr Section kSections[5] = {
+    {10, 0, 23, 48, "):GPRINT ", false},     {20, 49, 71, 96, "): GPRINT ", true},
+    {30, 97, 120, 144, "): GPRINT ", true},  {40, 145, 168, 192, "): GPRINT ", true},
+    {50, 193, 216, 239, "): GPRINT ", true},
 };
+constexpr int kDefaultSections = 2;
 
 // Row 8b + k of the column adds 2 to the power k when dark. The eight entries lie side by
 // side; the multiplication gathers the low bit of each byte k into bit k of the top byte.
@@ -31,7 +36,8 @@ unsigned patternValue(const ImageStore& store, int x, int band) {
     return static_cast<unsigned>(((points & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
 }
 
-// A line being assembled; the longest possible line has 121 characters.
+// A line being assembled; the longest possible line has 124 characters (121 in the default
+// sixteen lines).
 class LineBuffer {
   public:
     void append(const char* text) {
@@ -61,6 +67,42 @@ class LineBuffer {
     int length_ = 0;
 };
 
+// Writes the lines of the given sections to out, one after the other.
+template <typename Out>
+void writeSections(const ImageStore& store, const Section* first, const Section* last, Out out) {
+    LineBuffer line;
+    for (const Section* s = first; s != last; ++s) {
+        unsigned zn = s->firstLine;
+        unsigned gcv = 7;
+        for (int band = 0; band < 4; ++band) {
+            // The statement part is known before the values, so each line is built in one go.
+            line.appendDecimal(zn);
+            if (band > 0 || s->cursorInBand0) {
+                line.append(" GCURSOR (");
+                line.appendDecimal(static_cast<unsigned>(s->firstColumn));
+                line.append(',');
+                line.appendDecimal(gcv);
+                line.append(s->cursorTail);
+            } else {
+                line.append(" GPRINT ");
+            }
+            for (int x = s->firstColumn; x <= s->lastColumn; ++x) {
+                line.appendDecimal(patternValue(store, x, band));
+                line.append(';');
+                if (x == s->splitColumn) {
+                    out(line.take());
+                    ++zn;
+                    gcv += 8;
+                    line.appendDecimal(zn);
+                    line.append(" GPRINT ");
+                }
+            }
+            out(line.take());
+            ++zn;
+        }
+    }
+}
+
 }  // namespace
 
 unsigned pot(unsigned expon) {
@@ -74,42 +116,44 @@ unsigned pot(unsigned expon) {
 
 std::array<std::string, kGPrintLines> gprintLines(const ImageStore& store) {
     std::array<std::string, kGPrintLines> out;
-    LineBuffer line;
     int n = 0;
-    for (const Section& s : kSections) {
-        unsigned zn = s.firstLine;
-        unsigned gcv = 7;
-        for (int band = 0; band < 4; ++band) {
-            // The statement part is known before the values, so each line is built in one go.
-            line.appendDecimal(zn);
-            if (band > 0 || s.cursorInBand0) {
-                line.append(" GCURSOR (");
-                line.appendDecimal(static_cast<unsigned>(s.firstColumn));
-                line.append(',');
-                line.appendDecimal(gcv);
-                line.append(s.cursorTail);
-            } else {
-                line.append(" GPRINT ");
-            }
-            for (int x = s.firstColumn; x <= s.lastColumn; ++x) {
-                line.appendDecimal(patternValue(store, x, band));
-                line.append(';');
-                if (x == s.splitColumn) {
-                    out[n++] = line.take();
-                    ++zn;
-                    gcv += 8;
-                    line.appendDecimal(zn);
-                    line.append(" GPRINT ");
-                }
-            }
-            out[n++] = line.take();
-            ++zn;
-        }
-    }
+    writeSections(store, kSections, kSections + kDefaultSections,
+                  [&](std::string&& line) { out[n++] = std::move(line); });
     return out;
 }
 
-void GPrint(const ImageStore& store, Memo& memo) {
+std::vector<std::string> gprintLinesFullWidth(const ImageStore& store) {
+    std::vector<std::string> out;
+    out.reserve(kGPrintLinesFullWidth);
+    writeSections(store, std::begin(kSections), std::end(kSections),
+                  [&](std::string&& line) { out.push_back(std::move(line)); });
+    return out;
+}
+
+std::vector<std::string> gprintLines(const ImageStore& store, bool fullWidth) {
+    if (fullWidth) {
+        return gprintLinesFullWidth(store);
+    }
+    const auto lines = gprintLines(store);
+    return {lines.begin(), lines.end()};
+}
+
+void noteFullWidth(Memo& memo, std::size_t linesBefore) {
+    if (memo.lineCount() > linesBefore) {
+        memo.setLine(linesBefore, memo.line(linesBefore) + kFullWidthNote);
+    } else {
+        // A file too short for a version line still gets a report line that says so.
+        memo.appendLine(kFullWidthReport);
+    }
+}
+
+void GPrint(const ImageStore& store, Memo& memo, bool fullWidth) {
+    if (fullWidth) {
+        for (const std::string& line : gprintLinesFullWidth(store)) {
+            memo.appendLine(line);
+        }
+        return;
+    }
     for (const std::string& line : gprintLines(store)) {
         memo.appendLine(line);
     }

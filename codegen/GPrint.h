@@ -1,8 +1,11 @@
-// Turns columns 0 to 96 of the picture into sixteen GCURSOR/GPRINT lines for the PC-E500.
+// Turns the picture into GCURSOR/GPRINT lines for the PC-E500: by default columns 0 to 96 in
+// sixteen lines, on request all 240 columns in forty.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "image/ImageStore.h"
 #include "image/Memo.h"
@@ -10,6 +13,11 @@
 namespace tamrilo {
 
 inline constexpr int kGPrintLines = 16;
+inline constexpr int kGPrintLinesFullWidth = 40;
+
+// What the report line of a load gets when all 240 columns are converted.
+inline constexpr const char* kFullWidthNote = ", alle 240 Spalten";
+inline constexpr const char* kFullWidthReport = "alle 240 Spalten";
 
 // 2 to the power expon; expon must be at most 15.
 unsigned pot(unsigned expon);
@@ -17,7 +25,18 @@ unsigned pot(unsigned expon);
 // The sixteen lines, numbered 10 to 17 and 20 to 27, in the order they are appended.
 std::array<std::string, kGPrintLines> gprintLines(const ImageStore& store);
 
-// Appends the sixteen lines to the end of memo.
-void GPrint(const ImageStore& store, Memo& memo);
+// The sixteen lines followed by columns 97 to 144 as lines 30 to 37, 145 to 192 as 40 to 47
+// and 193 to 239 as 50 to 57.
+std::vector<std::string> gprintLinesFullWidth(const ImageStore& store);
+
+// One or the other.
+std::vector<std::string> gprintLines(const ImageStore& store, bool fullWidth);
+
+// Appends the sixteen lines (or the forty) to the end of memo.
+void GPrint(const ImageStore& store, Memo& memo, bool fullWidth = false);
+
+// Marks this load's report line, the first of memo from linesBefore on, as converted in full
+// width; where the file gave no report line, appends one.
+void noteFullWidth(Memo& memo, std::size_t linesBefore);
 
 }  // namespace tamrilo

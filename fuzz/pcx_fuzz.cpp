@@ -1,4 +1,5 @@
 // Feeds arbitrary bytes through the whole core path and checks what must hold for any input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -6,10 +7,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codegen/GPrint.h"
 #include "image/PcxReader.h"
 #include "preview/PreviewPainter.h"
+#include "screen/Screen.h"
 
 namespace {
 
@@ -146,6 +149,24 @@ NO_COVERAGE int countDark(const ImageStore& store) {
     return dark;
 }
 
+// The lines, run on the model of the pocket computer's screen, draw the picture's columns
+// below `columns` and nothing right of them.
+template <typename Lines>
+NO_COVERAGE void checkScreenShows(const Lines& lines, const ImageStore& store, int columns) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    const ScreenRun run = runLines(text);
+    CHECK(run.ok());
+    for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kHeight; ++y) {
+            CHECK(run.screen.dark(x, y) == (x < columns && store.DPunkt[x][y]));
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -186,6 +207,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(line.size() <= 255);
         CHECK(matchesGrammar(line, kHeads[n], kValues[n]));
     }
+
+    std::vector<std::string> sixteen;
+    for (int n = 0; n < kGPrintLines; ++n) {
+        sixteen.push_back(memo.line(earlierLines + reportLines + n));
+    }
+    checkScreenShows(sixteen, *store, 97);
+    const std::vector<std::string> forty = gprintLinesFullWidth(*store);
+    CHECK(forty.size() == kGPrintLinesFullWidth);
+    CHECK(std::equal(sixteen.begin(), sixteen.end(), forty.begin()));
+    for (const std::string& line : forty) {
+        CHECK(line.size() <= 124);
+    }
+    checkScreenShows(forty, *store, kWidth);
 
     RecordingCanvas canvas;
     Rect rc;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "image/PcxReader.h"
 
@@ -68,24 +69,22 @@ void readUpToLimit(int fd, FileBytes& out, ReadOn readOn, std::size_t limit, std
     }
 }
 
-}  // namespace
-
-FileBytes readPictureFile(const std::string& path, ReadOn readOn, std::size_t limit) {
-    FileBytes out;
+// Opens a regular file for reading, or says why not; -1 on failure.
+int openRegular(const std::string& path, FileBytes& out) {
     struct stat st {};
     // Look before opening: opening a device may already do something.
     if (::stat(path.c_str(), &st) != 0) {
         fail(out, errno);
-        return out;
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         failNotRegular(out, st.st_mode);
-        return out;
+        return -1;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         fail(out, errno);
-        return out;
+        return -1;
     }
     // The path may have been replaced between stat and open.
     if (::fstat(fd, &st) != 0) {
@@ -93,22 +92,56 @@ FileBytes readPictureFile(const std::string& path, ReadOn readOn, std::size_t li
     } else if (!S_ISREG(st.st_mode)) {
         failNotRegular(out, st.st_mode);
     } else {
-        readUpToLimit(fd, out, readOn, limit, static_cast<std::size_t>(st.st_size));
+        return fd;
     }
     ::close(fd);
+    return -1;
+}
+
+std::size_t fileSize(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+FileBytes finished(FileBytes out) {
     if (!out.ok()) {
         out.bytes.clear();
     }
     return out;
 }
 
+}  // namespace
+
+FileBytes readPictureFile(const std::string& path, ReadOn readOn, std::size_t limit) {
+    FileBytes out;
+    const int fd = openRegular(path, out);
+    if (fd >= 0) {
+        readUpToLimit(fd, out, readOn, limit, fileSize(fd));
+        ::close(fd);
+    }
+    return finished(std::move(out));
+}
+
 FileBytes readPictureStream(int fd, ReadOn readOn, std::size_t limit) {
     FileBytes out;
     readUpToLimit(fd, out, readOn, limit, 0);
-    if (!out.ok()) {
-        out.bytes.clear();
+    return finished(std::move(out));
+}
+
+FileBytes readFileBytes(const std::string& path, std::size_t limit) {
+    FileBytes out;
+    const int fd = openRegular(path, out);
+    if (fd >= 0) {
+        readUpTo(fd, out, 0, limit);
+        ::close(fd);
     }
-    return out;
+    return finished(std::move(out));
+}
+
+FileBytes readStreamBytes(int fd, std::size_t limit) {
+    FileBytes out;
+    readUpTo(fd, out, 0, limit);
+    return finished(std::move(out));
 }
 
 }  // namespace tamrilo

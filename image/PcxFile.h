@@ -28,4 +28,8 @@ FileBytes readPictureFile(const std::string& path, ReadOn readOn = nullptr, std:
 // Reads from an already open descriptor (standard input) in the same way.
 FileBytes readPictureStream(int fd, ReadOn readOn = nullptr, std::size_t limit = 0);
 
+// The same for any limit: at most `limit` bytes are read.
+FileBytes readFileBytes(const std::string& path, std::size_t limit);
+FileBytes readStreamBytes(int fd, std::size_t limit);
+
 }  // namespace tamrilo

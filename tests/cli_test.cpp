@@ -78,12 +78,18 @@ TEST(Converter, TableOfCalls) {
     test::writeFile(empty, {});
     const std::string fifo = dir + "/fifo.pcx";
     ::mkfifo(fifo.c_str(), 0600);
+    const std::string huge = dir + "/riesig.bas";
+    test::writeFile(huge, {});
+    std::filesystem::resize_file(huge, 2 << 20);
+    const std::string badBasic = dir + "/falsch.bas";
+    test::writeFile(badBasic, test::bytes({'1', '0', ' ',  'G',  'P', 'R', 'I', 'N', 'T', ' ',
+                                           '1', ';', '\r', '\n', '1', '1', ' ', 'C', 'L', 'S'}));
 
     const CliCase cases[] = {
         {"no argument", {}, Stdin::Null, 2, 0, "DATEI fehlt"},
         {"two files", {shortFile, shortFile}, Stdin::Null, 2, 0, "nur eine DATEI"},
         {"unknown option", {"-x"}, Stdin::Null, 2, 0, "unbekannte Option »-x«"},
-        {"help", {"--help"}, Stdin::Null, 0, 17, ""},
+        {"help", {"--help"}, Stdin::Null, 0, 24, ""},
         {"version", {"--version"}, Stdin::Null, 0, 1, ""},
         {"missing file",
          {dir + "/fehlt.pcx"},
@@ -94,6 +100,50 @@ TEST(Converter, TableOfCalls) {
         {"directory", {dir}, Stdin::Null, 1, 0, "Is a directory"},
         {"fifo never blocks", {fifo}, Stdin::Null, 1, 0, "keine gewöhnliche Datei"},
         {"short file warns", {shortFile}, Stdin::Null, 0, 16, "nur 5 von 960 Bildbytes"},
+        {"full width",
+         {"--full-width", shortFile},
+         Stdin::Null,
+         0,
+         40,
+         "v5 Byte/Z.30, alle 240 Spalten\n"},
+        {"full width, no version line",
+         {empty, "--full-width"},
+         Stdin::Null,
+         0,
+         40,
+         "alle 240 Spalten\n"},
+        {"check and full width",
+         {"--check", "--full-width", badBasic},
+         Stdin::Null,
+         2,
+         0,
+         "--check und --full-width"},
+        {"check without file", {"--check"}, Stdin::Null, 2, 0, "DATEI fehlt"},
+        {"check a bad line",
+         {"--check", badBasic},
+         Stdin::Null,
+         1,
+         0,
+         "falsch.bas: Zeile 2: keine Anweisung GPRINT oder GCURSOR, an Stelle 4 („C“)\n  11 CLS\n"},
+        {"check a missing file",
+         {"--check", dir + "/fehlt.bas"},
+         Stdin::Null,
+         1,
+         0,
+         "fehlt.bas: Datei kann nicht gelesen werden: No such file or directory"},
+        {"check a file too big",
+         {"--check", huge},
+         Stdin::Null,
+         1,
+         0,
+         "riesig.bas: Datei ist größer als 1048576 Bytes"},
+        {"check a fifo", {"--check", fifo}, Stdin::Null, 1, 0, "keine gewöhnliche Datei"},
+        {"check closed stdin",
+         {"--check", "-"},
+         Stdin::Closed,
+         1,
+         0,
+         "Standardeingabe: Datei kann nicht gelesen werden"},
         {"cut run warns", {shortFile}, Stdin::Null, 0, 16, "mitten in einer Wiederholung"},
         {"empty file warns", {empty}, Stdin::Null, 0, 16, "nur 0 von 960"},
         {"empty stdin",
@@ -123,13 +173,74 @@ TEST(Converter, TableOfCalls) {
     }
 }
 
+// What --check draws from the converter's own lines, in either width and with either line end,
+// read by netpbm as a picture of the same points.
+TEST(Converter, CheckShowsWhatTheLinesDrawAsPbm) {
+    const std::string dir = test::scratchDir("cli-check");
+    const std::string example = TAMRILO_EXAMPLES "/tamrilo.pcx";
+    const ProcessResult sixteen = runProcess({kConvert, example});
+    const ProcessResult forty = runProcess({kConvert, "--full-width", example});
+    ASSERT_EQ(forty.exitCode, 0);
+    ASSERT_EQ(lineCount(forty.out), 40);
+    EXPECT_EQ(forty.out.substr(0, sixteen.out.size()), sixteen.out);
+    EXPECT_EQ(forty.err, "v5 Byte/Z.30, alle 240 Spalten\n");
+
+    std::string crlf;
+    for (char c : forty.out) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    const std::string lf = dir + "/voll.bas";
+    const std::string withCr = dir + "/voll-crlf.bas";
+    test::writeFile(lf, test::Bytes(forty.out.begin(), forty.out.end()));
+    test::writeFile(withCr, test::Bytes(crlf.begin(), crlf.end()));
+
+    const ProcessResult whole = runProcess({kConvert, "--check", lf});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(whole.err, "");
+    EXPECT_EQ(whole.out.substr(0, 10), "P4\n240 32\n");
+    EXPECT_EQ(runProcess({kConvert, "--check", withCr}).out, whole.out);
+    EXPECT_EQ(runProcess({kConvert, "--check", "-"}, Stdin::File, withCr).out, whole.out);
+
+    // The picture itself, as netpbm reads the PCX file, is the screen of all 240 columns.
+    const std::string screenFile = dir + "/bildschirm.pbm";
+    test::writeFile(screenFile, test::Bytes(whole.out.begin(), whole.out.end()));
+    const ProcessResult picture =
+        runProcess({"/bin/sh", "-c",
+                    "pcxtoppm " + example + " | ppmtopgm | pgmtopbm -threshold | pnmtoplainpnm"});
+    const ProcessResult shown = runProcess({"/bin/sh", "-c", "pnmtoplainpnm " + screenFile});
+    ASSERT_EQ(picture.exitCode, 0) << picture.err;
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out, picture.out);
+
+    // The sixteen lines leave the columns from 97 on light.
+    const std::string part = dir + "/teil.bas";
+    test::writeFile(part, test::Bytes(sixteen.out.begin(), sixteen.out.end()));
+    const ProcessResult left = runProcess({kConvert, "--check", part});
+    ASSERT_EQ(left.exitCode, 0);
+    EXPECT_NE(left.out, whole.out);
+    for (int y = 0; y < kHeight; ++y) {
+        const std::size_t row = 10 + 30 * static_cast<std::size_t>(y);
+        for (int k = 0; k < 30; ++k) {
+            const auto got = static_cast<unsigned char>(left.out[row + k]);
+            const auto all = static_cast<unsigned char>(whole.out[row + k]);
+            // Column 96 is the top bit of byte 12; 97 to 103 are its lower bits.
+            const unsigned keep = k < 12 ? 0xFF : k == 12 ? 0x80 : 0x00;
+            EXPECT_EQ(got, all & keep) << "row " << y << " byte " << k;
+        }
+    }
+}
+
 TEST(Converter, AFailedWriteIsNotReportedAsSuccess) {
     const std::string example = TAMRILO_EXAMPLES "/tamrilo.pcx";
+    const std::string bas = TAMRILO_TEST_DATA "/worked-example.bas";
     for (const char* target : {"closed", "/dev/full"}) {
-        SCOPED_TRACE(target);
-        const ProcessResult r = runProcess({kConvert, example}, Stdin::Null, {}, target);
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.err.find("tamrilo-convert: Standardausgabe: "), std::string::npos) << r.err;
+        for (const auto& args : {std::vector<std::string>{kConvert, example},
+                                 std::vector<std::string>{kConvert, "--check", bas}}) {
+            SCOPED_TRACE(target + (" " + args.back()));
+            const ProcessResult r = runProcess(args, Stdin::Null, {}, target);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find("tamrilo-convert: Standardausgabe: "), std::string::npos) << r.err;
+        }
     }
 }
 

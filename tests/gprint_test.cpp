@@ -123,5 +123,82 @@ TEST(GPrint, ColumnsBeyond96LeaveNoTrace) {
     EXPECT_EQ(gprintLines(empty), gprintLines(right));
 }
 
+TEST(GPrint, FullWidthAddsThreeSectionsAfterTheSixteenLines) {
+    ImageStore empty;
+    ImageStore full;
+    for (auto& column : full.DPunkt) {
+        for (bool& p : column) {
+            p = true;
+        }
+    }
+    ImageStore worked;
+    worked.DPunkt[100][0] = true;
+    worked.DPunkt[239][31] = true;
+    for (const ImageStore* store : {&empty, &full, &worked}) {
+        const auto sixteen = gprintLines(*store);
+        const auto forty = gprintLinesFullWidth(*store);
+        ASSERT_EQ(forty.size(), 40u);
+        EXPECT_TRUE(std::equal(sixteen.begin(), sixteen.end(), forty.begin()));
+        EXPECT_EQ(gprintLines(*store, false),
+                  std::vector<std::string>(sixteen.begin(), sixteen.end()));
+        EXPECT_EQ(gprintLines(*store, true), forty);
+        const std::regex grammar(
+            R"(([345][0-7]) (GCURSOR \((97|145|193),(7|15|23|31)\): GPRINT |GPRINT )((\d+);)+)");
+        for (int n = 16; n < 40; ++n) {
+            SCOPED_TRACE(n);
+            const std::string& l = forty[n];
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(l, m, grammar)) << l;
+            const int section = (n - 16) / 8;  // 0: columns 97-144, 1: 145-192, 2: 193-239
+            const int band = (n - 16) % 8 / 2;
+            EXPECT_EQ(std::stoi(m[1]), 30 + 10 * section + (n - 16) % 8);
+            const bool first = n % 2 == 0;
+            EXPECT_EQ(m[3].matched, first);
+            if (first) {
+                EXPECT_EQ(std::stoi(m[3]), 97 + 48 * section);
+                EXPECT_EQ(std::stoi(m[4]), 8 * band + 7);
+            }
+            const int values = first || section < 2 ? 24 : 23;
+            EXPECT_EQ(std::count(l.begin(), l.end(), ';'), values);
+        }
+    }
+    EXPECT_EQ(
+        gprintLinesFullWidth(worked)[16], "30 GCURSOR (97,7): GPRINT 0;0;0;1;" + [] {
+            std::string zeros;
+            for (int n = 0; n < 20; ++n) {
+                zeros += "0;";
+            }
+            return zeros;
+        }());
+    EXPECT_EQ(gprintLinesFullWidth(worked)[39].substr(gprintLinesFullWidth(worked)[39].size() - 5),
+              ";128;");
+
+    // The longest lines: a three-digit column and a two-digit row, 24 values of 255.
+    const auto f = gprintLinesFullWidth(full);
+    std::size_t longest = 0;
+    for (int n = 0; n < 40; ++n) {
+        longest = std::max(longest, f[n].size());
+        const bool isLongest = n == 26 || n == 28 || n == 30 || n == 34 || n == 36 || n == 38;
+        EXPECT_EQ(f[n].size() == 124u, isLongest) << f[n];
+    }
+    EXPECT_EQ(longest, 124u);
+    EXPECT_EQ(f[26].substr(0, 3), "42 ");
+}
+
+TEST(GPrint, FullWidthNoteGoesOntoThisLoadsReportLine) {
+    LineMemo memo;
+    memo.appendLine("Notiz");
+    memo.appendLine("v5 Byte/Z.30");
+    noteFullWidth(memo, 1);
+    EXPECT_EQ(memo.line(0), "Notiz");
+    EXPECT_EQ(memo.line(1), "v5 Byte/Z.30, alle 240 Spalten");
+    noteFullWidth(memo, 2);  // a file too short for a version line
+    ASSERT_EQ(memo.lineCount(), 3u);
+    EXPECT_EQ(memo.line(2), "alle 240 Spalten");
+    GPrint(ImageStore{}, memo, true);
+    EXPECT_EQ(memo.lineCount(), 43u);
+    EXPECT_EQ(memo.line(42).substr(0, 3), "57 ");
+}
+
 }  // namespace
 }  // namespace tamrilo

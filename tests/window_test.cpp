@@ -2,19 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <memory>
 
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
+#include "app/MemoMenu.h"
 #include "app/QtCanvas.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
@@ -252,6 +257,135 @@ TEST(Window, LoadsAppendAReportLineAndSixteenLinesEach) {
     EXPECT_EQ(lines.mid(1, 16), lines.mid(18, 16));
     EXPECT_EQ(dialogs.count("warning"), 0);
     EXPECT_EQ(dialogs.count("error"), 0);
+}
+
+TEST(Window, AllColumnsEntryInBothMenusWithItsKeyOffAtStart) {
+    FakeDialogs dialogs;
+    TForm1 form(dialogs);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QAction* entry = form.AlleSpalten->action();
+    EXPECT_EQ(entry->text(), QStringLiteral("Alle 240 Spalten umwandeln"));
+    EXPECT_TRUE(entry->isCheckable());
+    EXPECT_FALSE(entry->isChecked());
+    EXPECT_TRUE(form.PaintBox1->actions().contains(entry));
+    EXPECT_EQ(form.PaintBox1->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    // The text area's menu keeps Qt's entries and adds the window's below them.
+    std::unique_ptr<QMenu> menu(buildMemoMenu(*form.Memo1));
+    const QList<QAction*> items = menu->actions();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.back(), entry);
+    std::unique_ptr<QMenu> standard(form.Memo1->createStandardContextMenu());
+    QStringList qtNames;
+    for (QAction* a : standard->actions()) {
+        qtNames << a->objectName();
+    }
+    EXPECT_TRUE(qtNames.contains(QStringLiteral("edit-copy")));
+    for (int n = 0; n < standard->actions().size(); ++n) {
+        EXPECT_EQ(items[n]->objectName(), qtNames[n]);
+    }
+    // A right click brings that menu up.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            form.Memo1->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form.Memo1->viewport(), &click);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->actions().size(), items.size());
+    EXPECT_EQ(popup->actions().back(), entry);
+    popup->close();
+
+    // The key is none of the keys Qt's text area acts on, so it never takes it for itself.
+    const QKeySequence key = FullWidth::key();
+    EXPECT_EQ(entry->shortcut(), key);
+    using K = QKeySequence;
+    for (K::StandardKey k : {K::Undo,
+                             K::Redo,
+                             K::Cut,
+                             K::Copy,
+                             K::Paste,
+                             K::SelectAll,
+                             K::Delete,
+                             K::Backspace,
+                             K::DeleteStartOfWord,
+                             K::DeleteEndOfWord,
+                             K::DeleteEndOfLine,
+                             K::DeleteCompleteLine,
+                             K::InsertParagraphSeparator,
+                             K::InsertLineSeparator,
+                             K::ZoomIn,
+                             K::ZoomOut,
+                             K::MoveToNextChar,
+                             K::MoveToPreviousChar,
+                             K::MoveToNextWord,
+                             K::MoveToPreviousWord,
+                             K::MoveToNextLine,
+                             K::MoveToPreviousLine,
+                             K::MoveToNextPage,
+                             K::MoveToPreviousPage,
+                             K::MoveToStartOfLine,
+                             K::MoveToEndOfLine,
+                             K::MoveToStartOfBlock,
+                             K::MoveToEndOfBlock,
+                             K::MoveToStartOfDocument,
+                             K::MoveToEndOfDocument,
+                             K::SelectNextChar,
+                             K::SelectPreviousChar,
+                             K::SelectNextWord,
+                             K::SelectPreviousWord,
+                             K::SelectNextLine,
+                             K::SelectPreviousLine,
+                             K::SelectNextPage,
+                             K::SelectPreviousPage,
+                             K::SelectStartOfLine,
+                             K::SelectEndOfLine,
+                             K::SelectStartOfBlock,
+                             K::SelectEndOfBlock,
+                             K::SelectStartOfDocument,
+                             K::SelectEndOfDocument,
+                             K::Deselect}) {
+        EXPECT_FALSE(K::keyBindings(k).contains(key)) << k;
+    }
+    form.Memo1->setFocus();
+    QTest::keyClick(form.Memo1, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(entry->isChecked());
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    QTest::keyClick(form.Memo1, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(entry->isChecked());
+
+    // Each window starts with it off.
+    entry->setChecked(true);
+    TForm1 second(dialogs);
+    EXPECT_FALSE(second.AlleSpalten->isOn());
+}
+
+TEST(Window, AllColumnsOnALoadAddsFortyOneLinesOffAgainSeventeen) {
+    FakeDialogs dialogs;
+    TForm1 form(dialogs);
+    form.Memo1->setPlainText(QStringLiteral("Notiz"));
+    form.AlleSpalten->action()->trigger();
+    dialogs.files.push_back(kExample);
+    form.Button1->click();
+    QStringList lines = memoLines(form);
+    ASSERT_EQ(lines.size(), 1 + 41);
+    EXPECT_EQ(lines[0], QStringLiteral("Notiz"));
+    EXPECT_EQ(lines[1], QStringLiteral("v5 Byte/Z.30, alle 240 Spalten"));
+    const std::vector<std::string> forty = gprintLinesFullWidth(form.Store);
+    ASSERT_EQ(form.LastLines.size(), 40);
+    for (int n = 0; n < 40; ++n) {
+        EXPECT_EQ(lines[2 + n].toStdString(), forty[n]);
+        EXPECT_EQ(form.LastLines[n].toStdString(), forty[n]);
+    }
+
+    form.AlleSpalten->action()->trigger();
+    dialogs.files.push_back(kExample);
+    form.Button1->click();
+    lines = memoLines(form);
+    ASSERT_EQ(lines.size(), 1 + 41 + 17);
+    EXPECT_EQ(lines[42], QStringLiteral("v5 Byte/Z.30"));
+    EXPECT_EQ(lines.mid(43), lines.mid(2, 16));
+    EXPECT_EQ(form.LastLines, lines.mid(43));
+    EXPECT_EQ(dialogs.count("warning"), 0);
 }
 
 TEST(Window, UsersTextIsContinuedNotAltered) {

@@ -1,0 +1,44 @@
+// The window's choice to convert all 240 columns instead of columns 0 to 96: a checkable entry
+// in the context menus of the text area and the preview, with a key. Off at every start and
+// kept for the run only.
+#pragma once
+
+#include <QAction>
+#include <QKeySequence>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "image/ImageStore.h"
+#include "image/Memo.h"
+
+namespace tamrilo {
+
+class FullWidth : public QObject {
+    Q_OBJECT
+
+  public:
+    // B as in "Breite"; no standard key of Qt's text area and no other key of the window.
+    static QKeySequence key() { return QKeySequence(Qt::CTRL | Qt::Key_B); }
+
+    // Puts the entry into the context menus of memo and preview; the key works anywhere in
+    // the window.
+    FullWidth(QWidget& window, QPlainTextEdit& memo, QWidget& preview);
+
+    QAction* action() const { return action_; }
+    bool isOn() const { return action_->isChecked(); }
+
+    // After the report line of a load has been written from linesBefore on: when the choice
+    // is on, the report line says so.
+    void noteReport(Memo& memo, std::size_t linesBefore) const;
+    // The lines of a load: sixteen, or forty when the choice is on.
+    std::vector<std::string> lines(const ImageStore& store) const;
+
+  private:
+    QAction* action_;
+};
+
+}  // namespace tamrilo

@@ -1,0 +1,209 @@
+#include "screen/Screen.h"
+
+#include <optional>
+
+namespace tamrilo {
+
+namespace {
+
+constexpr unsigned kMaxLineNumber = 65279;  // the highest the PC-E500's BASIC takes
+constexpr int kStartColumn = 0;
+constexpr int kStartRow = 7;
+
+// Reads one line left to right; every failure names what was expected where.
+class LineParser {
+  public:
+    explicit LineParser(std::string_view line) : line_(line) {}
+
+    bool atEnd() const { return pos_ == line_.size(); }
+    char peek() const { return atEnd() ? '\0' : line_[pos_]; }
+
+    bool take(std::string_view word) {
+        if (line_.substr(pos_, word.size()) != word) {
+            return false;
+        }
+        pos_ += word.size();
+        return true;
+    }
+
+    // Decimal digits; saturates far above every limit so that a long number cannot wrap.
+    std::optional<unsigned> number() {
+        const std::size_t start = pos_;
+        unsigned value = 0;
+        while (!atEnd() && peek() >= '0' && peek() <= '9') {
+            value = value > 100000 ? value : value * 10 + static_cast<unsigned>(peek() - '0');
+            ++pos_;
+        }
+        if (pos_ == start) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    // "an Stelle 12 („x“)" or "am Zeilenende", for the reasons.
+    std::string here() const {
+        if (atEnd()) {
+            return "am Zeilenende";
+        }
+        const auto c = static_cast<unsigned char>(peek());
+        std::string shown;
+        if (c < 0x20 || c >= 0x7F) {
+            // Control characters and stray bytes of other encodings, readable in any terminal.
+            static const char kHex[] = "0123456789ABCDEF";
+            shown = std::string("Byte 0x") + kHex[c >> 4] + kHex[c & 15];
+        } else {
+            shown = "„" + std::string(1, static_cast<char>(c)) + "“";
+        }
+        return "an Stelle " + std::to_string(pos_ + 1) + " (" + shown + ")";
+    }
+
+  private:
+    std::string_view line_;
+    std::size_t pos_ = 0;
+};
+
+struct Cursor {
+    int column = kStartColumn;
+    int row = kStartRow;  // bottom dot of the next column pattern
+};
+
+void drawColumn(Screen& screen, const Cursor& cursor, unsigned value) {
+    for (int bit = 0; bit < 8; ++bit) {
+        const int x = cursor.column;
+        const int y = cursor.row - 7 + bit;
+        if ((value >> bit & 1u) != 0 && x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
+            screen.dots[y][x] = true;
+        }
+    }
+}
+
+// Runs one line; returns the reason when it is not one of Tamrilo's lines, and then leaves
+// screen and cursor as they were.
+std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen, Cursor& cursor) {
+    LineParser p(line);
+    const std::optional<unsigned> number = p.number();
+    if (!number) {
+        return "keine Zeilennummer am Zeilenanfang";
+    }
+    if (*number < 1 || *number > kMaxLineNumber) {
+        return "Zeilennummer " + std::to_string(*number) + " liegt nicht zwischen 1 und " +
+               std::to_string(kMaxLineNumber);
+    }
+    if (*number <= lastNumber) {
+        return "Zeilennummer " + std::to_string(*number) + " folgt auf " +
+               std::to_string(lastNumber) + "; die Nummern müssen steigen";
+    }
+    if (!p.take(" ")) {
+        return "nach der Zeilennummer fehlt das Leerzeichen, " + p.here();
+    }
+
+    Cursor at = cursor;
+    if (p.take("GCURSOR ")) {
+        if (!p.take("(")) {
+            return "nach GCURSOR fehlt „(“, " + p.here();
+        }
+        const std::optional<unsigned> x = p.number();
+        if (!x) {
+            return "in GCURSOR fehlt die Spalte, " + p.here();
+        }
+        if (*x >= static_cast<unsigned>(kScreenWidth)) {
+            return "Spalte " + std::to_string(*x) + " liegt außerhalb des Bildschirms (0 bis " +
+                   std::to_string(kScreenWidth - 1) + ")";
+        }
+        if (!p.take(",")) {
+            return "in GCURSOR fehlt „,“ nach der Spalte, " + p.here();
+        }
+        const std::optional<unsigned> y = p.number();
+        if (!y) {
+            return "in GCURSOR fehlt die Zeile, " + p.here();
+        }
+        if (*y >= static_cast<unsigned>(kScreenHeight)) {
+            return "Zeile " + std::to_string(*y) + " liegt außerhalb des Bildschirms (0 bis " +
+                   std::to_string(kScreenHeight - 1) + ")";
+        }
+        if (!p.take(")")) {
+            return "in GCURSOR fehlt „)“, " + p.here();
+        }
+        if (!p.take(":")) {
+            return "nach GCURSOR (" + std::to_string(*x) + "," + std::to_string(*y) +
+                   ") fehlt „:“, " + p.here();
+        }
+        p.take(" ");
+        if (!p.take("GPRINT ")) {
+            return "nach dem Doppelpunkt fehlt „GPRINT “, " + p.here();
+        }
+        at.column = static_cast<int>(*x);
+        at.row = static_cast<int>(*y);
+    } else if (!p.take("GPRINT ")) {
+        return "keine Anweisung GPRINT oder GCURSOR, " + p.here();
+    }
+
+    if (p.atEnd()) {
+        return "GPRINT ohne Werte";
+    }
+    Screen drawn = screen;
+    while (!p.atEnd()) {
+        const std::optional<unsigned> value = p.number();
+        if (!value) {
+            return "statt eines Wertes steht " + p.here();
+        }
+        if (*value > 255) {
+            return "Wert " + std::to_string(*value) + " ist größer als 255";
+        }
+        if (!p.take(";")) {
+            return "nach dem Wert " + std::to_string(*value) + " fehlt „;“, " + p.here();
+        }
+        drawColumn(drawn, at, *value);
+        ++at.column;  // past the right edge the dots are dropped
+    }
+    screen = drawn;
+    cursor = at;
+    lastNumber = *number;
+    return {};
+}
+
+}  // namespace
+
+ScreenRun runLines(std::string_view text) {
+    ScreenRun run;
+    Cursor cursor;
+    unsigned lastNumber = 0;
+    std::size_t lineNo = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty()) {
+            continue;
+        }
+        std::string reason = runLine(line, lastNumber, run.screen, cursor);
+        if (!reason.empty()) {
+            run.badLine = lineNo;
+            run.lineText = std::string(line);
+            run.reason = std::move(reason);
+            return run;
+        }
+    }
+    return run;
+}
+
+std::string toPbm(const Screen& screen) {
+    std::string out =
+        "P4\n" + std::to_string(kScreenWidth) + " " + std::to_string(kScreenHeight) + "\n";
+    for (const auto& row : screen.dots) {
+        for (int x = 0; x < kScreenWidth; x += 8) {
+            unsigned byte = 0;
+            for (int j = 0; j < 8; ++j) {
+                byte = byte << 1 | (x + j < kScreenWidth && row[x + j] ? 1u : 0u);
+            }
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
+}
+
+}  // namespace tamrilo

@@ -1,0 +1,53 @@
+// The PC-E500's graphic screen of 240 x 32 dots, and an interpreter for the BASIC lines that
+// Tamrilo writes, so that a file of such lines can be shown before it is typed in.
+//
+// No file access here: the text comes in as a string, the screen goes out as dots or a PBM.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tamrilo {
+
+inline constexpr int kScreenWidth = 240;
+inline constexpr int kScreenHeight = 32;
+
+struct Screen {
+    // dots[y][x]: y the row from the top, x the column from the left; true = dark.
+    std::array<std::array<bool, kScreenWidth>, kScreenHeight> dots{};
+
+    // False outside the screen.
+    bool dark(int x, int y) const {
+        return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight && dots[y][x];
+    }
+    bool operator==(const Screen&) const = default;
+};
+
+struct ScreenRun {
+    // What the lines drew; after a bad line, what the lines before it drew.
+    Screen screen;
+    // The first line that is not one of Tamrilo's lines, counted from 1; 0 when all were.
+    std::size_t badLine = 0;
+    std::string lineText;  // that line, without its line end
+    std::string reason;    // why, in German
+
+    bool ok() const { return badLine == 0; }
+};
+
+// Runs the lines of `text` (ended by LF or CR LF) on a screen that starts all light, with the
+// graphic cursor at column 0, row 7. Accepted, each on a line of its own:
+//   NUMBER GPRINT V;V;...;
+//   NUMBER GCURSOR (X,Y):GPRINT V;V;...;     (also with a blank after the colon)
+// with line numbers rising, X from 0 to 239, Y from 0 to 31 and every value V from 0 to 255.
+// GCURSOR (X,Y) puts the cursor at column X with row Y as the bottom dot of the next column;
+// each value of GPRINT sets its column's dots from bit 0 at row Y - 7 to bit 7 at row Y and
+// moves the cursor one column to the right. Dots that fall outside the screen are dropped.
+// Empty lines are passed over.
+ScreenRun runLines(std::string_view text);
+
+// The screen as a binary PBM (P4), dark dots black.
+std::string toPbm(const Screen& screen);
+
+}  // namespace tamrilo
