@@ -118,6 +118,7 @@
       Module._tw_import_accept(...importChoices(), ui.full.checked ? 1 : 0);
       appendLoad();
     } else {
+      Module._tw_import_cancel();
       ui.report.textContent = `${lastName}: nicht übernommen`;
     }
     busy = false;
@@ -168,6 +169,7 @@
       let kind = Module._tw_open(ui.full.checked ? 1 : 0, Number(ui.fit.value));
       if (kind === BROWSER) {
         const format = text(Module._tw_format());
+        bytes = null;
         try {
           kind = await decodeInBrowser(file, format);
         } catch (e) {

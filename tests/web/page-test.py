@@ -39,30 +39,52 @@ def converter(path, *options):
     return run.returncode, "\n".join(report), run.stdout.decode()
 
 
-def window_previews(paths, work):
-    """What the window's preview shows after loading each file into a fresh window."""
-    args, outs = [], []
-    for n, path in enumerate(paths):
+def window_previews(rows, work):
+    """What the window's preview shows after loading each row's file into a fresh window."""
+    jobs, outs = [], []
+    for n, row in enumerate(rows):
         out = os.path.join(work, f"window-{n}.ppm")
-        args += [path, out]
+        choice = [str(row.get(k, d)) for k, d in (("fit", 0), ("dither", 0),
+                                                   ("threshold", 128), ("invert", 0))]
+        jobs.append("\t".join([row["path"], out] + choice))
         outs.append(out)
-    subprocess.run([WINDOW_PREVIEW, *args], check=True,
+    subprocess.run([WINDOW_PREVIEW], input="\n".join(jobs) + "\n", text=True, check=True,
                    env=dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8"))
-    pictures = []
-    for out in outs:
-        with open(out, "rb") as f:
-            data = f.read()
-        # P6 header: magic, width, height, maxval, each followed by one white-space byte.
-        fields, pos = [], 0
-        while len(fields) < 4:
-            while data[pos:pos + 1].isspace():
-                pos += 1
-            start = pos
-            while not data[pos:pos + 1].isspace():
-                pos += 1
-            fields.append(data[start:pos])
-        pictures.append((int(fields[1]), int(fields[2]), data[pos + 1:]))
-    return pictures
+    return [read_pnm(out) if os.path.exists(out) else None for out in outs]
+
+
+def read_pnm(path):
+    """Width, height and pixel bytes of a binary PPM or PBM."""
+    with open(path, "rb") as f:
+        data = f.read()
+    wanted = 3 if data[:2] == b"P4" else 4
+    fields, pos = [], 0
+    while len(fields) < wanted:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    return int(fields[1]), int(fields[2]), data[pos + 1:]
+
+
+def screen_dots(lines):
+    """The screen model's dots after the lines, from tamrilo-convert --check."""
+    run = subprocess.run([CONVERT, "--check", "-"], input=lines.encode(), capture_output=True)
+    if run.returncode != 0:
+        raise AssertionError("--check: " + run.stderr.decode())
+    width, height, bits = read_pnm_bytes(run.stdout)
+    stride = (width + 7) // 8
+    return [[bits[y * stride + x // 8] >> (7 - x % 8) & 1 for x in range(width)]
+            for y in range(height)]
+
+
+def read_pnm_bytes(data):
+    with tempfile.NamedTemporaryFile() as f:
+        f.write(data)
+        f.flush()
+        return read_pnm(f.name)
 
 
 def first_difference(a, b, width):
@@ -73,42 +95,216 @@ def first_difference(a, b, width):
     return f"Größe {len(a)} gegen {len(b)}"
 
 
-def fixtures():
-    """Every picture of the table: the examples and the one-bit PCX bad inputs."""
+def make_pictures(work):
+    """Pictures of every kind the import takes, made here with Pillow."""
+    from PIL import Image, ImageDraw
+
+    def bw():
+        image = Image.new("1", (240, 32), 1)
+        draw = ImageDraw.Draw(image)
+        draw.rectangle((2, 2, 60, 29), outline=0)
+        draw.text((8, 8), "Tamrilo E500 im Netz? Nein.", fill=0)
+        draw.ellipse((200, 4, 236, 28), fill=0)
+        return image
+
+    def photo(width=640, height=480):
+        image = Image.new("RGB", (width, height))
+        pixels = image.load()
+        for y in range(height):
+            for x in range(width):
+                pixels[x, y] = (x * 255 // width, y * 255 // height, (x + y) * 255 // (width + height))
+        draw = ImageDraw.Draw(image)
+        draw.ellipse((width // 4, height // 4, width * 3 // 4, height * 3 // 4), fill=(20, 30, 40))
+        return image
+
+    out = {}
+
+    def save(name, image, **kw):
+        path = os.path.join(work, name)
+        image.save(path, **kw)
+        out[name] = path
+
+    picture = bw()
+    save("bw.png", picture)
+    save("bw-x3.png", picture.resize((720, 96), Image.NEAREST))
+    rgba = picture.convert("RGBA")
+    rgba.paste((0, 0, 0, 0), (100, 0, 140, 32))  # clear: lies on white
+    save("bw-alpha.png", rgba)
+    save("bw.gif", picture)
+    save("bw.bmp", picture)
+    save("bw.pbm", picture)
+    save("bw.pgm", picture.convert("L"))
+    save("photo.ppm", photo(320, 200))
+    save("photo.png", photo())
+    save("photo.gif", photo().convert("P", palette=Image.ADAPTIVE))
+    save("bw.jpg", picture.convert("L"), quality=100, subsampling=0)
+    save("photo.jpg", photo(), quality=100, subsampling=0)
+    save("colour.pcx", photo(240, 32).convert("P", palette=Image.ADAPTIVE))
+    save("colour24.pcx", photo(300, 40))
+    # Files that cannot be decoded: a PNG of nothing but its signature and noise, and a BMP
+    # that ends right after its header.
+    with open(os.path.join(work, "broken.png"), "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4)
+    out["broken.png"] = os.path.join(work, "broken.png")
+    with open(out["bw.bmp"], "rb") as f:
+        head = f.read(62)
+    with open(os.path.join(work, "cut.bmp"), "wb") as f:
+        f.write(head)
+    out["cut.bmp"] = os.path.join(work, "cut.bmp")
+    return out
+
+
+DITHERS = ["floyd-steinberg", "atkinson", "ordered", "threshold"]
+FITS = ["contain", "cover", "stretch", "none"]
+
+
+def fixtures(pictures):
+    """The table: the examples, the one-bit PCX bad inputs, and pictures to import with
+    their choices."""
     table = []
     for name in sorted(os.listdir(os.path.join(ROOT, "examples"))):
         if name.endswith(".pcx"):
-            table.append(os.path.join(ROOT, "examples", name))
+            table.append({"path": os.path.join(ROOT, "examples", name)})
+    table.append({"path": os.path.join(ROOT, "examples", "tamrilo.pcx"), "full": 1})
     corpus = os.path.join(ROOT, "fuzz", "corpus")
     for name in sorted(os.listdir(corpus)):
-        if name.endswith(".pcx"):
-            table.append(os.path.join(corpus, name))
+        if name.endswith(".pcx") and name not in ("png-renamed.pcx", "eight-bits.pcx"):
+            table.append({"path": os.path.join(corpus, name)})
+    for name, choice in [
+        ("bw.png", {}), ("bw-x3.png", {"dither": 1}), ("bw-alpha.png", {"dither": 2}),
+        ("bw.gif", {}), ("bw.bmp", {"dither": 3}), ("bw.pbm", {"fit": 3}), ("bw.pgm", {}),
+        ("photo.ppm", {"fit": 1, "dither": 1}), ("photo.png", {}),
+        ("photo.png", {"fit": 2, "dither": 3, "threshold": 90, "invert": 1, "full": 1}),
+        ("photo.gif", {"dither": 2}), ("colour.pcx", {}), ("colour24.pcx", {"fit": 1}),
+        ("bw.jpg", {"full": 1, "jpeg": 1}),
+        ("photo.jpg", {"dither": 3, "full": 1, "jpeg": 1}),
+    ]:
+        table.append({"path": pictures[name], "import": 1, **choice})
+    for name in ("png-renamed.pcx", "eight-bits.pcx"):
+        table.append({"path": os.path.join(corpus, name), "import": 1})
     return table
+
+
+def options_of(row):
+    options = []
+    if row.get("import"):
+        options += [f"--fit={FITS[row.get('fit', 0)]}",
+                    f"--dither={DITHERS[row.get('dither', 0)]}",
+                    f"--threshold={row.get('threshold', 128)}"]
+        if row.get("invert"):
+            options.append("--invert")
+    if row.get("full"):
+        options.append("--full-width")
+    return options
 
 
 def text_area(b):
     return b.js("return document.getElementById('text').value")
 
 
-def test_table(b, work):
-    table = fixtures()
+def choose(b, row):
+    """Sets the import's choices as a user would, each change redrawing the live preview."""
+    b.js("""const [fit, dither, threshold, invert] = arguments;
+            const set = (id, value, prop) => {
+              const e = document.getElementById(id);
+              e[prop] = value;
+              e.dispatchEvent(new Event('input', {bubbles: true}));
+            };
+            set('fit', String(fit), 'value');
+            set('dither', String(dither), 'value');
+            set('threshold', String(threshold), 'value');
+            set('invert', !!invert, 'checked');""",
+         row.get("fit", 0), row.get("dither", 0), row.get("threshold", 128), row.get("invert", 0))
+
+
+def dots_differ(a, b):
+    return sum(x != y for ra, rb in zip(a, b) for x, y in zip(ra, rb))
+
+
+def test_table(b, work, pictures):
+    table = fixtures(pictures)
     previews = window_previews(table, work)
-    for path, (width, height, window_rgb) in zip(table, previews):
-        name = os.path.relpath(path, ROOT)
+    for row, window in zip(table, previews):
+        path = row["path"]
+        name = os.path.relpath(path, ROOT) if path.startswith(ROOT) else os.path.basename(path)
+        name += " " + " ".join(options_of(row))
         b.open(WEB)
+        if row.get("full"):
+            b.driver.find_element("id", "full").click()
         # Text typed before the load stays as it was, and the load goes below it.
         b.js("document.getElementById('text').value = arguments[0]", USER_TEXT)
-        status, report, lines = converter(path)
+        status, report, lines = converter(path, *options_of(row))
+        before = b.settled()
         b.load(path)
-        check(status == 0, f"{name}: Konverter-Status {status}")
-        expected = USER_TEXT + "\n" + report + "\n" + lines.rstrip("\n")
+        if status != 0:
+            # A file that the converter refuses: the page says so and changes nothing.
+            check(window is None, f"{name}: das Fenster lädt, was der Konverter ablehnt")
+            message = b.js("const m = document.getElementById('message');"
+                           "return m.hidden ? '' : m.textContent")
+            check("kann nicht gelesen werden" in message, f"{name}: keine Meldung: {message!r}")
+            check(text_area(b) == USER_TEXT, f"{name}: das Textfeld hat sich geändert")
+            continue
+        width, height, window_rgb = window
+        if row.get("import"):
+            check(b.js("return document.body.dataset.importOpen") == "1",
+                  f"{name}: der Dialog »Bild anpassen« erscheint nicht")
+            choose(b, row)
+            if not row.get("jpeg"):
+                live = b.canvas_rgb("import-preview")
+                check(live[2] == window_rgb, f"{name}: Live-Vorschau ungleich der des Fensters, "
+                      + first_difference(live[2], window_rgb, width))
+            b.driver.find_element("id", "import-ok").click()
+            b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what=name)
         got = text_area(b)
-        check(got == expected, f"{name}: Textfeld weicht vom Konverter ab:\n{got!r}\n{expected!r}")
-        page = b.canvas_rgb("preview")
-        check(page[:2] == (width, height), f"{name}: Vorschau {page[:2]} statt {(width, height)}")
-        check(page[2] == window_rgb,
-              f"{name}: Vorschau ungleich der des Fensters, "
-              + first_difference(page[2], window_rgb, width))
+        if row.get("jpeg"):
+            # The browser's JPEG decoder is not libjpeg-turbo's scaled one: at most 1 % of
+            # the points may differ (with a threshold; dithering spreads any difference).
+            page_lines = got.split("\n", 3)[3] + "\n"
+            differ = dots_differ(screen_dots(page_lines), screen_dots(lines))
+            check(differ <= 76, f"{name}: {differ} Punkte anders als beim Konverter (> 1 %)")
+            check(got.startswith(USER_TEXT + "\n" + report.split(",")[0]),
+                  f"{name}: Berichtszeile {got!r}")
+        else:
+            expected = USER_TEXT + "\n" + report + "\n" + lines.rstrip("\n")
+            check(got == expected,
+                  f"{name}: Textfeld weicht vom Konverter ab:\n{got!r}\n{expected!r}")
+            page = b.canvas_rgb("preview")
+            check(page[:2] == (width, height),
+                  f"{name}: Vorschau {page[:2]} statt {(width, height)}")
+            check(page[2] == window_rgb, f"{name}: Vorschau ungleich der des Fensters, "
+                  + first_difference(page[2], window_rgb, width))
+            # The pocket computer's screen beside it: the model's dots after these lines.
+            dots = screen_dots(lines)
+            sw, sh, screen = b.canvas_rgb("screen")
+            shown = [[1 if screen[(y * sw + x) * 3] < 128 else 0 for x in range(sw)]
+                     for y in range(sh)]
+            check(shown == dots, f"{name}: der Bildschirm zeigt nicht, was die Zeilen zeichnen")
+
+
+def test_bad_files(b, pictures):
+    """A file that cannot be decoded: a German message naming it, and the text untouched."""
+    b.open(WEB)
+    b.load(os.path.join(ROOT, "examples", "tamrilo.pcx"))
+    b.js("const t = document.getElementById('text'); t.value += '\\n99 REM eigene Zeile';")
+    kept = text_area(b)
+    preview = b.canvas_rgb("preview")
+    for name in ("broken.png", "cut.bmp"):
+        status, _, _ = converter(pictures[name])
+        check(status == 1, f"{name}: der Konverter nimmt die Datei an")
+        b.load(pictures[name])
+        message = b.js("const m = document.getElementById('message');"
+                       "return m.hidden ? '' : m.textContent")
+        check(f"Die Datei „{name}“ kann nicht gelesen werden" in message,
+              f"{name}: keine klare Meldung: {message!r}")
+        check(text_area(b) == kept, f"{name}: das Textfeld hat sich geändert")
+        check(b.canvas_rgb("preview") == preview, f"{name}: die Vorschau hat sich geändert")
+    # "Abbrechen" in the import dialog changes nothing either.
+    before = b.settled()
+    b.load(pictures["photo.png"])
+    b.driver.find_element("id", "import-cancel").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Abbrechen")
+    check(text_area(b) == kept, "Abbrechen ändert das Textfeld")
+    check(b.canvas_rgb("preview") == preview, "Abbrechen ändert die Vorschau")
 
 
 def paste(b):
@@ -187,7 +383,9 @@ def main():
         downloads = os.path.join(work, "downloads")
         os.mkdir(downloads)
         with Browser(downloads=downloads) as b:
-            test_table(b, work)
+            pictures = make_pictures(work)
+            test_table(b, work, pictures)
+            test_bad_files(b, pictures)
             test_copy_and_save(b, downloads)
             test_keyboard_and_layout(b)
             urls = b.network_requests()
