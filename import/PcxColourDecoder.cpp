@@ -43,7 +43,8 @@ void decodeColourPcx(Bytes data, RowSink& sink) {
     // The palette: 256 colours after the mark 0x0C at the end, else the header's 16.
     const bool palette256 = bits == 8 && planes == 1;
     std::array<float, 256> palette{};
-    const unsigned colours = planes >= 3 ? 0 : 1u << (bits * planes);
+    const bool rgb = bits == 8 && planes >= 3;
+    const unsigned colours = rgb ? 0 : 1u << (bits * planes);
     if (palette256) {
         const bool present = data.size() >= kHeader + 769 && data[data.size() - 769] == 0x0C;
         for (unsigned k = 0; k < 256; ++k) {
@@ -107,7 +108,7 @@ void decodeColourPcx(Bytes data, RowSink& sink) {
             --runLeft;
         }
         for (std::uint32_t x = 0; x < width; ++x) {
-            if (planes >= 3) {
+            if (rgb) {
                 const std::uint8_t* p = line.data() + x;
                 const float v = lumaOf(p[0], p[bytesPerLine], p[2 * bytesPerLine]);
                 row[x] = planes == 4 ? onWhite(v, p[3 * bytesPerLine]) : v;
