@@ -289,6 +289,7 @@
   function ready() {
     Module._tw_start();
     drawPreview();
+    document.body.dataset.readyAt = String(performance.now());
     document.body.dataset.ready = "1";
   }
 
