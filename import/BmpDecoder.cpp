@@ -1,4 +1,5 @@
 // Windows and OS/2 bitmaps: 1, 4, 8, 16, 24 and 32 bits, RLE4 and RLE8, bottom-up and top-down.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <string>
@@ -119,7 +120,7 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
                 const unsigned byte = data[pos + (four ? k / 2 : k)];
                 put(four ? (k % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte);
             }
-            pos += bytes + (bytes & 1);
+            pos = std::min(data.size(), pos + bytes + (bytes & 1));  // the pad may be missing
         }
     }
     if (x > 0 && n < bmp.height) {
