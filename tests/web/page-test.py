@@ -348,6 +348,24 @@ def test_copy_and_save(b, downloads):
                   "die gespeicherte Datei hält nicht die Zeilen mit CR LF")
 
 
+def test_drop(b):
+    """A file dropped anywhere on the page loads as one chosen with the button."""
+    example = os.path.join(ROOT, "examples", "tamrilo.pcx")
+    with open(example, "rb") as f:
+        data = list(f.read())
+    b.open(WEB)
+    before = b.settled()
+    b.js("""const dt = new DataTransfer();
+            dt.items.add(new File([new Uint8Array(arguments[0])], 'tamrilo.pcx'));
+            document.querySelector('.hint').dispatchEvent(
+              new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));""",
+         data)
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Ablegen")
+    _, report, lines = converter(example)
+    check(text_area(b) == report + "\n" + lines.rstrip("\n"),
+          "eine abgelegte Datei gibt nicht die Zeilen des Konverters")
+
+
 def test_keyboard_and_layout(b):
     b.open(WEB)
     # Every control can be reached with the tab key and has a name.
@@ -387,6 +405,7 @@ def main():
             test_table(b, work, pictures)
             test_bad_files(b, pictures)
             test_copy_and_save(b, downloads)
+            test_drop(b)
             test_keyboard_and_layout(b)
             urls = b.network_requests()
             # chrome:// is the browser's own pages (its download list), never the network.
