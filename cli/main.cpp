@@ -1,17 +1,24 @@
-// tamrilo-convert: one PCX picture in, sixteen BASIC lines out (or forty for the whole width),
+// tamrilo-convert: one picture in, sixteen BASIC lines out (or forty for the whole width),
 // for use in scripts; and a check that shows on a model of the screen what such lines draw.
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Version.h"
 #include "codegen/GPrint.h"
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"
+#include "import/Import.h"
 #include "screen/Screen.h"
 
 namespace {
@@ -23,30 +30,50 @@ constexpr int kExitUsage = 2;
 constexpr const char* kProgram = "tamrilo-convert";
 
 const char* const kHelp =
-    "Aufruf: tamrilo-convert [OPTION] DATEI\n"
+    "Aufruf: tamrilo-convert [OPTIONEN] DATEI\n"
     "oder:   tamrilo-convert --check DATEI.bas\n"
-    "Wandelt eine einfarbige PCX-Grafik von 240 x 32 Punkten in sechzehn BASIC-Zeilen\n"
-    "mit GCURSOR und GPRINT für den Sharp PC-E500 um (Bildspalten 0 bis 96).\n"
+    "Wandelt eine Grafik in sechzehn BASIC-Zeilen mit GCURSOR und GPRINT für den\n"
+    "Sharp PC-E500 um (Bildspalten 0 bis 96). Eine einfarbige PCX-Grafik wird\n"
+    "unverändert gelesen; PNG, JPEG, GIF, BMP, PBM/PGM/PPM/PAM und farbige PCX-Grafiken\n"
+    "werden auf 240 x 32 Punkte verkleinert und in Schwarz und Weiß umgesetzt.\n"
     "\n"
     "Ist DATEI \"-\", wird die Grafik von der Standardeingabe gelesen.\n"
     "Die BASIC-Zeilen gehen auf die Standardausgabe, die Kopfzeile der Grafik\n"
-    "(zum Beispiel \"v5 Byte/Z.30\") und Warnungen auf die Standardfehlerausgabe.\n"
+    "(zum Beispiel \"v5 Byte/Z.30\" oder \"PNG 640×480 → 240×32, Floyd-Steinberg\")\n"
+    "und Warnungen auf die Standardfehlerausgabe.\n"
     "\n"
     "Mit --check führt es eine Datei solcher Zeilen auf einem Modell des Bildschirms\n"
     "aus und gibt den Bildschirm als PBM-Grafik auf die Standardausgabe.\n"
     "\n"
     "Optionen:\n"
-    "  --full-width     alle 240 Spalten umwandeln: vierzig Zeilen, 10 bis 57\n"
-    "  --check          BASIC-Zeilen prüfen und den Bildschirm als PBM ausgeben\n"
-    "  -h, --help       diese Hilfe anzeigen und beenden\n"
-    "  -V, --version    Versionsangabe anzeigen und beenden\n"
-    "  --               alles Folgende ist ein Dateiname\n"
+    "  --fit=ART           Einpassen: contain (ganz sichtbar, Vorgabe), cover (füllend,\n"
+    "                      beschnitten), stretch (verzerrt), none (Punkt für Punkt)\n"
+    "  --dither=ART        Rasterung: floyd-steinberg (Vorgabe), atkinson, ordered,\n"
+    "                      threshold\n"
+    "  --threshold=N       Schwelle 0 bis 255 (Vorgabe 128); heller ist weiß\n"
+    "  --invert            Schwarz und Weiß tauschen\n"
+    "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n"
+    "  --full-width        alle 240 Spalten umwandeln: vierzig Zeilen, 10 bis 57\n"
+    "  --check             BASIC-Zeilen prüfen und den Bildschirm als PBM ausgeben\n"
+    "  -h, --help          diese Hilfe anzeigen und beenden\n"
+    "  -V, --version       Versionsangabe anzeigen und beenden\n"
+    "  --                  alles Folgende ist ein Dateiname\n"
     "\n"
     "Rückgabewert:\n"
     "  0  Erfolg, auch wenn eine Warnung ausgegeben wurde\n"
-    "  1  die Datei kann nicht gelesen oder die Ausgabe nicht geschrieben werden,\n"
-    "     mit --check auch: eine Zeile ist keine GPRINT-Zeile von Tamrilo\n"
+    "  1  die Datei kann nicht gelesen oder dekodiert oder die Ausgabe nicht\n"
+    "     geschrieben werden, mit --check auch: eine Zeile ist keine GPRINT-Zeile\n"
+    "     von Tamrilo\n"
     "  2  falscher Aufruf\n";
+
+// Everything the command line chooses.
+struct Options {
+    std::string file;
+    tamrilo::ImportOptions import;
+    std::string writePcx;    // empty: none
+    bool fullWidth = false;  // all 240 columns, forty lines
+    bool check = false;      // run a file of lines on the screen model
+};
 
 int usageError(const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
@@ -58,31 +85,50 @@ bool writeAll(std::FILE* out, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
-struct Options {
-    bool fullWidth = false;  // all 240 columns, forty lines
-    bool check = false;      // run a file of lines on the screen model
-};
+bool needsImport(std::span<const std::uint8_t> head) {
+    return tamrilo::classifyPicture(head) == tamrilo::PictureKind::Import;
+}
+
+// The system's reason in the user's language; loading the locale only here keeps the usual
+// run fast.
+const char* systemReason(int errorNumber, const std::string& fallback) {
+    std::setlocale(LC_ALL, "");
+    return errorNumber != 0 ? std::strerror(errorNumber) : fallback.c_str();
+}
+
+bool writePcxFile(const std::string& path, const tamrilo::ImageStore& store) {
+    const std::vector<std::uint8_t> pcx = tamrilo::encodeOneBitPcx(store);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    bool ok = out != nullptr && std::fwrite(pcx.data(), 1, pcx.size(), out) == pcx.size();
+    const int err = errno;
+    if (out != nullptr && std::fclose(out) != 0 && ok) {
+        ok = false;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "%s: %s: PCX-Datei kann nicht geschrieben werden: %s\n", kProgram,
+                     path.c_str(), systemReason(errno != 0 ? errno : err, "Schreibfehler"));
+    }
+    return ok;
+}
 
 std::string shownName(const std::string& name) {
     return name == "-" ? std::string("Standardeingabe") : name;
 }
 
 int unreadable(const std::string& name, const tamrilo::FileBytes& file) {
-    // The system's reason in the user's language; loading the locale only here keeps the
-    // usual run fast.
-    std::setlocale(LC_ALL, "");
-    const char* reason =
-        file.errorNumber != 0 ? std::strerror(file.errorNumber) : file.error.c_str();
     std::fprintf(stderr, "%s: %s: Datei kann nicht gelesen werden: %s\n", kProgram,
-                 shownName(name).c_str(), reason);
+                 shownName(name).c_str(), systemReason(file.errorNumber, file.error));
     return kExitUnreadable;
 }
 
-int convert(const std::string& name, bool fullWidth) {
+int convert(const Options& options) {
+    const std::string& name = options.file;
+    const bool fullWidth = options.fullWidth;
     const bool fromStdin = name == "-";
     const std::string shown = shownName(name);
     const tamrilo::FileBytes file =
-        fromStdin ? tamrilo::readPictureStream(STDIN_FILENO) : tamrilo::readPictureFile(name);
+        fromStdin ? tamrilo::readPictureStream(STDIN_FILENO, needsImport, tamrilo::kMaxImportBytes)
+                  : tamrilo::readPictureFile(name, needsImport, tamrilo::kMaxImportBytes);
     if (!file.ok()) {
         return unreadable(name, file);
     }
@@ -91,7 +137,20 @@ int convert(const std::string& name, bool fullWidth) {
     tamrilo::ImageStore store;
     store.FileName = name;
     tamrilo::LineMemo memo;
-    const tamrilo::PcxReport report = tamrilo::decodePcx(file.bytes, store, memo);
+    std::vector<std::string> warnings;
+    if (needsImport(file.bytes)) {
+        const tamrilo::ScaledPicture picture =
+            tamrilo::scalePictureBytes(file.bytes, options.import.fit);
+        if (!picture.ok()) {
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), picture.error.c_str());
+            return kExitUnreadable;
+        }
+        tamrilo::renderOneBit(picture, options.import, store);
+        memo.appendLine(tamrilo::importReport(picture, options.import));
+        warnings = picture.warnings;
+    } else {
+        warnings = tamrilo::decodePcx(file.bytes, store, memo).warnings();
+    }
     if (fullWidth) {
         tamrilo::noteFullWidth(memo, 0);
     }
@@ -103,8 +162,11 @@ int convert(const std::string& name, bool fullWidth) {
     for (std::size_t n = 0; n < firstBasic; ++n) {
         std::fprintf(stderr, "%s\n", lines[n].c_str());
     }
-    for (const std::string& warning : report.warnings()) {
+    for (const std::string& warning : warnings) {
         std::fprintf(stderr, "%s: Warnung: %s: %s\n", kProgram, shown.c_str(), warning.c_str());
+    }
+    if (!options.writePcx.empty() && !writePcxFile(options.writePcx, store)) {
+        return kExitUnreadable;
     }
 
     std::string text;
@@ -117,6 +179,75 @@ int convert(const std::string& name, bool fullWidth) {
         return kExitUnreadable;
     }
     return kExitOk;
+}
+
+// The value of "--name=value", or nullopt when arg is not that option.
+std::optional<std::string_view> valueOf(std::string_view arg, std::string_view name) {
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+        return arg.substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
+// An option of the import; false with `error` set when its value is wrong, nullopt when arg
+// is no such option.
+std::optional<bool> importOption(std::string_view arg, Options& options, std::string& error) {
+    using tamrilo::Dither;
+    using tamrilo::Fit;
+    if (arg == "--invert") {
+        options.import.invert = true;
+        return true;
+    }
+    if (const auto v = valueOf(arg, "--fit")) {
+        static const std::pair<std::string_view, Fit> kFits[] = {{"contain", Fit::Contain},
+                                                                 {"cover", Fit::Cover},
+                                                                 {"stretch", Fit::Stretch},
+                                                                 {"none", Fit::None}};
+        for (const auto& [word, fit] : kFits) {
+            if (*v == word) {
+                options.import.fit = fit;
+                return true;
+            }
+        }
+        error = "unbekannte Einpassung »" + std::string(*v) +
+                "« (erlaubt: contain, cover, stretch, none)";
+        return false;
+    }
+    if (const auto v = valueOf(arg, "--dither")) {
+        static const std::pair<std::string_view, Dither> kDithers[] = {
+            {"floyd-steinberg", Dither::FloydSteinberg},
+            {"atkinson", Dither::Atkinson},
+            {"ordered", Dither::Ordered},
+            {"threshold", Dither::Threshold}};
+        for (const auto& [word, dither] : kDithers) {
+            if (*v == word) {
+                options.import.dither = dither;
+                return true;
+            }
+        }
+        error = "unbekannte Rasterung »" + std::string(*v) +
+                "« (erlaubt: floyd-steinberg, atkinson, ordered, threshold)";
+        return false;
+    }
+    if (const auto v = valueOf(arg, "--threshold")) {
+        int n = 0;
+        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+        if (ec != std::errc() || end != v->data() + v->size() || n < 0 || n > 255) {
+            error = "die Schwelle »" + std::string(*v) + "« ist keine Zahl von 0 bis 255";
+            return false;
+        }
+        options.import.threshold = n;
+        return true;
+    }
+    if (const auto v = valueOf(arg, "--write-pcx")) {
+        if (v->empty()) {
+            error = "--write-pcx braucht einen Dateinamen";
+            return false;
+        }
+        options.writePcx = *v;
+        return true;
+    }
+    return std::nullopt;
 }
 
 // Far more than any file of Tamrilo's lines (40 lines of at most 124 characters).
@@ -162,7 +293,6 @@ int check(const std::string& name) {
 
 int main(int argc, char** argv) {
     Options options;
-    std::string file;
     bool haveFile = false;
     bool optionsDone = false;
     for (int n = 1; n < argc; ++n) {
@@ -188,12 +318,19 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            std::string error;
+            if (const auto known = importOption(arg, options, error)) {
+                if (!*known) {
+                    return usageError(error);
+                }
+                continue;
+            }
             return usageError("unbekannte Option »" + std::string(arg) + "«");
         }
         if (haveFile) {
             return usageError("nur eine DATEI erlaubt");
         }
-        file = arg;
+        options.file = arg;
         haveFile = true;
     }
     if (!haveFile) {
@@ -202,5 +339,5 @@ int main(int argc, char** argv) {
     if (options.check && options.fullWidth) {
         return usageError("--check und --full-width gehen nicht zusammen");
     }
-    return options.check ? check(file) : convert(file, options.fullWidth);
+    return options.check ? check(options.file) : convert(options);
 }

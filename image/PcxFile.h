@@ -3,25 +3,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace tamrilo {
 
 struct FileBytes {
-    std::vector<std::uint8_t> bytes;  // at most the limit asked for
+    std::vector<std::uint8_t> bytes;  // at most kMaxPcxBytes, or the whole file when read on
     std::string error;                // empty on success, else the system's reason
     int errorNumber = 0;              // the errno behind `error`, 0 for a reason of our own
 
     bool ok() const { return error.empty(); }
 };
 
-// Opens `path` without blocking and refuses anything but a regular file, so that a FIFO or a
-// device can never stall the caller. Reads no more than the decoder can use.
-FileBytes readPictureFile(const std::string& path);
+// Decides from the first kMaxPcxBytes (or fewer) whether the rest of the file is needed.
+using ReadOn = bool (*)(std::span<const std::uint8_t> head);
 
-// Reads from an already open descriptor (standard input) up to the same limit.
-FileBytes readPictureStream(int fd);
+// Opens `path` without blocking and refuses anything but a regular file, so that a FIFO or a
+// device can never stall the caller. Reads no more than the PCX decoder can use, unless
+// `readOn` asks for the whole file: then up to `limit` bytes, and a larger file is refused.
+FileBytes readPictureFile(const std::string& path, ReadOn readOn = nullptr, std::size_t limit = 0);
+
+// Reads from an already open descriptor (standard input) in the same way.
+FileBytes readPictureStream(int fd, ReadOn readOn = nullptr, std::size_t limit = 0);
 
 // The same for any limit: at most `limit` bytes are read.
 FileBytes readFileBytes(const std::string& path, std::size_t limit);

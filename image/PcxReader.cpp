@@ -11,6 +11,30 @@ constexpr std::uint8_t kPcxMark = 0x0A;
 constexpr std::uint8_t kLiteralLimit = 192;  // 0xC0 and below are literal picture bytes
 constexpr std::uint8_t kMissingRunValue = 0xFF;
 
+std::uint32_t le16(std::span<const std::uint8_t> data, std::size_t at) {
+    return data[at] | data[at + 1] << 8;
+}
+
+// The warnings about a one-bit, one-plane PCX header that does not describe the screen.
+void checkHeader(std::span<const std::uint8_t> data, PcxReport& report) {
+    if (data.size() < 68 || data[0] != kPcxMark || data[3] != 1 || data[65] != 1) {
+        return;
+    }
+    const int width = static_cast<int>(le16(data, 8)) - static_cast<int>(le16(data, 4)) + 1;
+    const int height = static_cast<int>(le16(data, 10)) - static_cast<int>(le16(data, 6)) + 1;
+    if (width != kWidth || height != kHeight) {
+        report.otherWindow = {width, height};
+    }
+    const int bytesPerLine = static_cast<int>(le16(data, 66));
+    if (bytesPerLine != kBytesPerRow) {
+        report.otherBytesPerLine = bytesPerLine;
+    }
+    auto luma = [&](std::size_t at) {
+        return 299 * data[at] + 587 * data[at + 1] + 114 * data[at + 2];
+    };
+    report.paletteLightDark = luma(16) > luma(19);
+}
+
 }  // namespace
 
 std::vector<std::string> PcxReport::warnings() const {
@@ -24,6 +48,22 @@ std::vector<std::string> PcxReport::warnings() const {
         out.push_back(
             "Die Bilddaten enden mitten in einer Wiederholung; sie wurde mit hellen "
             "Punkten (0xFF) ergänzt.");
+    }
+    if (otherWindow) {
+        out.push_back("Das Bildfenster im Kopf ist " + std::to_string(otherWindow->first) + " × " +
+                      std::to_string(otherWindow->second) +
+                      " Punkte groß, nicht 240 × 32; das Bild erscheint verschoben oder "
+                      "verzerrt.");
+    }
+    if (otherBytesPerLine) {
+        out.push_back("Die Datei hat " + std::to_string(*otherBytesPerLine) +
+                      " Bytes je Zeile statt 30; die Zeilen erscheinen gegeneinander "
+                      "verschoben.");
+    }
+    if (paletteLightDark) {
+        out.push_back(
+            "Die Palette der Datei nennt Farbe 0 hell und Farbe 1 dunkel; hier ist ein 0-Bit "
+            "immer ein dunkler Punkt, das Bild erscheint daher umgekehrt.");
     }
     if (pictureBytes < kPictureBytes) {
         out.push_back("Die Datei liefert nur " + std::to_string(pictureBytes) + " von " +
@@ -75,6 +115,7 @@ PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store, Memo&
     }
 
     report.pictureBytes = i < kPictureBytes ? i : kPictureBytes;
+    checkHeader(data, report);
     rebuildPoints(store);
     return report;
 }

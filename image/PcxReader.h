@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/ImageStore.h"
@@ -22,6 +23,11 @@ struct PcxReport {
     int pictureBytes = 0;                      // bytes stored into B[0..959]
     bool runCutOff = false;                    // a run count was the file's last byte
     bool notPcx = false;                       // the first byte is not the PCX mark 0x0A
+    // Header fields of a one-bit, one-plane PCX file that differ from the screen's picture;
+    // they change nothing in the result, but the user should know.
+    std::optional<std::pair<int, int>> otherWindow;  // width and height from bytes 4 to 11
+    std::optional<int> otherBytesPerLine;            // bytes 66 and 67, when not 30
+    bool paletteLightDark = false;                   // colour 0 is lighter than colour 1
 
     // German texts for everything the user should be told about this load.
     std::vector<std::string> warnings() const;

@@ -9,10 +9,18 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "image/ImageStore.h"
 
 namespace tamrilo {
+
+// Pictures above this many points are refused before decoding.
+inline constexpr std::uint64_t kMaxImportPoints = 1'000'000'000;
+// Neither side may be longer (the scaler keeps a small table per source column and row).
+inline constexpr std::uint32_t kMaxImportSide = 1'000'000;
+// Files are read whole, up to this size, so that any input stays in bounded memory.
+inline constexpr std::size_t kMaxImportBytes = 32u << 20;
 
 enum class Fit { Contain, Cover, Stretch, None };
 enum class Dither { FloydSteinberg, Atkinson, Ordered, Threshold };
@@ -42,6 +50,8 @@ struct ScaledPicture {
     std::array<float, kWidth * kHeight> grey{};
     // Empty on success; else German, naming the format and the decoder's reason.
     std::string error;
+    // German, for a picture that was kept but is not whole (data ending early).
+    std::vector<std::string> warnings;
 
     bool ok() const { return error.empty(); }
 };
@@ -56,6 +66,10 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
 // Puts the one-bit picture into the store exactly as a one-bit 240 x 32 PCX with those points
 // would: B[0..959] packed with a 0 bit for a dark point, and DPunkt.
 void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, ImageStore& store);
+
+// The picture in the store as a version 5 one-bit 240 x 32 PCX file (0 bit dark, palette
+// black and white), which the PCX decoder reads back to the same points.
+std::vector<std::uint8_t> encodeOneBitPcx(const ImageStore& store);
 
 // The report line, for example "PNG 640×480 → 240×32, Floyd-Steinberg".
 std::string importReport(const ScaledPicture& picture, const ImportOptions& options);

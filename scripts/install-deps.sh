@@ -8,9 +8,11 @@ set -eu
 
 SET=${1:-run}
 
-# Each step: "why|packages". The converter alone needs only the first step.
+# Each step: "why|packages". The converter alone needs only the first step (and the second
+# for PNG, JPEG and GIF).
 RUN_STEPS="
 Compiler und CMake|cmake make g++
+Bildbibliotheken für PNG, JPEG und GIF|libpng-dev libjpeg62-turbo-dev libgif-dev
 Qt 6 für das Fenster|qt6-base-dev qt6-qpa-plugins libgl-dev
 Schrift und deutsche Qt-Texte des Fensters|fonts-dejavu-core qt6-translations-l10n
 "
@@ -20,6 +22,8 @@ clang für Sanitizer und Fuzzer|clang libclang-rt-14-dev
 X-Server und Werkzeuge für den Fenstertest|xvfb xauth xclip xdotool x11-utils python3-xlib
 Bildwerkzeuge für Testbilder|netpbm imagemagick python3-pil
 Paketprüfung|desktop-file-utils man-db dpkg-dev file
+Emscripten für die Webseite|emscripten
+Chromium und Selenium für den Test der Webseite|chromium chromium-driver python3-selenium
 "
 BENCH_STEPS="
 Google Benchmark und Zeitmessung|libbenchmark-dev hyperfine time

@@ -14,6 +14,10 @@ struct BadInput {
     std::string reason;  // part of the message when refused
     int linesAdded;      // memo lines a load appends: 17, or 16 without a version line
     bool warns;          // a load tells the user the picture is not as it should be
+    // The format the converter imports the file as ("" for the PCX decoder), and whether the
+    // import stops with a message.
+    std::string importedAs = "";
+    bool importFails = false;
 };
 
 // Makes the files under a fresh scratch folder. Rows that the machine cannot arrange (no

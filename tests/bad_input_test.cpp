@@ -15,7 +15,15 @@ TEST(BadInput, ConverterGivesTheResultOrAClearMessage) {
     for (const test::BadInput& row : test::makeBadInputs("bad-cli")) {
         SCOPED_TRACE(row.name);
         const test::ProcessResult r = test::runProcess({TAMRILO_CONVERT, row.path});
-        if (row.readable) {
+        if (!row.importedAs.empty()) {
+            // Imported: the report line names the format, or the message names it.
+            EXPECT_EQ(r.exitCode, row.importFails ? 1 : 0);
+            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), row.importFails ? 0 : 16);
+            const std::string start =
+                row.importFails ? "tamrilo-convert: " + row.path + ": " + row.importedAs + "-Bild "
+                                : row.importedAs + " ";
+            EXPECT_EQ(r.err.rfind(start, 0), 0u) << r.err;
+        } else if (row.readable) {
             EXPECT_EQ(r.exitCode, 0);
             EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 16);
             // A version line exactly when the file reached its byte 1.

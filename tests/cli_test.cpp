@@ -84,12 +84,17 @@ TEST(Converter, TableOfCalls) {
     const std::string badBasic = dir + "/falsch.bas";
     test::writeFile(badBasic, test::bytes({'1', '0', ' ',  'G',  'P', 'R', 'I', 'N', 'T', ' ',
                                            '1', ';', '\r', '\n', '1', '1', ' ', 'C', 'L', 'S'}));
+    const std::string brokenPng = dir + "/kaputt.png";
+    test::writeFile(brokenPng, test::bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}));
+    const std::string pgm = dir + "/grau.pgm";
+    test::writeFile(pgm,
+                    test::bytes({'P', '5', ' ', '2', ' ', '1', ' ', '2', '5', '5', ' ', 0, 255}));
 
     const CliCase cases[] = {
         {"no argument", {}, Stdin::Null, 2, 0, "DATEI fehlt"},
         {"two files", {shortFile, shortFile}, Stdin::Null, 2, 0, "nur eine DATEI"},
         {"unknown option", {"-x"}, Stdin::Null, 2, 0, "unbekannte Option »-x«"},
-        {"help", {"--help"}, Stdin::Null, 0, 24, ""},
+        {"help", {"--help"}, Stdin::Null, 0, 35, ""},
         {"version", {"--version"}, Stdin::Null, 0, 1, ""},
         {"missing file",
          {dir + "/fehlt.pcx"},
@@ -152,6 +157,30 @@ TEST(Converter, TableOfCalls) {
          0,
          16,
          "Standardeingabe: Die Datei liefert nur 0 von 960"},
+        {"unknown fit", {"--fit=fill", pgm}, Stdin::Null, 2, 0, "unbekannte Einpassung »fill«"},
+        {"unknown dither", {"--dither=x", pgm}, Stdin::Null, 2, 0, "unbekannte Rasterung »x«"},
+        {"threshold too large", {"--threshold=256", pgm}, Stdin::Null, 2, 0, "0 bis 255"},
+        {"threshold no number", {"--threshold=1a", pgm}, Stdin::Null, 2, 0, "»1a«"},
+        {"write-pcx without name", {"--write-pcx=", pgm}, Stdin::Null, 2, 0, "Dateinamen"},
+        {"imported",
+         {"--fit=none", "--dither=ordered", pgm},
+         Stdin::Null,
+         0,
+         16,
+         "PGM 2×1 → 240×32 (none), Bayer 8×8\n"},
+        {"imported from stdin", {"--invert", "-"}, Stdin::File, 0, 16, "PGM 2×1 → 240×32, "},
+        {"decode error",
+         {brokenPng},
+         Stdin::Null,
+         1,
+         0,
+         "kaputt.png: PNG-Bild kann nicht dekodiert werden: die Datei endet vorzeitig"},
+        {"pcx not writable",
+         {"--write-pcx=" + dir + "/fehlt/x.pcx", pgm},
+         Stdin::Null,
+         1,
+         0,
+         "x.pcx: PCX-Datei kann nicht geschrieben werden: No such file or directory"},
         {"closed stdin",
          {"-"},
          Stdin::Closed,
@@ -163,7 +192,7 @@ TEST(Converter, TableOfCalls) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> argv{kConvert};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const ProcessResult r = runProcess(argv, c.stdinMode);
+        const ProcessResult r = runProcess(argv, c.stdinMode, pgm);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(lineCount(r.out), c.stdoutLines) << r.out;
         EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << r.err;
@@ -228,6 +257,61 @@ TEST(Converter, CheckShowsWhatTheLinesDrawAsPbm) {
             EXPECT_EQ(got, all & keep) << "row " << y << " byte " << k;
         }
     }
+}
+
+// The pattern that netpbm_test.cpp draws, read back from a P1 or P4 file.
+std::vector<bool> pbmPoints(const std::string& pbm) {
+    std::vector<bool> points;
+    if (pbm.rfind("P4\n240 32\n", 0) == 0) {
+        for (std::size_t k = 10; k < pbm.size(); ++k) {
+            for (int j = 7; j >= 0; --j) {
+                points.push_back((static_cast<unsigned char>(pbm[k]) >> j) & 1);
+            }
+        }
+    }
+    return points;
+}
+
+TEST(Converter, WrittenPcxIsReadAsTheSamePointsByOtherToolsAndByItself) {
+    const std::string dir = test::scratchDir("cli-write-pcx");
+    const std::string source = dir + "/bild.pgm";
+    std::string pgm = "P5\n240 32\n255\n";
+    std::vector<bool> dark;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool d = (x / 3 + y / 2) % 3 == 0 || x == 239 || y == 0;
+            dark.push_back(d);
+            pgm += d ? '\0' : '\xff';
+        }
+    }
+    test::writeFile(source, test::Bytes(pgm.begin(), pgm.end()));
+    const std::string pcx = dir + "/bild.pcx";
+    const ProcessResult first = runProcess({kConvert, "--write-pcx=" + pcx, source});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+
+    // netpbm and Pillow read the file as the same points (1 = dark in PBM). ImageMagick 6.9
+    // reads every one-bit PCX as its negative, netpbm's own too, whatever the palette says.
+    const ProcessResult netpbm =
+        runProcess({"sh", "-c", "pcxtoppm '" + pcx + "' | ppmtopgm | pgmtopbm -threshold"});
+    EXPECT_EQ(pbmPoints(netpbm.out), dark) << netpbm.err;
+    const ProcessResult magick = runProcess({"convert", pcx, "-depth", "1", "pbm:-"});
+    std::vector<bool> negative = dark;
+    negative.flip();
+    EXPECT_EQ(pbmPoints(magick.out), negative) << magick.err;
+    const ProcessResult pillow =
+        runProcess({"/usr/bin/python3", "-c",
+                    "import sys; from PIL import Image; im = Image.open(sys.argv[1]);"
+                    "assert im.size == (240, 32), im.size;"
+                    "sys.stdout.write('P4\\n240 32\\n'); sys.stdout.flush();"
+                    "sys.stdout.buffer.write(im.convert('1').point(lambda v: 255 - v).tobytes())",
+                    pcx});
+    EXPECT_EQ(pbmPoints(pillow.out), dark) << pillow.err;
+
+    // Loaded again, it takes the one-bit path and gives the same lines.
+    const ProcessResult again = runProcess({kConvert, pcx});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(again.err, "v5 Byte/Z.30\n");
 }
 
 TEST(Converter, AFailedWriteIsNotReportedAsSuccess) {

@@ -194,7 +194,8 @@ TEST(PcxReader, TableOfFiles) {
         EXPECT_EQ(r.pictureBytes, c.pictureBytes);
         EXPECT_EQ(r.runCutOff, c.runCutOff);
         EXPECT_EQ(r.notPcx, c.notPcx);
-        EXPECT_EQ(r.warnings().empty(), c.pictureBytes == 960 && !c.runCutOff && !c.notPcx);
+        EXPECT_EQ(r.warnings().empty(),
+                  c.pictureBytes == 960 && !c.runCutOff && !c.notPcx && !r.otherBytesPerLine);
         c.check(store);
         // Whatever the file held, the points agree with B.
         for (int x = 0; x < kWidth; ++x) {
@@ -245,6 +246,54 @@ TEST(PcxReader, ReportGoesOntoThisLoadsVersionLineNotTheUsersFirstLine) {
     decodePcx(pcxHeader(3, 32) + repeat(960, 0xFF), store, memo);
     EXPECT_EQ(memo.lines(),
               (std::vector<std::string>{"Mein eigener Text", "v5 Byte/Z.30", "v3 Byte/Z.32"}));
+}
+
+TEST(PcxReader, HeaderThatDoesNotDescribeTheScreenWarnsButChangesNothing) {
+    const Bytes data = repeat(960, 0x5A);
+    ImageStore plain;
+    LineMemo plainMemo;
+    decodePcx(pcxHeader() + data, plain, plainMemo);
+
+    auto withWindow = [](int w, int h) {
+        Bytes header = pcxHeader();
+        header[4] = 10;  // Xmin
+        header[8] = static_cast<std::uint8_t>((10 + w - 1) & 0xFF);
+        header[9] = static_cast<std::uint8_t>((10 + w - 1) >> 8);
+        header[10] = static_cast<std::uint8_t>(h - 1);
+        return header;
+    };
+    Bytes lightDark = pcxHeader();
+    lightDark[16] = lightDark[17] = lightDark[18] = 0xFF;  // colour 0 white, colour 1 black
+    Bytes darkLight = pcxHeader();
+    darkLight[19] = darkLight[20] = darkLight[21] = 0xFF;  // as netpbm writes a usual picture
+    const struct {
+        const char* name;
+        Bytes header;
+        std::string warning;  // empty: none
+    } cases[] = {
+        {"the screen", pcxHeader(), ""},
+        {"the screen with a shifted window", withWindow(240, 32), ""},
+        {"320 x 200", withWindow(320, 200), "Das Bildfenster im Kopf ist 320 × 200 Punkte groß"},
+        {"240 x 33", withWindow(240, 33), "240 × 33 Punkte"},
+        {"40 bytes per line", pcxHeader(5, 40), "Die Datei hat 40 Bytes je Zeile statt 30"},
+        {"300 bytes per line", pcxHeader(5, 300), "300 Bytes je Zeile"},
+        {"colour 0 light", lightDark, "Farbe 0 hell und Farbe 1 dunkel"},
+        {"colour 0 dark", darkLight, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageStore store;
+        LineMemo memo;
+        const PcxReport r = decodePcx(c.header + data, store, memo);
+        EXPECT_EQ(store.B, plain.B);
+        const std::vector<std::string> warnings = r.warnings();
+        if (c.warning.empty()) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/QtCanvas.h"
 #include "preview/PreviewPainter.h"
+#include "preview/RgbaCanvas.h"
 
 namespace tamrilo {
 namespace {
@@ -27,6 +28,15 @@ QImage render(const ImageStore& store) {
         PaintBox1OnPaint(store, canvas, rc);
     }
     return image;
+}
+
+// The same painting through the byte-buffer canvas that the web page shows.
+QImage renderRgba(const ImageStore& store) {
+    RgbaCanvas canvas(kPreviewWidth, kPreviewHeight);
+    Rect rc;
+    PaintBox1OnPaint(store, canvas, rc);
+    return QImage(canvas.pixels().data(), kPreviewWidth, kPreviewHeight, QImage::Format_RGBA8888)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // What a pixel must be: green inside any dark point's block (3 wide, rows 3y to 3y+3 from
@@ -164,6 +174,7 @@ TEST(Preview, EveryPixelAsTheRulesSay) {
         }
         const QImage img = render(store);
         c.check(img);
+        EXPECT_EQ(renderRgba(store), img) << "the web canvas differs from the window's";
         for (int y = 0; y < kPreviewHeight; ++y) {
             for (int x = 0; x < kPreviewWidth; ++x) {
                 ASSERT_EQ(img.pixel(x, y), expectedPixel(store, x, y)) << x << "," << y;

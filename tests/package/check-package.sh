@@ -26,6 +26,13 @@ for f in usr/bin/tamrilo usr/bin/tamrilo-convert usr/share/applications/tamrilo.
     usr/share/man/man1/tamrilo-convert.1 usr/share/man/man1/tamrilo.1; do
     [ -f "$WORK/root/$f" ] || fail "$f fehlt im Paket"
 done
+# The web page, when this build made it: the same folder under share/tamrilo/web.
+if [ -f "$BUILD/web-build/web/page/index.html" ]; then
+    for f in index.html tamrilo.js tamrilo.css; do
+        cmp -s "$BUILD/web-build/web/page/$f" "$WORK/root/usr/share/tamrilo/web/$f" ||
+            fail "usr/share/tamrilo/web/$f fehlt im Paket oder weicht ab"
+    done
+fi
 CONVERT="$WORK/root/usr/bin/tamrilo-convert"
 "$CONVERT" --version | grep -q "^tamrilo-convert 0.4ß$" || fail "--version"
 "$CONVERT" "$ROOT/examples/tamrilo.pcx" >"$WORK/installed.bas" 2>/dev/null

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Whole-process import of a 4000 x 3000 JPEG photo that this script makes (ImageMagick's
+# plasma, fixed seed), against ImageMagick and Pillow doing the same reduction; then the
+# peak memory of the largest input, a 20000 x 20000 PNG of a few dozen kilobytes.
+# Usage: bench/compare-import.sh [BUILD_DIR] [RUNS]
+set -eu
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+RUNS=${2:-30}
+CONVERT=$(realpath "$BUILD/tamrilo-convert")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+convert -seed 12 -size 4000x3000 plasma:fractal -blur 0x2 -quality 90 "$work/foto.jpg"
+/usr/bin/python3 - "$work/huge.png" <<'PY'
+import struct, sys, zlib
+W = H = 20000
+def chunk(k, d):
+    return struct.pack(">I", len(d)) + k + d + struct.pack(">I", zlib.crc32(k + d))
+co = zlib.compressobj(9)
+white = b"\0" + b"\xff" * (W // 8)
+black = b"\0" + b"\0" * (W // 8)
+data = b"".join(co.compress(black if H // 3 < y < H // 2 else white) for y in range(H)) + co.flush()
+with open(sys.argv[1], "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 1, 0, 0, 0, 0))
+            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+PY
+F="$work/foto.jpg"
+PIL='from PIL import Image; import sys; Image.open(sys.argv[1]).convert("L").resize((240, 32)).convert("1")'
+DRAFT='from PIL import Image; import sys; im = Image.open(sys.argv[1]); im.draft("L", (240, 32)); im.convert("L").resize((240, 32)).convert("1")'
+hyperfine -N --warmup 3 --runs "$RUNS" --export-json "$work/times.json" \
+    -n tamrilo "$CONVERT $F" \
+    -n imagemagick "convert $F -resize 240x32 -monochrome pbm:-" \
+    -n pillow "/usr/bin/python3 -c '$PIL' $F" \
+    -n pillow-draft "/usr/bin/python3 -c '$DRAFT' $F" >/dev/null
+/usr/bin/python3 - "$work/times.json" <<'PY'
+import json, sys
+r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
+t = r["tamrilo"]
+print("tamrilo-convert, 4000x3000 JPEG: %.1f ms (median)" % (t * 1e3))
+for name, goal in (("imagemagick", 1 / 10), ("pillow", 1 / 4), ("pillow-draft", 1)):
+    print("  / %-12s %7.1f ms  ratio %.3f  goal <= %.3f  %s" % (name, r[name] * 1e3, t / r[name], goal,
+          "met" if t / r[name] <= goal else "NOT MET"))
+PY
+for f in foto.jpg huge.png; do
+    /usr/bin/time -f "peak memory, $f: %M KiB in %e s" "$CONVERT" "$work/$f" >/dev/null 2>"$work/err" ||
+        true
+    tail -1 "$work/err"
+done

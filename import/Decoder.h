@@ -1,0 +1,73 @@
+// What every decoder of the import hands its rows to, and the decoders themselves.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "import/AreaScaler.h"
+#include "import/Import.h"
+
+namespace tamrilo {
+
+// Takes a decoder's rows into the scaler and collects its verdict.
+class RowSink {
+  public:
+    RowSink(ScaledPicture& picture, Fit fit) : picture_(picture), fit_(fit) {}
+
+    // The picture's own size; decodedWidth/Height are the points that will arrive when the
+    // decoder reduces the picture itself. False, with the reason set, when it is refused.
+    bool start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth = 0,
+               std::uint32_t decodedHeight = 0);
+    bool started() const { return scaler_ != nullptr; }
+
+    // A row of grey values, see AreaScaler::addRow.
+    void addRow(std::uint32_t y, const float* grey, std::uint32_t count, std::uint32_t x0 = 0,
+                std::uint32_t step = 1) {
+        scaler_->addRow(y, grey, count, x0, step);
+        ++rows_;
+    }
+    std::uint64_t rows() const { return rows_; }
+
+    // The decoder gave up: with rows already taken the picture is kept with a warning,
+    // else the load fails.
+    void fail(const std::string& reason);
+    void warn(const std::string& text);
+
+    void finish();
+
+  private:
+    ScaledPicture& picture_;
+    Fit fit_;
+    std::unique_ptr<AreaScaler> scaler_;
+    std::uint64_t rows_ = 0;
+    bool failed_ = false;
+};
+
+// Grey value of a colour, with the usual luma weights; exact for black and white.
+inline float lumaOf(unsigned r, unsigned g, unsigned b) {
+    return static_cast<float>(299 * r + 587 * g + 114 * b) / 1000.0f;
+}
+// A grey value v (0..255) with coverage a (0..255), laid on white.
+inline float onWhite(float v, unsigned a) {
+    return a == 255 ? v : 255.0f - (255.0f - v) * static_cast<float>(a) / 255.0f;
+}
+
+using Bytes = std::span<const std::uint8_t>;
+
+void decodeNetpbm(Bytes data, RowSink& sink);
+void decodeBmp(Bytes data, RowSink& sink);
+void decodeColourPcx(Bytes data, RowSink& sink);
+void decodePng(Bytes data, RowSink& sink);
+void decodeJpeg(Bytes data, RowSink& sink, Fit fit);
+void decodeGif(Bytes data, RowSink& sink);
+
+// The format a file's first bytes show, or nullopt.
+enum class Format { Png, Jpeg, Gif, Bmp, Pbm, Pgm, Ppm, Pam, Pcx };
+std::optional<Format> detectFormat(Bytes head);
+const char* formatName(Format format);
+
+}  // namespace tamrilo

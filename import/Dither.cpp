@@ -1,0 +1,147 @@
+// Making the scaled grey picture one-bit: error diffusion, an ordered pattern or a threshold.
+#include <algorithm>
+
+#include "import/Import.h"
+
+namespace tamrilo {
+
+namespace {
+
+using Grey = std::array<float, kWidth * kHeight>;
+using Dark = std::array<bool, kWidth * kHeight>;
+
+// Spreads each point's error onto later neighbours; weights are {dx, dy, share}.
+struct Spread {
+    int dx;
+    int dy;
+    float share;
+};
+
+template <std::size_t N>
+void diffuse(Grey grey, float threshold, const Spread (&spread)[N], Dark& dark) {
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const float v = grey[y * kWidth + x];
+            const bool isDark = v < threshold;
+            dark[y * kWidth + x] = isDark;
+            // Black and white carry no error, so they stay exact.
+            const float error = v - (isDark ? 0.0f : 255.0f);
+            if (error == 0.0f) {
+                continue;
+            }
+            for (const Spread& s : spread) {
+                const int nx = x + s.dx;
+                const int ny = y + s.dy;
+                if (nx >= 0 && nx < kWidth && ny < kHeight) {
+                    grey[ny * kWidth + nx] += error * s.share;
+                }
+            }
+        }
+    }
+}
+
+constexpr Spread kFloydSteinberg[] = {
+    {1, 0, 7.0f / 16}, {-1, 1, 3.0f / 16}, {0, 1, 5.0f / 16}, {1, 1, 1.0f / 16}};
+// Passes on only three quarters of the error, which keeps light and dark areas clean.
+constexpr Spread kAtkinson[] = {{1, 0, 1.0f / 8}, {2, 0, 1.0f / 8}, {-1, 1, 1.0f / 8},
+                                {0, 1, 1.0f / 8}, {1, 1, 1.0f / 8}, {0, 2, 1.0f / 8}};
+
+constexpr int kBayer[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
+};
+
+void ordered(const Grey& grey, int threshold, Dark& dark) {
+    // The pattern's levels lie strictly between 0 and 255, so black and white stay so; the
+    // threshold shifts them all, like a brightness.
+    const float shift = static_cast<float>(threshold - 128);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const float level = (static_cast<float>(kBayer[y % 8][x % 8]) + 0.5f) * 255.0f / 64.0f;
+            const float v = grey[y * kWidth + x];
+            dark[y * kWidth + x] = v <= 0.0f || (v < 255.0f && v < level + shift);
+        }
+    }
+}
+
+const char* ditherName(Dither dither) {
+    switch (dither) {
+        case Dither::FloydSteinberg:
+            return "Floyd-Steinberg";
+        case Dither::Atkinson:
+            return "Atkinson";
+        case Dither::Ordered:
+            return "Bayer 8×8";
+        case Dither::Threshold:
+            return "Schwelle";
+    }
+    return "";
+}
+
+const char* fitName(Fit fit) {
+    switch (fit) {
+        case Fit::Contain:
+            return "contain";
+        case Fit::Cover:
+            return "cover";
+        case Fit::Stretch:
+            return "stretch";
+        case Fit::None:
+            return "none";
+    }
+    return "";
+}
+
+}  // namespace
+
+void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, ImageStore& store) {
+    const int threshold = std::clamp(options.threshold, 0, 255);
+    Dark dark{};
+    switch (options.dither) {
+        case Dither::FloydSteinberg:
+            diffuse(picture.grey, static_cast<float>(threshold), kFloydSteinberg, dark);
+            break;
+        case Dither::Atkinson:
+            diffuse(picture.grey, static_cast<float>(threshold), kAtkinson, dark);
+            break;
+        case Dither::Ordered:
+            ordered(picture.grey, threshold, dark);
+            break;
+        case Dither::Threshold:
+            for (std::size_t n = 0; n < dark.size(); ++n) {
+                dark[n] = picture.grey[n] < static_cast<float>(threshold);
+            }
+            break;
+    }
+    for (int y = 0; y < kHeight; ++y) {
+        for (int k = 0; k < kBytesPerRow; ++k) {
+            std::uint8_t byte = 0;
+            for (int j = 0; j < 8; ++j) {
+                const bool isDark = dark[y * kWidth + 8 * k + j] != options.invert;
+                byte = static_cast<std::uint8_t>(byte << 1 | (isDark ? 0 : 1));
+            }
+            store.B[kBytesPerRow * y + k] = byte;
+        }
+    }
+    rebuildPoints(store);
+}
+
+std::string importReport(const ScaledPicture& picture, const ImportOptions& options) {
+    std::string line = picture.format + " " + std::to_string(picture.sourceWidth) + "×" +
+                       std::to_string(picture.sourceHeight) + " → 240×32";
+    if (picture.fit != Fit::Contain) {
+        line += std::string(" (") + fitName(picture.fit) + ")";
+    }
+    line += std::string(", ") + ditherName(options.dither);
+    if (options.dither == Dither::Threshold || options.threshold != 128) {
+        line += " " + std::to_string(std::clamp(options.threshold, 0, 255));
+    }
+    if (options.invert) {
+        line += ", invertiert";
+    }
+    return line;
+}
+
+}  // namespace tamrilo

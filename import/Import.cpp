@@ -1,0 +1,155 @@
+// The import's entry points: which decoder takes a file, and the limits every picture meets.
+#include <algorithm>
+#include <vector>
+
+#include "image/PcxFile.h"
+#include "import/Decoder.h"
+
+namespace tamrilo {
+
+namespace {
+
+std::string withPoints(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (int pos = static_cast<int>(digits.size()) - 3; pos > 0; pos -= 3) {
+        digits.insert(static_cast<std::size_t>(pos), ".");
+    }
+    return digits;
+}
+
+}  // namespace
+
+bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth,
+                    std::uint32_t decodedHeight) {
+    picture_.sourceWidth = width;
+    picture_.sourceHeight = height;
+    if (width == 0 || height == 0) {
+        picture_.error = picture_.format + "-Bild kann nicht gelesen werden: es ist " +
+                         std::to_string(width) + " × " + std::to_string(height) +
+                         " Punkte groß und damit leer.";
+        return false;
+    }
+    const std::uint64_t points = std::uint64_t{width} * height;
+    if (points > kMaxImportPoints || width > kMaxImportSide || height > kMaxImportSide) {
+        picture_.error = picture_.format + "-Bild wird nicht gelesen: " + std::to_string(width) +
+                         " × " + std::to_string(height) + " = " + withPoints(points) +
+                         " Punkte; erlaubt sind höchstens " + withPoints(kMaxImportPoints) +
+                         " Punkte und " + withPoints(kMaxImportSide) + " Punkte je Seite.";
+        return false;
+    }
+    const std::uint32_t dw = decodedWidth != 0 ? decodedWidth : width;
+    const std::uint32_t dh = decodedHeight != 0 ? decodedHeight : height;
+    scaler_ = std::make_unique<AreaScaler>(dw, dh, placeColumns(width, height, fit_),
+                                           placeRows(width, height, fit_));
+    return true;
+}
+
+void RowSink::fail(const std::string& reason) {
+    if (failed_) {
+        return;
+    }
+    failed_ = true;
+    if (rows_ > 0) {
+        picture_.warnings.push_back("Die " + picture_.format + "-Daten sind nicht vollständig (" +
+                                    reason + "); was fehlt, bleibt hell.");
+    } else if (picture_.error.empty()) {
+        picture_.error = picture_.format + "-Bild kann nicht dekodiert werden: " + reason;
+    }
+}
+
+void RowSink::warn(const std::string& text) {
+    if (std::find(picture_.warnings.begin(), picture_.warnings.end(), text) ==
+        picture_.warnings.end()) {
+        picture_.warnings.push_back(text);
+    }
+}
+
+void RowSink::finish() {
+    if (scaler_ != nullptr && picture_.error.empty()) {
+        scaler_->finish(picture_.grey);
+    } else {
+        picture_.grey.fill(255.0f);
+    }
+}
+
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit) {
+    ScaledPicture picture;
+    picture.fit = fit;
+    picture.grey.fill(255.0f);
+    const std::optional<Format> format = detectFormat(data);
+    if (!format) {
+        picture.error = "Das Bild hat kein bekanntes Format (PNG, JPEG, GIF, BMP, netpbm, PCX).";
+        return picture;
+    }
+    picture.format = formatName(*format);
+    RowSink sink(picture, fit);
+    switch (*format) {
+        case Format::Png:
+            decodePng(data, sink);
+            break;
+        case Format::Jpeg:
+            decodeJpeg(data, sink, fit);
+            break;
+        case Format::Gif:
+            decodeGif(data, sink);
+            break;
+        case Format::Bmp:
+            decodeBmp(data, sink);
+            break;
+        case Format::Pbm:
+        case Format::Pgm:
+        case Format::Ppm:
+        case Format::Pam:
+            decodeNetpbm(data, sink);
+            break;
+        case Format::Pcx:
+            decodeColourPcx(data, sink);
+            break;
+    }
+    if (picture.error.empty() && !sink.started()) {
+        picture.error = picture.format + "-Bild kann nicht dekodiert werden: keine Bilddaten";
+    }
+    sink.finish();
+    return picture;
+}
+
+ScaledPicture scalePictureFile(const std::string& path, Fit fit) {
+    const FileBytes file = readPictureFile(
+        path, [](std::span<const std::uint8_t>) { return true; }, kMaxImportBytes);
+    if (!file.ok()) {
+        ScaledPicture picture;
+        picture.fit = fit;
+        picture.grey.fill(255.0f);
+        picture.error = "Datei kann nicht gelesen werden: " + file.error;
+        return picture;
+    }
+    return scalePictureBytes(file.bytes, fit);
+}
+
+ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                        std::uint32_t height, const std::string& format, Fit fit) {
+    ScaledPicture picture;
+    picture.fit = fit;
+    picture.format = format;
+    picture.grey.fill(255.0f);
+    RowSink sink(picture, fit);
+    if (sink.start(width, height)) {
+        if (rgba.size() / 4 / width < height) {
+            picture.error = format + "-Bild: zu wenige Punktdaten für " + std::to_string(width) +
+                            " × " + std::to_string(height) + " Punkte.";
+        } else {
+            std::vector<float> row(width);
+            for (std::uint32_t y = 0; y < height; ++y) {
+                const std::uint8_t* p = rgba.data() + std::size_t{4} * width * y;
+                for (std::uint32_t x = 0; x < width; ++x, p += 4) {
+                    row[x] = onWhite(lumaOf(p[0], p[1], p[2]), p[3]);
+                }
+                sink.addRow(y, row.data(), width);
+            }
+        }
+    }
+    sink.finish();
+    return picture;
+}
+
+}  // namespace tamrilo

@@ -1,0 +1,209 @@
+// JPEG through Debian's libjpeg-turbo, loaded when the first JPEG file arrives. Its scaled
+// decoding reduces a large photo by up to eight while decoding, so that it costs little.
+#include "import/Decoder.h"
+
+#if TAMRILO_HAVE_JPEG
+
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <vector>
+
+#include "import/ImageLibraries.h"
+
+namespace tamrilo {
+
+namespace {
+
+struct JpegApi {
+    decltype(&jpeg_std_error) std_error;
+    decltype(&jpeg_CreateDecompress) create_decompress;
+    decltype(&jpeg_destroy_decompress) destroy_decompress;
+    decltype(&jpeg_mem_src) mem_src;
+    decltype(&jpeg_read_header) read_header;
+    decltype(&jpeg_calc_output_dimensions) calc_output_dimensions;
+    decltype(&jpeg_start_decompress) start_decompress;
+    decltype(&jpeg_read_scanlines) read_scanlines;
+    std::string error;
+};
+
+const JpegApi& api() {
+    static const JpegApi a = [] {
+        JpegApi p{};
+        const SharedLibrary& lib = SharedLibrary::get("libjpeg.so.62");
+        if (!lib.ok()) {
+            p.error = "libjpeg ist nicht installiert (Paket libjpeg62-turbo): " + lib.error();
+            return p;
+        }
+        std::string& e = p.error;
+        (void)(lib.bind(p.std_error, "jpeg_std_error", e) &&
+               lib.bind(p.create_decompress, "jpeg_CreateDecompress", e) &&
+               lib.bind(p.destroy_decompress, "jpeg_destroy_decompress", e) &&
+               lib.bind(p.mem_src, "jpeg_mem_src", e) &&
+               lib.bind(p.read_header, "jpeg_read_header", e) &&
+               lib.bind(p.calc_output_dimensions, "jpeg_calc_output_dimensions", e) &&
+               lib.bind(p.start_decompress, "jpeg_start_decompress", e) &&
+               lib.bind(p.read_scanlines, "jpeg_read_scanlines", e));
+        return p;
+    }();
+    return a;
+}
+
+// The most the decoder may allocate; a picture that would need more is refused first.
+constexpr long kMaxDecoderMemory = 40L << 20;
+
+struct Context {
+    jpeg_error_mgr err;  // first, so that the library's pointer to it is one to the context
+    std::jmp_buf jump;
+    bool endedEarly = false;
+    Bytes data;
+    RowSink* sink = nullptr;
+    Fit fit = Fit::Contain;
+    std::string reason;
+    std::vector<std::uint8_t> raw;
+    std::vector<float> grey;
+};
+
+[[noreturn]] void onError(j_common_ptr info) {
+    auto* ctx = reinterpret_cast<Context*>(info->err);
+    char text[JMSG_LENGTH_MAX] = {};
+    info->err->format_message(info, text);
+    ctx->reason = text;
+    std::longjmp(ctx->jump, 1);
+}
+
+void onMessage(j_common_ptr info, int level) {
+    auto* ctx = reinterpret_cast<Context*>(info->err);
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+        ctx->endedEarly = true;
+    }
+}
+
+// Bytes of whole-picture coefficient buffers that a progressive or multi-scan file needs.
+std::uint64_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
+    std::uint64_t bytes = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& comp = cinfo.comp_info[c];
+        bytes += std::uint64_t{comp.width_in_blocks + 1} * (comp.height_in_blocks + 1) * DCTSIZE2 *
+                 sizeof(JCOEF);
+    }
+    return bytes;
+}
+
+// The largest reduction that still leaves at least the points the fit puts on the screen.
+unsigned reduction(std::uint32_t width, std::uint32_t height, Fit fit) {
+    if (fit == Fit::None) {
+        return 1;
+    }
+    const std::int64_t needX = fit == Fit::Stretch ? kWidth : placeColumns(width, height, fit).size;
+    const std::int64_t needY = fit == Fit::Stretch ? kHeight : placeRows(width, height, fit).size;
+    for (unsigned d : {8u, 4u, 2u}) {
+        if ((width + d - 1) / d >= needX && (height + d - 1) / d >= needY) {
+            return d;
+        }
+    }
+    return 1;
+}
+
+bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
+    if (setjmp(ctx.jump) != 0) {
+        return false;
+    }
+    const JpegApi& a = api();
+    a.create_decompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    a.mem_src(&cinfo, ctx.data.data(), static_cast<unsigned long>(ctx.data.size()));
+    a.read_header(&cinfo, TRUE);
+    const std::uint32_t width = cinfo.image_width;
+    const std::uint32_t height = cinfo.image_height;
+    const bool multiScan = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
+    if (multiScan && coefficientBytes(cinfo) > static_cast<std::uint64_t>(kMaxDecoderMemory)) {
+        ctx.sink->fail(
+            "ein progressives JPEG von " + std::to_string(width) + " × " + std::to_string(height) +
+            " Punkten bräuchte " + std::to_string(coefficientBytes(cinfo) >> 20) +
+            " MiB Speicher, erlaubt sind " + std::to_string(kMaxDecoderMemory >> 20) + " MiB");
+        return true;
+    }
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_GRAYSCALE;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = reduction(width, height, ctx.fit);
+    a.calc_output_dimensions(&cinfo);
+    if (!ctx.sink->start(width, height, cinfo.output_width, cinfo.output_height)) {
+        return true;
+    }
+    a.start_decompress(&cinfo);
+    const std::uint32_t outWidth = cinfo.output_width;
+    const int channels = cinfo.output_components;
+    ctx.raw.resize(std::size_t{outWidth} * channels);
+    ctx.grey.resize(outWidth);
+    // Adobe's programs store CMYK inverted, and mark their files so.
+    const bool inverted = cinfo.saw_Adobe_marker;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const std::uint32_t y = cinfo.output_scanline;
+        JSAMPROW row = ctx.raw.data();
+        if (a.read_scanlines(&cinfo, &row, 1) != 1) {
+            break;
+        }
+        const std::uint8_t* p = ctx.raw.data();
+        for (std::uint32_t x = 0; x < outWidth; ++x, p += channels) {
+            if (channels == 4) {
+                unsigned c = p[0], m = p[1], yel = p[2], k = p[3];
+                if (!inverted) {
+                    c = 255 - c, m = 255 - m, yel = 255 - yel, k = 255 - k;
+                }
+                ctx.grey[x] = lumaOf(c * k / 255, m * k / 255, yel * k / 255);
+            } else {
+                ctx.grey[x] = p[0];
+            }
+        }
+        ctx.sink->addRow(y, ctx.grey.data(), outWidth);
+        if (ctx.endedEarly) {
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void decodeJpeg(Bytes data, RowSink& sink, Fit fit) {
+    const JpegApi& a = api();
+    if (!a.error.empty()) {
+        sink.fail(a.error);
+        return;
+    }
+    Context ctx;
+    ctx.data = data;
+    ctx.sink = &sink;
+    ctx.fit = fit;
+    jpeg_decompress_struct cinfo{};
+    cinfo.err = a.std_error(&ctx.err);
+    ctx.err.error_exit = onError;
+    ctx.err.emit_message = onMessage;
+    const bool done = readPicture(ctx, cinfo);
+    if (!done) {
+        sink.fail(ctx.reason);
+    } else if (ctx.endedEarly) {
+        sink.fail("die Datei endet vorzeitig");
+    }
+    a.destroy_decompress(&cinfo);
+}
+
+}  // namespace tamrilo
+
+#else
+
+namespace tamrilo {
+
+void decodeJpeg(Bytes, RowSink& sink, Fit) {
+    sink.fail("JPEG wird von diesem Build nicht unterstützt (ohne libjpeg übersetzt)");
+}
+
+}  // namespace tamrilo
+
+#endif

@@ -1,0 +1,247 @@
+// PBM, PGM, PPM and PAM, plain and raw: the first picture of the file.
+#include <string>
+#include <vector>
+
+#include "import/Decoder.h"
+
+namespace tamrilo {
+
+namespace {
+
+class Reader {
+  public:
+    explicit Reader(Bytes data) : data_(data) {}
+    bool atEnd() const { return pos_ >= data_.size(); }
+    std::size_t pos() const { return pos_; }
+    std::size_t left() const { return data_.size() - pos_; }
+    const std::uint8_t* here() const { return data_.data() + pos_; }
+    void skip(std::size_t n) { pos_ += std::min(n, left()); }
+
+    static bool isSpace(std::uint8_t c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+    // White space and comments from '#' to the end of the line.
+    void skipSpace() {
+        while (!atEnd()) {
+            if (data_[pos_] == '#') {
+                while (!atEnd() && data_[pos_] != '\n' && data_[pos_] != '\r') {
+                    ++pos_;
+                }
+            } else if (isSpace(data_[pos_])) {
+                ++pos_;
+            } else {
+                break;
+            }
+        }
+    }
+    // A decimal number after white space; false when there is none or it is too large.
+    bool number(std::uint64_t& value, std::uint64_t max) {
+        skipSpace();
+        if (atEnd() || data_[pos_] < '0' || data_[pos_] > '9') {
+            return false;
+        }
+        value = 0;
+        while (!atEnd() && data_[pos_] >= '0' && data_[pos_] <= '9') {
+            value = value * 10 + (data_[pos_++] - '0');
+            if (value > max) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // One '0' or '1' of a plain PBM, which needs no white space between them.
+    bool bit(unsigned& value) {
+        skipSpace();
+        if (atEnd() || (data_[pos_] != '0' && data_[pos_] != '1')) {
+            return false;
+        }
+        value = data_[pos_++] - '0';
+        return true;
+    }
+    std::string word() {
+        std::string w;
+        while (!atEnd() && !isSpace(data_[pos_])) {
+            w += static_cast<char>(data_[pos_++]);
+        }
+        return w;
+    }
+    std::string restOfLine() {
+        while (!atEnd() && (data_[pos_] == ' ' || data_[pos_] == '\t')) {
+            ++pos_;
+        }
+        std::string w;
+        while (!atEnd() && data_[pos_] != '\n') {
+            w += static_cast<char>(data_[pos_++]);
+        }
+        return w;
+    }
+
+  private:
+    Bytes data_;
+    std::size_t pos_ = 0;
+};
+
+struct Header {
+    char kind = 0;  // '1' to '7'
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t maxval = 1;
+    std::uint64_t depth = 1;  // samples per point
+    bool alpha = false;
+};
+
+constexpr std::uint64_t kMaxNumber = 0xFFFFFFFFu;
+
+bool readPamHeader(Reader& in, Header& h, std::string& reason) {
+    std::string tupleType;
+    bool haveWidth = false, haveHeight = false, haveDepth = false, haveMax = false;
+    for (;;) {
+        in.skipSpace();
+        if (in.atEnd()) {
+            reason = "der Kopf endet ohne ENDHDR";
+            return false;
+        }
+        const std::string key = in.word();
+        if (key == "ENDHDR") {
+            // Exactly one line end follows before the samples.
+            if (!in.atEnd() && *in.here() == '\r') {
+                in.skip(1);
+            }
+            in.skip(1);
+            break;
+        }
+        if (key == "TUPLTYPE") {
+            tupleType = in.restOfLine();
+        } else if (key == "WIDTH") {
+            haveWidth = in.number(h.width, kMaxNumber);
+        } else if (key == "HEIGHT") {
+            haveHeight = in.number(h.height, kMaxNumber);
+        } else if (key == "DEPTH") {
+            haveDepth = in.number(h.depth, 4);
+        } else if (key == "MAXVAL") {
+            haveMax = in.number(h.maxval, 65535);
+        } else {
+            reason = "unbekannte Kopfzeile »" + key.substr(0, 20) + "«";
+            return false;
+        }
+    }
+    if (!haveWidth || !haveHeight || !haveDepth || !haveMax || h.depth == 0 || h.maxval == 0) {
+        reason = "WIDTH, HEIGHT, DEPTH (1 bis 4) oder MAXVAL (1 bis 65535) fehlt";
+        return false;
+    }
+    h.alpha = h.depth == 2 || h.depth == 4;
+    return true;
+}
+
+bool readHeader(Reader& in, Header& h, std::string& reason) {
+    in.skip(1);  // 'P'
+    h.kind = static_cast<char>(*in.here());
+    in.skip(1);
+    if (h.kind == '7') {
+        return readPamHeader(in, h, reason);
+    }
+    if (!in.number(h.width, kMaxNumber) || !in.number(h.height, kMaxNumber)) {
+        reason = "Breite oder Höhe fehlt im Kopf";
+        return false;
+    }
+    const bool bitmap = h.kind == '1' || h.kind == '4';
+    if (!bitmap && (!in.number(h.maxval, 65535) || h.maxval == 0)) {
+        reason = "der Höchstwert fehlt oder liegt nicht zwischen 1 und 65535";
+        return false;
+    }
+    h.depth = (h.kind == '3' || h.kind == '6') ? 3 : 1;
+    // A single white space character ends the header of a raw file.
+    if (h.kind >= '4') {
+        in.skip(1);
+    }
+    return true;
+}
+
+// Grey of one point from its samples scaled to 0..255.
+float greyOf(const Header& h, const unsigned* s) {
+    auto scale = [&](unsigned v) {
+        return static_cast<unsigned>((std::min<std::uint64_t>(v, h.maxval) * 255 + h.maxval / 2) /
+                                     h.maxval);
+    };
+    if (h.depth >= 3) {
+        const float v = lumaOf(scale(s[0]), scale(s[1]), scale(s[2]));
+        return h.alpha ? onWhite(v, scale(s[3])) : v;
+    }
+    const float v = static_cast<float>(scale(s[0]));
+    return h.alpha ? onWhite(v, scale(s[1])) : v;
+}
+
+}  // namespace
+
+void decodeNetpbm(Bytes data, RowSink& sink) {
+    Reader in(data);
+    Header h;
+    std::string reason;
+    if (!readHeader(in, h, reason)) {
+        sink.fail(reason);
+        return;
+    }
+    if (h.width > kMaxNumber || h.height > kMaxNumber ||
+        !sink.start(static_cast<std::uint32_t>(h.width), static_cast<std::uint32_t>(h.height))) {
+        return;
+    }
+    const auto width = static_cast<std::uint32_t>(h.width);
+    std::vector<float> row(width);
+    const bool plain = h.kind <= '3';
+    const std::size_t sampleBytes = h.maxval > 255 ? 2 : 1;
+    for (std::uint32_t y = 0; y < h.height; ++y) {
+        if (h.kind == '4') {
+            const std::size_t rowBytes = (std::size_t{width} + 7) / 8;
+            if (in.left() < rowBytes) {
+                sink.fail("die Daten enden in Zeile " + std::to_string(y + 1));
+                return;
+            }
+            const std::uint8_t* p = in.here();
+            for (std::uint32_t x = 0; x < width; ++x) {
+                row[x] = (p[x / 8] >> (7 - x % 8)) & 1 ? 0.0f : 255.0f;
+            }
+            in.skip(rowBytes);
+        } else if (h.kind == '1') {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                unsigned b = 0;
+                if (!in.bit(b)) {
+                    sink.fail("die Daten enden in Zeile " + std::to_string(y + 1));
+                    return;
+                }
+                row[x] = b ? 0.0f : 255.0f;
+            }
+        } else if (plain) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                unsigned s[4] = {};
+                for (std::uint64_t c = 0; c < h.depth; ++c) {
+                    std::uint64_t v = 0;
+                    if (!in.number(v, 65535)) {
+                        sink.fail("die Daten enden in Zeile " + std::to_string(y + 1));
+                        return;
+                    }
+                    s[c] = static_cast<unsigned>(v);
+                }
+                row[x] = greyOf(h, s);
+            }
+        } else {
+            const std::size_t rowBytes = std::size_t{width} * h.depth * sampleBytes;
+            if (in.left() < rowBytes) {
+                sink.fail("die Daten enden in Zeile " + std::to_string(y + 1));
+                return;
+            }
+            const std::uint8_t* p = in.here();
+            for (std::uint32_t x = 0; x < width; ++x) {
+                unsigned s[4] = {};
+                for (std::uint64_t c = 0; c < h.depth; ++c) {
+                    s[c] = sampleBytes == 2 ? (p[0] << 8 | p[1]) : p[0];
+                    p += sampleBytes;
+                }
+                row[x] = greyOf(h, s);
+            }
+            in.skip(rowBytes);
+        }
+        sink.addRow(y, row.data(), width);
+    }
+}
+
+}  // namespace tamrilo

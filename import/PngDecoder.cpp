@@ -1,0 +1,197 @@
+// PNG through Debian's libpng, loaded when the first PNG file arrives. Interlaced pictures are
+// taken pass by pass, each point at its place, so no decoder ever holds the whole picture.
+#include "import/Decoder.h"
+
+#if TAMRILO_HAVE_PNG
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "import/ImageLibraries.h"
+
+namespace tamrilo {
+
+namespace {
+
+struct PngApi {
+    decltype(&png_create_read_struct) create_read_struct;
+    decltype(&png_create_info_struct) create_info_struct;
+    decltype(&png_destroy_read_struct) destroy_read_struct;
+    decltype(&png_set_read_fn) set_read_fn;
+    decltype(&png_get_io_ptr) get_io_ptr;
+    decltype(&png_get_error_ptr) get_error_ptr;
+    decltype(&png_set_user_limits) set_user_limits;
+    decltype(&png_set_chunk_malloc_max) set_chunk_malloc_max;
+    decltype(&png_read_info) read_info;
+    decltype(&png_get_IHDR) get_IHDR;
+    decltype(&png_set_expand) set_expand;
+    decltype(&png_set_strip_16) set_strip_16;
+    decltype(&png_read_update_info) read_update_info;
+    decltype(&png_get_rowbytes) get_rowbytes;
+    decltype(&png_get_channels) get_channels;
+    decltype(&png_read_row) read_row;
+    std::string error;
+};
+
+const PngApi& api() {
+    static const PngApi a = [] {
+        PngApi p{};
+        const SharedLibrary& lib = SharedLibrary::get("libpng16.so.16");
+        if (!lib.ok()) {
+            p.error = "libpng ist nicht installiert (Paket libpng16-16): " + lib.error();
+            return p;
+        }
+        std::string& e = p.error;
+        (void)(lib.bind(p.create_read_struct, "png_create_read_struct", e) &&
+               lib.bind(p.create_info_struct, "png_create_info_struct", e) &&
+               lib.bind(p.destroy_read_struct, "png_destroy_read_struct", e) &&
+               lib.bind(p.set_read_fn, "png_set_read_fn", e) &&
+               lib.bind(p.get_io_ptr, "png_get_io_ptr", e) &&
+               lib.bind(p.get_error_ptr, "png_get_error_ptr", e) &&
+               lib.bind(p.set_user_limits, "png_set_user_limits", e) &&
+               lib.bind(p.set_chunk_malloc_max, "png_set_chunk_malloc_max", e) &&
+               lib.bind(p.read_info, "png_read_info", e) &&
+               lib.bind(p.get_IHDR, "png_get_IHDR", e) &&
+               lib.bind(p.set_expand, "png_set_expand", e) &&
+               lib.bind(p.set_strip_16, "png_set_strip_16", e) &&
+               lib.bind(p.read_update_info, "png_read_update_info", e) &&
+               lib.bind(p.get_rowbytes, "png_get_rowbytes", e) &&
+               lib.bind(p.get_channels, "png_get_channels", e) &&
+               lib.bind(p.read_row, "png_read_row", e));
+        return p;
+    }();
+    return a;
+}
+
+// Everything the decoding touches lives here, outside the frame that setjmp guards.
+struct Context {
+    const PngApi* png = nullptr;
+    Bytes data;
+    std::size_t pos = 0;
+    RowSink* sink = nullptr;
+    std::jmp_buf jump;
+    std::string reason;
+    std::vector<std::uint8_t> raw;
+    std::vector<float> grey;
+};
+
+[[noreturn]] void onError(png_structp ptr, png_const_charp message) {
+    auto* ctx = static_cast<Context*>(api().get_error_ptr(ptr));
+    ctx->reason = message != nullptr ? message : "unbekannter Fehler";
+    std::longjmp(ctx->jump, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+void onRead(png_structp ptr, png_bytep out, png_size_t length) {
+    auto* ctx = static_cast<Context*>(api().get_io_ptr(ptr));
+    if (ctx->data.size() - ctx->pos < length) {
+        ctx->reason = "die Datei endet vorzeitig";
+        std::longjmp(ctx->jump, 1);
+    }
+    std::memcpy(out, ctx->data.data() + ctx->pos, length);
+    ctx->pos += length;
+}
+
+void toGrey(const std::uint8_t* p, std::uint32_t count, int channels, float* out) {
+    for (std::uint32_t k = 0; k < count; ++k, p += channels) {
+        switch (channels) {
+            case 1:
+                out[k] = p[0];
+                break;
+            case 2:
+                out[k] = onWhite(p[0], p[1]);
+                break;
+            case 3:
+                out[k] = lumaOf(p[0], p[1], p[2]);
+                break;
+            default:
+                out[k] = onWhite(lumaOf(p[0], p[1], p[2]), p[3]);
+                break;
+        }
+    }
+}
+
+// Only plain locals here: a longjmp back into this frame skips no destructor.
+bool readPicture(Context& ctx, png_structp png, png_infop info) {
+    if (setjmp(ctx.jump) != 0) {
+        return false;
+    }
+    const PngApi& a = *ctx.png;
+    a.set_read_fn(png, &ctx, onRead);
+    a.set_user_limits(png, kMaxImportSide, kMaxImportSide);
+    a.set_chunk_malloc_max(png, 4u << 20);
+    a.read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colourType = 0, interlace = 0;
+    a.get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+    if (!ctx.sink->start(width, height)) {
+        return true;
+    }
+    // Palette, low depths and tRNS to 8-bit grey or RGB, with alpha where there is any.
+    a.set_expand(png);
+    a.set_strip_16(png);
+    a.read_update_info(png, info);
+    const int channels = a.get_channels(png, info);
+    ctx.raw.resize(a.get_rowbytes(png, info));
+    ctx.grey.resize(width);
+    const bool adam7 = interlace == PNG_INTERLACE_ADAM7;
+    for (int pass = 0; pass < (adam7 ? 7 : 1); ++pass) {
+        const png_uint_32 rows = adam7 ? PNG_PASS_ROWS(height, pass) : height;
+        const png_uint_32 cols = adam7 ? PNG_PASS_COLS(width, pass) : width;
+        if (rows == 0 || cols == 0) {
+            continue;  // libpng skips an empty pass too
+        }
+        for (png_uint_32 r = 0; r < rows; ++r) {
+            a.read_row(png, ctx.raw.data(), nullptr);
+            toGrey(ctx.raw.data(), cols, channels, ctx.grey.data());
+            if (adam7) {
+                ctx.sink->addRow(PNG_PASS_START_ROW(pass) + (r << PNG_PASS_ROW_SHIFT(pass)),
+                                 ctx.grey.data(), cols, PNG_PASS_START_COL(pass),
+                                 1u << PNG_PASS_COL_SHIFT(pass));
+            } else {
+                ctx.sink->addRow(r, ctx.grey.data(), cols);
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void decodePng(Bytes data, RowSink& sink) {
+    const PngApi& a = api();
+    if (!a.error.empty()) {
+        sink.fail(a.error);
+        return;
+    }
+    Context ctx;
+    ctx.png = &a;
+    ctx.data = data;
+    ctx.sink = &sink;
+    png_structp png = a.create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, onError, onWarning);
+    png_infop info = png != nullptr ? a.create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        sink.fail("libpng hat keinen Speicher");
+    } else if (!readPicture(ctx, png, info)) {
+        sink.fail(ctx.reason);
+    }
+    a.destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+}
+
+}  // namespace tamrilo
+
+#else
+
+namespace tamrilo {
+
+void decodePng(Bytes, RowSink& sink) {
+    sink.fail("PNG wird von diesem Build nicht unterstützt (ohne libpng übersetzt)");
+}
+
+}  // namespace tamrilo
+
+#endif

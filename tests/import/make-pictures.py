@@ -1,0 +1,218 @@
+#!/usr/bin/python3
+"""Writes the pictures of the import tests into a folder: one black-and-white pattern of
+240 x 32 points in every format and layout the import reads, its exact enlargements, and
+damaged or unusual files. Made with Pillow, ImageMagick and netpbm from Debian, and by hand
+where those write no such file.  Usage: make-pictures.py FOLDER"""
+import io
+import os
+import struct
+import subprocess
+import sys
+import zlib
+
+from PIL import Image
+
+W, H = 240, 32
+
+
+def dark(x, y):
+    """The pattern of the tests: stripes, blocks, single points and noise."""
+    if y < 4:
+        return x % 2 == 0
+    if y < 12:
+        return 40 <= x < 120
+    if y < 20:
+        h = (((x * 7919 + y * 104729) & 0xFFFFFFFF) * 2654435761) & 0xFFFFFFFF
+        return (h >> 29) & 1 == 1
+    return x == y or x == 239 - y or x % 37 == 0
+
+
+def pattern():
+    img = Image.new("L", (W, H), 255)
+    img.putdata([0 if dark(x, y) else 255 for y in range(H) for x in range(W)])
+    return img
+
+
+def run(args, stdin=None):
+    return subprocess.run(args, input=stdin, stdout=subprocess.PIPE, check=True).stdout
+
+
+def pcx(width, height, bits, planes, rows, palette16=b""):
+    """A PCX file of our own, for layouts that the tools do not write; rows are byte lines."""
+    bpl = len(rows[0]) // planes
+    head = bytearray(128)
+    head[0:4] = bytes([0x0A, 5, 1, bits])
+    struct.pack_into("<HHHH", head, 4, 0, 0, width - 1, height - 1)
+    head[16:16 + len(palette16)] = palette16
+    head[65] = planes
+    struct.pack_into("<HH", head, 66, bpl, 1)
+    out = bytearray(head)
+    for row in rows:
+        for b in row:
+            if b >= 0xC0:
+                out.append(0xC1)
+            out.append(b)
+    return bytes(out)
+
+
+def packed(levels, bits):
+    """Points of one row packed at `bits` each, padded to an even number of bytes."""
+    per = 8 // bits
+    out = bytearray()
+    for k in range(0, len(levels), per):
+        b = 0
+        for j in range(per):
+            v = levels[k + j] if k + j < len(levels) else 0
+            b |= v << (8 - bits * (j + 1))
+        out.append(b)
+    if len(out) % 2:
+        out.append(0)
+    return bytes(out)
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png_of(width, height, rows=None, depth=8, colour=0):
+    raw = rows if rows is not None else b"".join(b"\x00" + b"\xff" * width for _ in range(min(height, 4)))
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + png_chunk(b"IDAT", zlib.compress(raw))
+            + png_chunk(b"IEND", b""))
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+
+    def save(name, data):
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data)
+
+    def pil(name, img, fmt, **kw):
+        buf = io.BytesIO()
+        img.save(buf, fmt, **kw)
+        save(name, buf.getvalue())
+
+    grey = pattern()
+    bw = grey.convert("1", dither=Image.Dither.NONE)
+    rgb = grey.convert("RGB")
+    # White made transparent: laid on white, it is the same picture.
+    rgba = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    rgba.putdata([(0, 0, 0, 255) if dark(x, y) else (0, 0, 0, 0) for y in range(H) for x in range(W)])
+    palette = grey.convert("P")
+
+    # The same points in every format: these must give the lines of the one-bit PCX.
+    pil("exact-1bit.png", bw, "PNG")
+    pil("exact-grey.png", grey, "PNG")
+    pil("exact-rgb.png", rgb, "PNG")
+    pil("exact-rgba.png", rgba, "PNG")
+    pil("exact-palette-trns.png", palette, "PNG", transparency=255)
+    pil("exact-16bit.png", grey.convert("I").point(lambda v: v * 257), "PNG")
+    save("exact-interlaced.png", run(["convert", "png:-", "-interlace", "PNG", "png:-"],
+                                     io_bytes(grey, "PNG")))
+    pil("exact.gif", palette, "GIF")
+    frames = [palette, Image.eval(grey, lambda v: 255 - v).convert("P")]
+    pil("exact-animated.gif", frames[0], "GIF", save_all=True, append_images=frames[1:], duration=100)
+    pil("exact-1bit.bmp", bw, "BMP")
+    pil("exact-8bit.bmp", grey, "BMP")
+    pil("exact-24bit.bmp", rgb, "BMP")
+    save("exact-rle8.bmp", run(["convert", "png:-", "-type", "palette", "-compress", "RLE", "bmp3:-"],
+                               io_bytes(grey, "PNG")))
+    save("exact-32bit-alpha.bmp", run(["convert", "png:-", "bmp:-"], io_bytes(rgba, "PNG")))
+    save("exact-topdown.bmp", bmp_top_down(rgb))
+    pil("exact-raw.pbm", bw, "PPM")
+    pil("exact-raw.pgm", grey, "PPM")
+    pil("exact-raw.ppm", rgb, "PPM")
+    save("exact-plain.pbm", run(["pnmtoplainpnm"], io_bytes(bw, "PPM")))
+    save("exact-plain.pgm", run(["pnmtoplainpnm"], io_bytes(grey, "PPM")))
+    save("exact-plain.ppm", run(["pnmtoplainpnm"], io_bytes(rgb, "PPM")))
+    save("exact-16bit.pgm", run(["pamdepth", "65535"], io_bytes(grey, "PPM")))
+    save("exact.pam", pam(rgb.tobytes(), 3, "RGB"))
+    save("exact-alpha.pam", pam(rgba.tobytes(), 4, "RGB_ALPHA"))
+    pil("exact-8bit.pcx", grey, "PCX")
+    pil("exact-24bit.pcx", rgb, "PCX")
+    for bits, planes in ((2, 1), (4, 1), (1, 4)):
+        levels = [[0 if dark(x, y) else (1 << (bits * planes)) - 1 for x in range(W)] for y in range(H)]
+        if planes == 1:
+            rows = [packed(r, bits) for r in levels]
+        else:
+            rows = [b"".join(packed([(v >> p) & 1 for v in r], 1) for p in range(planes)) for r in levels]
+        colours = 1 << (bits * planes)
+        pal = b"".join(bytes([255 * k // (colours - 1)] * 3) for k in range(colours))
+        save("exact-%dbit-%dplane.pcx" % (bits, planes), pcx(W, H, bits, planes, rows, pal))
+    for k in (2, 3, 4):
+        pil("exact-x%d.png" % k, bw.resize((W * k, H * k), Image.Resampling.NEAREST), "PNG")
+        pil("exact-x%d.bmp" % k, rgb.resize((W * k, H * k), Image.Resampling.NEAREST), "BMP")
+
+    # Lossy: at most 1 % of the points may differ.
+    pil("near-q100.jpg", rgb, "JPEG", quality=100, subsampling=0)
+    pil("near-grey.jpg", grey, "JPEG", quality=100)
+    pil("near-progressive.jpg", rgb, "JPEG", quality=100, subsampling=0, progressive=True)
+    pil("near-cmyk.jpg", rgb.convert("CMYK"), "JPEG", quality=100, subsampling=0)
+
+    # Damaged and unusual files.
+    good_png = io_bytes(grey, "PNG")
+    save("bad-truncated.png", good_png[: len(good_png) // 2])
+    crc = bytearray(good_png)
+    crc[29] ^= 0xFF  # IHDR's CRC
+    save("bad-crc.png", bytes(crc))
+    save("bad-truncated.jpg", read(out, "near-q100.jpg")[:900])
+    save("bad-truncated.gif", read(out, "exact.gif")[:400])
+    save("bad-zero-width.png", png_of(0, 32))
+    save("bad-zero-height.bmp", bmp_header(240, 0))
+    pil("odd-1x1.png", Image.new("L", (1, 1), 0), "PNG")
+    pil("odd-65535x1.png", Image.new("L", (65535, 1), 0), "PNG")
+    save("bad-huge.png", png_of(1000000, 1000000))
+    save("bad-huge.pgm", b"P5\n4000000000 4000000000\n255\n" + b"\0" * 100)
+    save("bad-huge.gif", b"GIF89a" + struct.pack("<HHBBB", 65535, 65535, 0, 0, 0) + b"\x2c"
+         + struct.pack("<HHHHB", 0, 0, 65535, 65535, 0) + b"\x08\x02\x4c\x01\x00\x3b")
+    save("bad-huge.jpg", jpeg_with_size(read(out, "near-progressive.jpg"), 65000, 65000))
+
+
+def io_bytes(img, fmt, **kw):
+    buf = io.BytesIO()
+    img.save(buf, fmt, **kw)
+    return buf.getvalue()
+
+
+def read(out, name):
+    with open(os.path.join(out, name), "rb") as f:
+        return f.read()
+
+
+def pam(data, depth, tuple_type):
+    head = "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n" % (W, H, depth, tuple_type)
+    return head.encode() + data
+
+
+def bmp_header(width, height, bits=24, data_size=0):
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, data_size, 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + 40 + data_size, 0, 0, 54) + info
+
+
+def bmp_top_down(img):
+    stride = (W * 3 + 3) // 4 * 4
+    rows = b""
+    for y in range(H):
+        row = b"".join(bytes(img.getpixel((x, y))[::-1]) for x in range(W))
+        rows += row + b"\0" * (stride - len(row))
+    return bmp_header(W, -H, 24, len(rows)) + rows
+
+
+def jpeg_with_size(data, width, height):
+    """The same file with the frame header claiming another size."""
+    out = bytearray(data)
+    k = 2
+    while k < len(out):
+        marker = out[k + 1]
+        length = struct.unpack(">H", out[k + 2:k + 4])[0]
+        if marker in (0xC0, 0xC1, 0xC2):
+            struct.pack_into(">HH", out, k + 5, height, width)
+            break
+        k += 2 + length
+    return bytes(out)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,318 @@
+// The import: every format gives the points it was made of, the fits place the picture as
+// they say, the renderings keep black and white exact, and bad files give a clear message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "PcxBuilder.h"
+#include "Process.h"
+#include "codegen/GPrint.h"
+#include "image/PcxReader.h"
+#include "import/Import.h"
+
+namespace tamrilo {
+namespace {
+using test::operator+;
+
+// The same pattern as make-pictures.py draws.
+bool patternDark(int x, int y) {
+    if (y < 4) {
+        return x % 2 == 0;
+    }
+    if (y < 12) {
+        return x >= 40 && x < 120;
+    }
+    if (y < 20) {
+        const unsigned h = static_cast<unsigned>(x * 7919 + y * 104729) * 2654435761u;
+        return (h >> 29) & 1;
+    }
+    return x == y || x == 239 - y || x % 37 == 0;
+}
+
+std::vector<std::string> linesOf(const ImageStore& store) {
+    LineMemo memo;
+    GPrint(store, memo);
+    return memo.lines();
+}
+
+const std::vector<std::string>& patternLines() {
+    static const std::vector<std::string> lines = [] {
+        static bool dark[kWidth][kHeight];
+        for (int x = 0; x < kWidth; ++x) {
+            for (int y = 0; y < kHeight; ++y) {
+                dark[x][y] = patternDark(x, y);
+            }
+        }
+        ImageStore store;
+        LineMemo memo;
+        decodePcx(test::pcxHeader() + test::encodePoints(dark), store, memo);
+        return linesOf(store);
+    }();
+    return lines;
+}
+
+// The pictures of make-pictures.py, made once for all tests.
+const std::string& pictures() {
+    static const std::string dir = [] {
+        const std::string d = test::scratchDir("import-pictures");
+        const test::ProcessResult r =
+            test::runProcess({TAMRILO_TEST_DATA "/../import/make-pictures.py", d});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return d;
+    }();
+    return dir;
+}
+
+std::vector<std::string> picturesStartingWith(const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+constexpr Dither kDithers[] = {Dither::FloydSteinberg, Dither::Atkinson, Dither::Ordered,
+                               Dither::Threshold};
+
+int differingPoints(const ImageStore& store) {
+    int n = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kHeight; ++y) {
+            n += store.DPunkt[x][y] != patternDark(x, y);
+        }
+    }
+    return n;
+}
+
+TEST(Import, EveryFormatAndEnlargementGivesTheLinesOfTheOneBitPcx) {
+    const std::vector<std::string> names = picturesStartingWith("exact-");
+    ASSERT_GE(names.size(), 30u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const ScaledPicture picture = scalePictureFile(pictures() + "/" + name, Fit::Contain);
+        ASSERT_TRUE(picture.ok()) << picture.error;
+        EXPECT_TRUE(picture.warnings.empty());
+        for (Dither dither : kDithers) {
+            SCOPED_TRACE(static_cast<int>(dither));
+            ImageStore store;
+            renderOneBit(picture, {Fit::Contain, dither, 128, false}, store);
+            EXPECT_EQ(linesOf(store), patternLines());
+        }
+    }
+}
+
+TEST(Import, LossyJpegDiffersInAtMostOnePercentOfThePoints) {
+    const std::vector<std::string> names = picturesStartingWith("near-");
+    ASSERT_EQ(names.size(), 4u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const ScaledPicture picture = scalePictureFile(pictures() + "/" + name, Fit::Contain);
+        ASSERT_TRUE(picture.ok()) << picture.error;
+        for (Dither dither : kDithers) {
+            ImageStore store;
+            renderOneBit(picture, {Fit::Contain, dither, 128, false}, store);
+            EXPECT_LE(differingPoints(store), kWidth * kHeight / 100);
+        }
+    }
+}
+
+TEST(Import, FormatIsToldFromTheContent) {
+    const auto kindOf = [](const std::string& name) {
+        const std::string data = test::readText(pictures() + "/" + name);
+        return classifyPicture({reinterpret_cast<const std::uint8_t*>(data.data()),
+                                std::min<std::size_t>(data.size(), 128)});
+    };
+    for (const std::string& name : picturesStartingWith("exact-")) {
+        EXPECT_EQ(kindOf(name), PictureKind::Import) << name;
+    }
+    test::Bytes oneBit = test::pcxHeader(5, 40);
+    oneBit[8] = 0x3F;  // 320 points wide: still the one-bit path
+    oneBit[9] = 0x01;
+    EXPECT_EQ(classifyPicture(oneBit), PictureKind::OneBitPcx);
+    EXPECT_EQ(classifyPicture(test::pcxHeader(5, 240, 8)), PictureKind::Import);
+    EXPECT_EQ(classifyPicture(test::pcxHeader(5, 30, 3)), PictureKind::Unknown);
+    EXPECT_EQ(classifyPicture(test::bytes({'P', '9', '\n'})), PictureKind::Unknown);
+    EXPECT_EQ(classifyPicture({}), PictureKind::Unknown);
+}
+
+struct BadCase {
+    const char* name;
+    bool imported;
+    std::string says;  // part of the error, or of the warning when imported
+};
+
+TEST(Import, BadAndUnusualFilesImportOrGiveAClearMessage) {
+    const BadCase cases[] = {
+        {"bad-truncated.png", false, "PNG-Bild kann nicht dekodiert werden: die Datei endet"},
+        {"bad-crc.png", false, "PNG-Bild kann nicht dekodiert werden: IHDR: CRC error"},
+        {"bad-truncated.jpg", true, "Die JPEG-Daten sind nicht vollständig"},
+        {"bad-truncated.gif", true, "Die GIF-Daten sind nicht vollständig"},
+        {"bad-zero-width.png", false, "PNG-Bild kann nicht dekodiert werden"},
+        {"bad-zero-height.bmp", false, "240 × 0 Punkte groß und damit leer"},
+        {"bad-huge.png", false, "1000000 × 1000000 = 1.000.000.000.000 Punkte; erlaubt sind"},
+        {"bad-huge.pgm", false, "PGM-Bild wird nicht gelesen"},
+        {"bad-huge.gif", false, "GIF-Bild wird nicht gelesen: 65535 × 65535"},
+        {"bad-huge.jpg", false, "progressives JPEG von 65000 × 65000 Punkten bräuchte"},
+        {"odd-1x1.png", true, ""},
+        {"odd-65535x1.png", true, ""},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScaledPicture picture = scalePictureFile(pictures() + "/" + c.name, Fit::Contain);
+        EXPECT_EQ(picture.ok(), c.imported) << picture.error;
+        std::string said = picture.error;
+        for (const std::string& w : picture.warnings) {
+            said += w;
+        }
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        for (float v : picture.grey) {
+            ASSERT_TRUE(v >= 0.0f && v <= 255.0f);
+        }
+    }
+}
+
+// A black-and-white picture as RGBA points.
+std::vector<std::uint8_t> rgbaOf(std::uint32_t w, std::uint32_t h, auto dark) {
+    std::vector<std::uint8_t> out;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint8_t v = dark(x, y) ? 0 : 255;
+            out.insert(out.end(), {v, v, v, 255});
+        }
+    }
+    return out;
+}
+
+ImageStore rendered(const ScaledPicture& picture, Dither dither = Dither::FloydSteinberg) {
+    ImageStore store;
+    renderOneBit(picture, {picture.fit, dither, 128, false}, store);
+    return store;
+}
+
+TEST(Import, NoneCentresASmallPicturePointForPoint) {
+    auto noise = [](std::uint32_t x, std::uint32_t y) { return (x * 7 + y * 13 + x * y) % 5 < 2; };
+    for (const auto& [w, h] : {std::pair{100u, 20u}, std::pair{1u, 1u}, std::pair{239u, 31u}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const ScaledPicture picture = scaleRgba(rgbaOf(w, h, noise), w, h, "PNG", Fit::None);
+        ASSERT_TRUE(picture.ok());
+        for (Dither dither : kDithers) {
+            const ImageStore store = rendered(picture, dither);
+            const int left = (kWidth - static_cast<int>(w)) / 2;
+            const int top = (kHeight - static_cast<int>(h)) / 2;
+            for (int x = 0; x < kWidth; ++x) {
+                for (int y = 0; y < kHeight; ++y) {
+                    const bool inside = x >= left && x < left + static_cast<int>(w) && y >= top &&
+                                        y < top + static_cast<int>(h);
+                    const bool expected = inside && noise(x - left, y - top);
+                    ASSERT_EQ(store.DPunkt[x][y], expected) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// Dark rows of an all-black picture placed on the screen: {first dark row, rows, first
+// dark column, columns}.
+std::array<int, 4> darkArea(const ImageStore& store) {
+    int top = kHeight, bottom = -1, left = kWidth, right = -1;
+    for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kHeight; ++y) {
+            if (store.DPunkt[x][y]) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+        }
+    }
+    return {top, bottom - top + 1, left, right - left + 1};
+}
+
+TEST(Import, FitsPlaceThePictureAsTheySay) {
+    auto black = [](std::uint32_t, std::uint32_t) { return true; };
+    auto topHalf = [](std::uint32_t, std::uint32_t y) { return y < 32; };
+    auto leftHalf = [](std::uint32_t x, std::uint32_t) { return x < 480; };
+    const struct {
+        const char* name;
+        std::uint32_t w, h;
+        bool (*dark)(std::uint32_t, std::uint32_t);
+        Fit fit;
+        std::array<int, 4> area;
+    } cases[] = {
+        {"wide, contain: light bands above and below",
+         480,
+         32,
+         black,
+         Fit::Contain,
+         {8, 16, 0, 240}},
+        {"tall, contain: light bands left and right",
+         64,
+         64,
+         black,
+         Fit::Contain,
+         {0, 32, 104, 32}},
+        {"tall, cover: cut above and below", 240, 64, topHalf, Fit::Cover, {0, 16, 0, 240}},
+        {"wide, cover: cut at the sides", 960, 64, leftHalf, Fit::Cover, {0, 32, 0, 120}},
+        {"small, stretch: the whole screen", 24, 4, black, Fit::Stretch, {0, 32, 0, 240}},
+        {"large, none: its centre", 1000, 100, black, Fit::None, {0, 32, 0, 240}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScaledPicture picture = scaleRgba(rgbaOf(c.w, c.h, c.dark), c.w, c.h, "PNG", c.fit);
+        ASSERT_TRUE(picture.ok());
+        EXPECT_EQ(darkArea(rendered(picture)), c.area);
+    }
+}
+
+TEST(Import, RenderingsOfGreyKeepItsShareOfDarkPoints) {
+    for (const float grey : {32.0f, 128.0f, 200.0f}) {
+        ScaledPicture picture;
+        picture.grey.fill(grey);
+        for (Dither dither : {Dither::FloydSteinberg, Dither::Ordered}) {
+            const ImageStore store = rendered(picture, dither);
+            int dark = 0;
+            for (const auto& column : store.DPunkt) {
+                dark += std::count(std::begin(column), std::end(column), true);
+            }
+            EXPECT_NEAR(dark / 7680.0, 1.0 - grey / 255.0, 0.03) << grey;
+        }
+        ImageStore plain;
+        renderOneBit(picture, {Fit::Contain, Dither::Threshold, 129, false}, plain);
+        ImageStore inverted;
+        renderOneBit(picture, {Fit::Contain, Dither::Threshold, 129, true}, inverted);
+        for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(plain.DPunkt[x][0], grey < 129);
+            ASSERT_NE(plain.DPunkt[x][5], inverted.DPunkt[x][5]);
+        }
+    }
+}
+
+TEST(Import, ReportNamesWhatWasReadAndDone) {
+    ScaledPicture picture;
+    picture.format = "PNG";
+    picture.sourceWidth = 640;
+    picture.sourceHeight = 480;
+    EXPECT_EQ(importReport(picture, {}), "PNG 640×480 → 240×32, Floyd-Steinberg");
+    picture.fit = Fit::Cover;
+    EXPECT_EQ(importReport(picture, {Fit::Cover, Dither::Threshold, 100, true}),
+              "PNG 640×480 → 240×32 (cover), Schwelle 100, invertiert");
+}
+
+TEST(Import, WrittenPcxReadsBackToTheSamePoints) {
+    ImageStore store;
+    for (std::size_t k = 0; k < kPictureBytes; ++k) {
+        store.B[k] = static_cast<std::uint8_t>(k * 37 + k / 30);  // every byte value, 0xC0 too
+    }
+    rebuildPoints(store);
+    ImageStore back;
+    LineMemo memo;
+    const PcxReport report = decodePcx(encodeOneBitPcx(store), back, memo);
+    EXPECT_EQ(memo.lines(), std::vector<std::string>{"v5 Byte/Z.30"});
+    EXPECT_TRUE(report.warnings().empty());
+    EXPECT_TRUE(std::equal(store.B.begin(), store.B.begin() + kPictureBytes, back.B.begin()));
+}
+
+}  // namespace
+}  // namespace tamrilo

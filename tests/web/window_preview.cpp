@@ -1,0 +1,78 @@
+// The window's preview after loading a file, for comparing the web page with it. Reads one
+// job a line from standard input, "FILE<TAB>OUT.ppm[<TAB>FIT<TAB>DITHER<TAB>THRESHOLD<TAB>INVERT]"
+// (the choices as numbers, in the order of the import's enums), makes a fresh window, loads
+// the file and writes what PaintBox1 then shows as a binary PPM.
+//
+// A one-bit PCX goes through the window's own load command. A picture to import is imported
+// by the core with the choices given, into the window's store, as the import dialog's OK does.
+#include <QFile>
+#include <QImage>
+#include <QStringList>
+#include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
+
+#include "FakeDialogs.h"
+#include "app/TApplication.h"
+#include "app/Unit1.h"
+#include "image/PcxFile.h"
+#include "import/Import.h"
+
+namespace tamrilo::test {
+
+void FakeDialogs::record(const char* kind, QWidget* parent, const QString& title,
+                         const QString& text) {
+    QWidget* window = parent ? parent->window() : nullptr;
+    calls.push_back({QString::fromLatin1(kind), title, text, window && window->isVisible()});
+}
+
+}  // namespace tamrilo::test
+
+namespace {
+
+bool needsImport(const std::string& path) {
+    const tamrilo::FileBytes head = tamrilo::readPictureFile(path);
+    return head.ok() && tamrilo::classifyPicture(head.bytes) == tamrilo::PictureKind::Import;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    tamrilo::TApplication app(argc, argv);
+    QTextStream in(stdin);
+    for (QString job = in.readLine(); !job.isNull(); job = in.readLine()) {
+        const QStringList f = job.split(QLatin1Char('\t'));
+        if (f.size() != 2 && f.size() != 6) {
+            std::fprintf(stderr, "window_preview: falscher Auftrag: %s\n", qPrintable(job));
+            return 2;
+        }
+        tamrilo::test::FakeDialogs dialogs;
+        tamrilo::TForm1 form(dialogs);
+        const std::string path = QFile::encodeName(f[0]).toStdString();
+        if (f.size() == 6 && needsImport(path)) {
+            tamrilo::ImportOptions options;
+            options.fit = static_cast<tamrilo::Fit>(f[2].toInt());
+            options.dither = static_cast<tamrilo::Dither>(f[3].toInt());
+            options.threshold = f[4].toInt();
+            options.invert = f[5].toInt() != 0;
+            const tamrilo::ScaledPicture picture = tamrilo::scalePictureFile(path, options.fit);
+            if (!picture.ok()) {
+                // Nothing loaded, so no picture: the page must refuse the file too.
+                continue;
+            }
+            tamrilo::renderOneBit(picture, options, form.Store);
+        } else {
+            dialogs.files.push_back(f[0]);
+            form.Button1OnClick(nullptr);
+        }
+        const QImage shown =
+            form.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB888);
+        if (!shown.save(f[1], "PPM")) {
+            std::fprintf(stderr, "window_preview: %s kann nicht geschrieben werden\n",
+                         qPrintable(f[1]));
+            return 1;
+        }
+    }
+    return 0;
+}
