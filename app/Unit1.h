@@ -13,6 +13,7 @@
 #include "app/Components.h"
 #include "app/Dialogs.h"
 #include "image/ImageStore.h"
+#include "import/Import.h"
 #include "preview/Canvas.h"
 
 namespace tamrilo {
@@ -66,6 +67,8 @@ class TForm1 : public QWidget {
     ImageStore Store;
     // The BASIC lines of the last load, without its report line; empty before the first.
     QStringList LastLines;
+    // The choices of the last picture imported, offered again for the next; for this run only.
+    ImportOptions ImportChoices;
     // The characters that the info text's further lines are made of; Crea guards them.
     QString InfoTable;
     // How Crea ends the program when InfoTable was altered.
@@ -76,8 +79,8 @@ class TForm1 : public QWidget {
     void Button2OnClick();
     void Button3OnClick(QObject* Sender);
     void PaintBox1OnPaint(QObject* Sender, Rect& rec);
-    // Reads the file named by FileName; false when it could not be read (the user has been
-    // told why, and nothing has changed).
+    // Reads the file named by FileName; false when nothing has changed: it could not be read
+    // (the user has been told why) or the import of a picture was cancelled.
     bool GrafikLaden();
     void GPrint();
     static unsigned pot(unsigned expon);
