@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "app/ImportDialog.h"
+
 namespace tamrilo {
 
 namespace {
@@ -36,6 +38,15 @@ std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title
         return std::nullopt;
     }
     return path;
+}
+
+std::optional<ImportOptions> QtDialogs::adjustPicture(QWidget* parent, PictureImport& picture,
+                                                      const ImportOptions& initial) {
+    ImportDialog dialog(picture, initial, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.options();
 }
 
 bool QtDialogs::askTerminate(const QString& title, const QString& text) {

@@ -4,9 +4,13 @@
 #include <QString>
 #include <optional>
 
+#include "import/Import.h"
+
 class QWidget;
 
 namespace tamrilo {
+
+class PictureImport;
 
 class Dialogs {
   public:
@@ -18,6 +22,10 @@ class Dialogs {
     // A file-open dialog; nothing when cancelled. `filter` is in Qt's form.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& title,
                                             const QString& filter) = 0;
+    // "Bild anpassen" for a picture that is imported, starting from `initial`: the choices
+    // confirmed with OK, nothing for "Abbrechen".
+    virtual std::optional<ImportOptions> adjustPicture(QWidget* parent, PictureImport& picture,
+                                                       const ImportOptions& initial) = 0;
     // The report of an exception that escaped an event handler: true to end the program.
     virtual bool askTerminate(const QString& title, const QString& text) = 0;
     // The last box before the program ends after such an exception.
@@ -32,6 +40,8 @@ class QtDialogs : public Dialogs {
     void error(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> openFile(QWidget* parent, const QString& title,
                                     const QString& filter) override;
+    std::optional<ImportOptions> adjustPicture(QWidget* parent, PictureImport& picture,
+                                               const ImportOptions& initial) override;
     bool askTerminate(const QString& title, const QString& text) override;
     void finalReport(const QString& title, const QString& text) override;
 };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/ImportDialog.h"
 #include "app/MemoMenu.h"
 #include "app/QtCanvas.h"
 #include "app/QtMemo.h"
@@ -28,7 +29,9 @@ const QString kCaption = QStringLiteral("Tamrilo v0.4ß");
 const QString kTitleLine1 = QStringLiteral("PCX-Grafikkonvertierungsprogramm");
 const QString kTitleLine2 = QStringLiteral("für Sharp PC-E500S  v0.4ß");
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kPcxFilter = QStringLiteral("PCX-Grafikdateien|*.PCX|Alle Dateien|*.*");
+const QString kLoadFilter = QStringLiteral(
+    "PCX-Grafikdateien|*.PCX|Alle Dateien|*.*|"
+    "Alle Bilder|*.PNG;*.JPG;*.JPEG;*.JPE;*.GIF;*.BMP;*.PBM;*.PGM;*.PPM;*.PNM;*.PAM;*.PCX");
 
 // The pieces of the three further info lines, one after the other; the lines are put
 // together from slices of it (see InfoText).
@@ -168,7 +171,7 @@ void TForm1::createComponents() {
     Button2 = makeButton("Button2", QStringLiteral("~Info"), 676, 474, 65, 28);
 
     OpenDialog1 = new TOpenDialog(this, dialogs_);
-    OpenDialog1->Filter = kPcxFilter;
+    OpenDialog1->Filter = kLoadFilter;
 
     const auto right = Qt::AlignRight;
     const auto left = Qt::AlignLeft;
@@ -302,6 +305,9 @@ bool TForm1::GrafikLaden() {
                        tr("Die Datei „%1“ kann nicht gelesen werden:\n%2")
                            .arg(shownName, QString::fromLocal8Bit(file.error.c_str())));
         return false;
+    }
+    if (classifyPicture(file.bytes) == PictureKind::Import) {
+        return importPicture(*this, dialogs_);
     }
     QTextCursor undoStep(Memo1->document());
     undoStep.beginEditBlock();  // one load is one step for Undo

@@ -14,6 +14,7 @@
 #include "app/Dialogs.h"
 #include "app/FullWidth.h"
 #include "image/ImageStore.h"
+#include "import/Import.h"
 #include "preview/Canvas.h"
 
 namespace tamrilo {
@@ -69,6 +70,8 @@ class TForm1 : public QWidget {
     QStringList LastLines;
     // Whether a load converts all 240 columns.
     FullWidth* AlleSpalten = nullptr;
+    // The choices of the last picture imported, offered again for the next; for this run only.
+    ImportOptions ImportChoices;
     // The characters that the info text's further lines are made of; Crea guards them.
     QString InfoTable;
     // How Crea ends the program when InfoTable was altered.
@@ -79,8 +82,8 @@ class TForm1 : public QWidget {
     void Button2OnClick();
     void Button3OnClick(QObject* Sender);
     void PaintBox1OnPaint(QObject* Sender, Rect& rec);
-    // Reads the file named by FileName; false when it could not be read (the user has been
-    // told why, and nothing has changed).
+    // Reads the file named by FileName; false when nothing has changed: it could not be read
+    // (the user has been told why) or the import of a picture was cancelled.
     bool GrafikLaden();
     void GPrint();
     static unsigned pot(unsigned expon);

@@ -38,7 +38,7 @@ std::vector<BadInput> makeBadInputs(const std::string& folder) {
     file("run960.pcx", header + Bytes(950, 0x11) + bytes({0xFF, 0x22, 0x33}), 17, false);
     file("runlast.pcx", header + bytes({0x00, 0xC4}), 17, true);
     file("256breit.pcx", pcxHeader(5, 32) + Bytes(1024, 0x00), 17, true);
-    file("8bit.pcx", pcxHeader(5, 240, 8) + Bytes(960, 0x00), 17, false);
+    file("8bit.pcx", pcxHeader(5, 240, 8) + Bytes(960, 0x00), 17, true);  // no palette, short
     rows.back().importedAs = "PCX";
     file("png.pcx", bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}) + Bytes(3000, 0x41), 17,
          true);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Dialogs.h"
+#include "app/ImportDialog.h"
 
 namespace tamrilo::test {
 
@@ -23,6 +24,10 @@ class FakeDialogs : public Dialogs {
     QString lastFilter;
     bool terminate = false;
     std::function<void()> onOpen;  // runs after the user has picked, before the answer
+    // Answers to adjustPicture, in turn: the choices for OK, nothing for "Abbrechen". When
+    // none is left, OK takes the choices as offered.
+    std::deque<std::optional<ImportOptions>> adjustments;
+    std::optional<ImportOptions> offered;  // what the last adjustPicture started from
 
     void information(QWidget* parent, const QString& title, const QString& text) override {
         record("information", parent, title, text);
@@ -45,6 +50,18 @@ class FakeDialogs : public Dialogs {
         if (onOpen) {
             onOpen();
         }
+        return answer;
+    }
+    std::optional<ImportOptions> adjustPicture(QWidget* parent, PictureImport& picture,
+                                               const ImportOptions& initial) override {
+        record("adjustPicture", parent, QStringLiteral("Bild anpassen"),
+               QString::fromStdString(picture.path()));
+        offered = initial;
+        if (adjustments.empty()) {
+            return initial;
+        }
+        auto answer = adjustments.front();
+        adjustments.pop_front();
         return answer;
     }
     bool askTerminate(const QString& title, const QString& text) override {

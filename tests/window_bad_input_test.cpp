@@ -57,6 +57,17 @@ TEST(WindowBadInput, EveryRowGivesTheResultOrAMessageAndKeepsTheText) {
         const QString path = QString::fromStdString(row.path);
         w->dialogs.files.push_back(path);
         w->form->Button1->click();
+        if (row.importFails) {
+            // Read, but not decodable: the message names the file, the format and the reason.
+            expectUnchanged(*w);
+            EXPECT_EQ(w->dialogs.count("adjustPicture"), 0);
+            ASSERT_EQ(w->dialogs.count("error"), 1);
+            const QString& text = w->dialogs.calls.back().text;
+            EXPECT_TRUE(text.contains(path));
+            EXPECT_TRUE(text.contains(QString::fromStdString(row.importedAs + "-Bild ")))
+                << text.toStdString();
+            continue;
+        }
         if (!row.readable) {
             expectUnchanged(*w);
             ASSERT_EQ(w->dialogs.count("error"), 1);
@@ -69,6 +80,13 @@ TEST(WindowBadInput, EveryRowGivesTheResultOrAMessageAndKeepsTheText) {
         ASSERT_TRUE(after.startsWith(w->before));
         const QStringList added = after.mid(w->before.size()).split(QLatin1Char('\n'));
         EXPECT_EQ(added.size(), row.linesAdded);
+        // An imported picture goes through "Bild anpassen" (answered with OK) and reports its
+        // format; the others keep the PCX decoder.
+        EXPECT_EQ(w->dialogs.count("adjustPicture"), row.importedAs.empty() ? 0 : 1);
+        if (!row.importedAs.empty()) {
+            EXPECT_TRUE(added[0].startsWith(QString::fromStdString(row.importedAs + " ")))
+                << added[0].toStdString();
+        }
         EXPECT_EQ(w->dialogs.count("warning"), row.warns ? 1 : 0);
         EXPECT_EQ(w->dialogs.count("error"), 0);
         EXPECT_EQ(w->form->Store.FileName, row.path);

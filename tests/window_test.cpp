@@ -204,10 +204,23 @@ TEST(Window, CopyPutsTheMarkedTextOnTheClipboardAndChangesNothing) {
 TEST(Window, FilterMatchesPcxInEitherCase) {
     FakeDialogs dialogs;
     TForm1 form(dialogs);
-    EXPECT_EQ(form.OpenDialog1->Filter, QStringLiteral("PCX-Grafikdateien|*.PCX|Alle Dateien|*.*"));
+    EXPECT_TRUE(form.OpenDialog1->Filter.startsWith(
+        QStringLiteral("PCX-Grafikdateien|*.PCX|Alle Dateien|*.*|Alle Bilder|")));
     form.Button1->click();  // cancelled
-    EXPECT_EQ(dialogs.lastFilter,
-              QStringLiteral("PCX-Grafikdateien (*.PCX *.pcx);;Alle Dateien (*.*)"));
+    const QStringList filters = dialogs.lastFilter.split(QStringLiteral(";;"));
+    ASSERT_EQ(filters.size(), 3);
+    EXPECT_EQ(filters[0], QStringLiteral("PCX-Grafikdateien (*.PCX *.pcx)"));  // the default
+    EXPECT_TRUE(filters[1].startsWith(QStringLiteral("Alle Dateien (")));
+    // The third lists every kind that is imported, in either case.
+    ASSERT_TRUE(filters[2].startsWith(QStringLiteral("Alle Bilder (")));
+    ASSERT_TRUE(filters[2].endsWith(QLatin1Char(')')));
+    const QStringList patterns = filters[2].mid(13).chopped(1).split(QLatin1Char(' '));
+    for (const char* kind :
+         {"png", "jpg", "jpeg", "gif", "bmp", "pbm", "pgm", "ppm", "pam", "pcx"}) {
+        const QString pattern = QStringLiteral("*.") + QLatin1String(kind);
+        EXPECT_TRUE(patterns.contains(pattern)) << kind;
+        EXPECT_TRUE(patterns.contains(pattern.toUpper())) << kind;
+    }
 }
 
 TEST(Window, CancelChangesNothing) {

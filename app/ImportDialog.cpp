@@ -1,0 +1,238 @@
+#include "app/ImportDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "app/Dialogs.h"
+#include "app/QtCanvas.h"
+#include "app/QtMemo.h"
+#include "app/Unit1.h"
+#include "preview/PreviewPainter.h"
+
+namespace tamrilo {
+
+const ScaledPicture& PictureImport::scaled(Fit fit) {
+    auto& slot = scaled_.at(static_cast<std::size_t>(fit));
+    if (!slot) {
+        slot = std::make_unique<ScaledPicture>(scalePictureFile(path_, fit));
+    }
+    return *slot;
+}
+
+namespace {
+
+QString shownName(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+void selectData(QComboBox* box, int value) {
+    box->setCurrentIndex(std::max(0, box->findData(value)));
+}
+
+}  // namespace
+
+ImportDialog::ImportDialog(PictureImport& picture, const ImportOptions& initial, QWidget* parent)
+    : QDialog(parent), picture_(picture) {
+    setObjectName(QStringLiteral("ImportDialog"));
+    setWindowTitle(tr("Bild anpassen"));
+
+    source = new QLabel(this);
+    source->setObjectName(QStringLiteral("source"));
+    source->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    // The window's own preview painter, so that the picture looks here as it will there.
+    preview = new TPaintBox(this);
+    preview->setObjectName(QStringLiteral("preview"));
+    preview->setFixedSize(kPreviewWidth, kPreviewHeight);
+    preview->setOnPaint([this](QPainter& painter, const QRect&) {
+        QtCanvas canvas(painter, kPreviewHeight);
+        PaintBox1OnPaint(result_, canvas, rc_);
+    });
+
+    fitBox = new QComboBox(this);
+    fitBox->setObjectName(QStringLiteral("fitBox"));
+    fitBox->addItem(tr("Einpassen"), static_cast<int>(Fit::Contain));
+    fitBox->addItem(tr("Füllen"), static_cast<int>(Fit::Cover));
+    fitBox->addItem(tr("Strecken"), static_cast<int>(Fit::Stretch));
+    fitBox->addItem(tr("Unverändert"), static_cast<int>(Fit::None));
+    fitBox->setItemData(0, tr("Ganz zeigen, Seitenverhältnis bleibt, Rand hell"), Qt::ToolTipRole);
+    fitBox->setItemData(1,
+                        tr("Bildschirm füllen, Seitenverhältnis bleibt, Überstand abgeschnitten"),
+                        Qt::ToolTipRole);
+    fitBox->setItemData(2, tr("Auf 240 × 32 verzerren"), Qt::ToolTipRole);
+    fitBox->setItemData(3, tr("Punkt für Punkt, mittig, ohne Skalierung"), Qt::ToolTipRole);
+
+    ditherBox = new QComboBox(this);
+    ditherBox->setObjectName(QStringLiteral("ditherBox"));
+    ditherBox->addItem(tr("Floyd-Steinberg"), static_cast<int>(Dither::FloydSteinberg));
+    ditherBox->addItem(tr("Atkinson"), static_cast<int>(Dither::Atkinson));
+    ditherBox->addItem(tr("Raster (Bayer 8×8)"), static_cast<int>(Dither::Ordered));
+    ditherBox->addItem(tr("Schwelle"), static_cast<int>(Dither::Threshold));
+
+    thresholdSlider = new QSlider(Qt::Horizontal, this);
+    thresholdSlider->setObjectName(QStringLiteral("thresholdSlider"));
+    thresholdSlider->setRange(0, 255);
+    thresholdSlider->setPageStep(16);
+    thresholdBox = new QSpinBox(this);
+    thresholdBox->setObjectName(QStringLiteral("thresholdBox"));
+    thresholdBox->setRange(0, 255);
+    // Every rendering compares with the level, so it moves the split between dark and light
+    // for all of them, not only for "Schwelle".
+    const QString thresholdTip = tr("Grauwert, unter dem ein Punkt dunkel wird (0 bis 255)");
+    thresholdSlider->setToolTip(thresholdTip);
+    thresholdBox->setToolTip(thresholdTip);
+    auto* thresholdRow = new QHBoxLayout;
+    thresholdRow->addWidget(thresholdSlider, 1);
+    thresholdRow->addWidget(thresholdBox);
+
+    invertBox = new QCheckBox(tr("&Umkehren"), this);
+    invertBox->setObjectName(QStringLiteral("invertBox"));
+
+    report = new QLabel(this);
+    report->setObjectName(QStringLiteral("report"));
+    report->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Abbrechen"));
+
+    auto* choices = new QFormLayout;
+    choices->addRow(tr("&Anpassung:"), fitBox);
+    choices->addRow(tr("&Darstellung:"), ditherBox);
+    auto* thresholdLabel = new QLabel(tr("&Schwelle:"), this);
+    thresholdLabel->setBuddy(thresholdSlider);
+    choices->addRow(thresholdLabel, thresholdRow);
+    choices->addRow(QString(), invertBox);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(source);
+    layout->addWidget(preview, 0, Qt::AlignHCenter);
+    layout->addLayout(choices);
+    layout->addWidget(report);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The choices first, then the signals, so that setting them up renders nothing twice.
+    selectData(fitBox, static_cast<int>(initial.fit));
+    selectData(ditherBox, static_cast<int>(initial.dither));
+    thresholdSlider->setValue(initial.threshold);
+    thresholdBox->setValue(initial.threshold);
+    invertBox->setChecked(initial.invert);
+    scaled_ = &picture_.scaled(initial.fit);
+    render();
+
+    connect(fitBox, &QComboBox::currentIndexChanged, this, &ImportDialog::rescale);
+    connect(ditherBox, &QComboBox::currentIndexChanged, this, &ImportDialog::render);
+    connect(thresholdSlider, &QSlider::valueChanged, thresholdBox, &QSpinBox::setValue);
+    connect(thresholdBox, &QSpinBox::valueChanged, thresholdSlider, &QSlider::setValue);
+    connect(thresholdSlider, &QSlider::valueChanged, this, &ImportDialog::render);
+    connect(invertBox, &QCheckBox::toggled, this, &ImportDialog::render);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+ImportOptions ImportDialog::options() const {
+    ImportOptions o;
+    o.fit = static_cast<Fit>(fitBox->currentData().toInt());
+    o.dither = static_cast<Dither>(ditherBox->currentData().toInt());
+    o.threshold = thresholdSlider->value();
+    o.invert = invertBox->isChecked();
+    return o;
+}
+
+void ImportDialog::rescale() {
+    // A large photo takes a moment to decode again.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    scaled_ = &picture_.scaled(options().fit);
+    QApplication::restoreOverrideCursor();
+    render();
+}
+
+void ImportDialog::render() {
+    const ImportOptions chosen = options();
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    if (!scaled_->ok()) {
+        // The file changed since it was first read; OK would load nothing useful.
+        result_ = ImageStore{};
+        report->setText(QString::fromStdString(scaled_->error));
+        ok->setEnabled(false);
+    } else {
+        renderOneBit(*scaled_, chosen, result_);
+        source->setText(tr("%1: %2 %3 × %4 Punkte")
+                            .arg(QFileInfo(shownName(picture_.path())).fileName(),
+                                 QString::fromStdString(scaled_->format))
+                            .arg(scaled_->sourceWidth)
+                            .arg(scaled_->sourceHeight));
+        QString text = QString::fromStdString(importReport(*scaled_, chosen));
+        for (const std::string& w : scaled_->warnings) {
+            text += QStringLiteral("\n• ") + QString::fromStdString(w);
+        }
+        report->setText(text);
+        ok->setEnabled(true);
+    }
+    preview->update();
+}
+
+bool importPicture(TForm1& form, Dialogs& dialogs) {
+    const QString title = ImportDialog::tr("Grafik laden");
+    auto failed = [&](const ScaledPicture& scaled) {
+        dialogs.error(
+            &form, title,
+            ImportDialog::tr("Die Datei „%1“ kann nicht als Bild gelesen werden:\n%2")
+                .arg(shownName(form.Store.FileName), QString::fromStdString(scaled.error)));
+        return false;
+    };
+    PictureImport picture(form.Store.FileName);
+    if (const ScaledPicture& first = picture.scaled(form.ImportChoices.fit); !first.ok()) {
+        return failed(first);
+    }
+    const std::optional<ImportOptions> chosen =
+        dialogs.adjustPicture(&form, picture, form.ImportChoices);
+    if (!chosen) {
+        return false;
+    }
+    const ScaledPicture& scaled = picture.scaled(chosen->fit);
+    if (!scaled.ok()) {
+        return failed(scaled);
+    }
+    form.ImportChoices = *chosen;
+
+    QTextCursor undoStep(form.Memo1->document());
+    undoStep.beginEditBlock();  // one load is one step for Undo
+    renderOneBit(scaled, *chosen, form.Store);
+    QtMemo memo(*form.Memo1);
+    const std::size_t linesBefore = memo.lineCount();
+    memo.appendLine(importReport(scaled, *chosen));
+    form.AlleSpalten->noteReport(memo, linesBefore);
+    Rect none;
+    form.PaintBox1OnPaint(nullptr, none);
+    form.GPrint();
+    undoStep.endEditBlock();
+    form.Memo1->verticalScrollBar()->setValue(form.Memo1->verticalScrollBar()->maximum());
+
+    if (!scaled.warnings.empty()) {
+        QString text = ImportDialog::tr("Grafik „%1“:").arg(shownName(form.Store.FileName));
+        for (const std::string& w : scaled.warnings) {
+            text += QStringLiteral("\n• ") + QString::fromStdString(w);
+        }
+        dialogs.warning(&form, title, text);
+    }
+    return true;
+}
+
+}  // namespace tamrilo

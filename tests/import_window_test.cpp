@@ -1,0 +1,392 @@
+// Pictures of other kinds in the window: "Bild anpassen" with OK and with "Abbrechen", and
+// the dialog itself.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "FakeDialogs.h"
+#include "PcxBuilder.h"
+#include "app/ImportDialog.h"
+#include "app/QtCanvas.h"
+#include "app/Unit1.h"
+#include "codegen/GPrint.h"
+#include "preview/PreviewPainter.h"
+
+namespace tamrilo {
+namespace {
+
+using test::Bytes;
+using test::FakeDialogs;
+using test::operator+;
+
+using Shade = std::function<std::uint8_t(int x, int y)>;
+
+// A raw PGM, as netpbm writes it.
+std::string writePgm(const std::string& path, int width, int height, const Shade& shade) {
+    const std::string head =
+        "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    Bytes data(head.begin(), head.end());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            data.push_back(shade(x, y));
+        }
+    }
+    test::writeFile(path, data);
+    return path;
+}
+
+bool patternDark(int x, int y) {
+    return (x / 6 + y / 4) % 3 == 0 || x == 0 || y == 31 || (x > 200 && x < 230 && y == 7);
+}
+
+// The same points as a one-bit PCX, loaded the usual way: what an import must give.
+struct PcxTwin {
+    FakeDialogs dialogs;
+    TForm1 form{dialogs};
+};
+std::unique_ptr<PcxTwin> loadedAsPcx(const std::string& dir, bool inverted) {
+    bool dark[kWidth][kHeight]{};
+    for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kHeight; ++y) {
+            dark[x][y] = patternDark(x, y) != inverted;
+        }
+    }
+    const std::string path = dir + (inverted ? "/umgekehrt.pcx" : "/muster.pcx");
+    test::writeFile(path, test::pcxHeader() + test::encodePoints(dark));
+    auto twin = std::make_unique<PcxTwin>();
+    twin->dialogs.files.push_back(QString::fromStdString(path));
+    twin->form.Button1->click();
+    return twin;
+}
+
+QImage reference(const ImageStore& store) {
+    QImage image(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    {
+        QtCanvas canvas(painter, kPreviewHeight);
+        Rect rc;
+        PaintBox1OnPaint(store, canvas, rc);
+    }
+    return image;
+}
+
+QImage shown(QWidget* w) {
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool samePoints(const ImageStore& a, const ImageStore& b) {
+    return std::memcmp(a.DPunkt, b.DPunkt, sizeof a.DPunkt) == 0 &&
+           std::equal(a.B.begin(), a.B.begin() + kPictureBytes, b.B.begin());
+}
+
+ImageStore rendered(const std::string& path, const ImportOptions& options) {
+    ImageStore store;
+    renderOneBit(scalePictureFile(path, options.fit), options, store);
+    return store;
+}
+
+TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
+    const std::string dir = test::scratchDir("import-ok");
+    const std::string path = writePgm(dir + "/muster.pgm", kWidth, kHeight, [](int x, int y) {
+        return static_cast<std::uint8_t>(patternDark(x, y) ? 0 : 255);
+    });
+    const auto plain = loadedAsPcx(dir, false);
+    const auto inverted = loadedAsPcx(dir, true);
+
+    FakeDialogs dialogs;
+    TForm1 form(dialogs);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QString typed = QStringLiteral("Notiz von Hand\n");
+    form.Memo1->setPlainText(typed);
+
+    ImportOptions atkinson;
+    atkinson.dither = Dither::Atkinson;
+    dialogs.files.push_back(QString::fromStdString(path));
+    dialogs.adjustments.push_back(atkinson);
+    const int paints = form.PaintBox1->paintCount();
+    form.Button1->click();
+
+    ASSERT_EQ(dialogs.count("adjustPicture"), 1);
+    EXPECT_EQ(dialogs.calls.back().text, QString::fromStdString(path));
+    EXPECT_TRUE(dialogs.calls.back().parentVisible);
+    ASSERT_TRUE(dialogs.offered);
+    EXPECT_EQ(dialogs.offered->fit, Fit::Contain);  // what a first import starts from
+    EXPECT_EQ(dialogs.offered->dither, Dither::FloydSteinberg);
+    EXPECT_EQ(dialogs.offered->threshold, 128);
+    EXPECT_FALSE(dialogs.offered->invert);
+    EXPECT_EQ(dialogs.count("error") + dialogs.count("warning"), 0);
+
+    // The picture enters the store as its one-bit PCX twin does, and the preview shows it.
+    EXPECT_TRUE(samePoints(form.Store, plain->form.Store));
+    EXPECT_EQ(form.Store.FileName, path);
+    EXPECT_GT(form.PaintBox1->paintCount(), paints);
+    EXPECT_EQ(shown(form.PaintBox1), reference(plain->form.Store));
+
+    // The report line, then the PCX twin's sixteen lines.
+    const QString text = form.Memo1->toPlainText();
+    ASSERT_TRUE(text.startsWith(typed));
+    const QStringList added = text.mid(typed.size()).split(QLatin1Char('\n'));
+    ASSERT_EQ(added.size(), 17);
+    const std::string report = importReport(scalePictureFile(path, Fit::Contain), atkinson);
+    EXPECT_EQ(added[0].toStdString(), report);
+    EXPECT_TRUE(added[0].startsWith(QStringLiteral("PGM 240×32"))) << report;
+    EXPECT_EQ(added.mid(1), plain->form.LastLines);
+    EXPECT_EQ(form.LastLines, plain->form.LastLines);
+
+    // One Undo takes the whole load back.
+    form.Memo1->undo();
+    EXPECT_EQ(form.Memo1->toPlainText(), typed);
+    form.Memo1->redo();
+    EXPECT_EQ(form.Memo1->toPlainText(), text);
+
+    // The next import starts from the choices confirmed last.
+    ImportOptions invert = atkinson;
+    invert.invert = true;
+    dialogs.files.push_back(QString::fromStdString(path));
+    dialogs.adjustments.push_back(invert);
+    form.Button1->click();
+    ASSERT_TRUE(dialogs.offered);
+    EXPECT_EQ(dialogs.offered->dither, Dither::Atkinson);
+    EXPECT_FALSE(dialogs.offered->invert);
+    EXPECT_TRUE(samePoints(form.Store, inverted->form.Store));
+    EXPECT_EQ(form.LastLines, inverted->form.LastLines);
+    EXPECT_EQ(form.Memo1->toPlainText().split(QLatin1Char('\n')).size(), 1 + 17 + 17);
+    dialogs.files.push_back(QString::fromStdString(path));
+    form.Button1->click();
+    EXPECT_TRUE(dialogs.offered->invert);
+
+    // A new window (a new run) starts from the defaults again.
+    FakeDialogs fresh;
+    TForm1 next(fresh);
+    fresh.files.push_back(QString::fromStdString(path));
+    next.Button1->click();
+    ASSERT_TRUE(fresh.offered);
+    EXPECT_EQ(fresh.offered->dither, Dither::FloydSteinberg);
+    EXPECT_FALSE(fresh.offered->invert);
+}
+
+TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
+    const std::string dir = test::scratchDir("import-nothing");
+    const std::string picture =
+        writePgm(dir + "/bild.pgm", 64, 16, [](int x, int y) { return std::uint8_t(x * 4 + y); });
+    const std::string broken = dir + "/kaputt.png";
+    test::writeFile(broken,
+                    test::bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}) + Bytes(300, 0x41));
+    struct Row {
+        const char* name;
+        std::string path;
+        bool asks;    // the dialog comes up (and is cancelled)
+        bool errors;  // the user is told that the picture cannot be decoded
+    };
+    const Row rows[] = {
+        {"Abbrechen", picture, true, false},
+        {"not decodable", broken, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeDialogs dialogs;
+        TForm1 form(dialogs);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        dialogs.files.push_back(QStringLiteral(TAMRILO_EXAMPLES "/frame.pcx"));
+        form.Button1->click();
+        form.Memo1->moveCursor(QTextCursor::End);
+        form.Memo1->insertPlainText(QStringLiteral("\nvon Hand: ÄÖÜß\n"));
+        const QString before = form.Memo1->toPlainText();
+        const ImageStore store = form.Store;
+        const QStringList lastLines = form.LastLines;
+        const QImage preview = shown(form.PaintBox1);
+        const int paints = form.PaintBox1->paintCount();
+        dialogs.calls.clear();
+
+        ImportOptions chosen;
+        chosen.dither = Dither::Threshold;
+        dialogs.files.push_back(QString::fromStdString(row.path));
+        dialogs.adjustments.push_back(std::nullopt);
+        form.Button1->click();
+
+        EXPECT_EQ(dialogs.count("adjustPicture"), row.asks ? 1 : 0);
+        EXPECT_EQ(form.Memo1->toPlainText(), before);
+        EXPECT_EQ(form.Store.FileName, store.FileName);
+        EXPECT_TRUE(samePoints(form.Store, store));
+        EXPECT_EQ(form.LastLines, lastLines);
+        EXPECT_EQ(form.PaintBox1->paintCount(), paints);
+        EXPECT_EQ(shown(form.PaintBox1), preview);
+        EXPECT_EQ(dialogs.count("warning"), 0);
+        ASSERT_EQ(dialogs.count("error"), row.errors ? 1 : 0);
+        if (row.errors) {
+            const QString& text = dialogs.calls.back().text;
+            EXPECT_TRUE(text.contains(QString::fromStdString(row.path))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("PNG"))) << text.toStdString();
+        }
+        // Nothing of the cancelled choices is kept either.
+        dialogs.files.push_back(QString::fromStdString(picture));
+        form.Button1->click();
+        ASSERT_TRUE(dialogs.offered);
+        EXPECT_EQ(dialogs.offered->dither, Dither::FloydSteinberg);
+    }
+}
+
+TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
+    const std::string dir = test::scratchDir("import-dialog");
+    // Half as wide as the screen, light to dark from the left: "Einpassen" leaves light
+    // margins, "Strecken" does not, and every rendering looks different.
+    const std::string path = writePgm(dir + "/verlauf.pgm", 120, 32, [](int x, int y) {
+        return static_cast<std::uint8_t>(255 - (x * 255 / 119 + y) % 256);
+    });
+    PictureImport picture(path);
+    ASSERT_TRUE(picture.scaled(Fit::Contain).ok()) << picture.scaled(Fit::Contain).error;
+    ImportDialog dialog(picture, ImportOptions{});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Bild anpassen"));
+    const auto items = [](const QComboBox* box) {
+        QStringList texts;
+        for (int n = 0; n < box->count(); ++n) {
+            texts << box->itemText(n);
+        }
+        return texts;
+    };
+    EXPECT_EQ(items(dialog.fitBox),
+              (QStringList{"Einpassen", "Füllen", "Strecken", "Unverändert"}));
+    EXPECT_EQ(items(dialog.ditherBox),
+              (QStringList{"Floyd-Steinberg", "Atkinson", "Raster (Bayer 8×8)", "Schwelle"}));
+    EXPECT_EQ(dialog.thresholdSlider->minimum(), 0);
+    EXPECT_EQ(dialog.thresholdSlider->maximum(), 255);
+    EXPECT_EQ(dialog.thresholdSlider->value(), 128);
+    EXPECT_FALSE(dialog.invertBox->isChecked());
+    EXPECT_EQ(dialog.buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dialog.buttons->button(QDialogButtonBox::Cancel)->text(),
+              QStringLiteral("Abbrechen"));
+    EXPECT_EQ(dialog.preview->size(), QSize(kPreviewWidth, kPreviewHeight));
+    EXPECT_TRUE(dialog.source->text().contains(QStringLiteral("PGM 120 × 32")))
+        << dialog.source->text().toStdString();
+
+    // Each change renders at once what OK would load, and the preview shows it.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        ImportOptions expected;
+    };
+    ImportOptions o;
+    const auto with = [&](auto edit) {
+        edit(o);
+        return o;
+    };
+    const Step steps[] = {
+        {"as offered", [] {}, o},
+        {"Atkinson", [&] { dialog.ditherBox->setCurrentIndex(1); },
+         with([](ImportOptions& x) { x.dither = Dither::Atkinson; })},
+        {"Strecken", [&] { dialog.fitBox->setCurrentIndex(2); },
+         with([](ImportOptions& x) { x.fit = Fit::Stretch; })},
+        {"Raster", [&] { dialog.ditherBox->setCurrentIndex(2); },
+         with([](ImportOptions& x) { x.dither = Dither::Ordered; })},
+        {"Schwelle", [&] { dialog.ditherBox->setCurrentIndex(3); },
+         with([](ImportOptions& x) { x.dither = Dither::Threshold; })},
+        {"Schwelle 60", [&] { dialog.thresholdSlider->setValue(60); },
+         with([](ImportOptions& x) { x.threshold = 60; })},
+        {"Schwelle 200 getippt", [&] { dialog.thresholdBox->setValue(200); },
+         with([](ImportOptions& x) { x.threshold = 200; })},
+        {"Umkehren", [&] { dialog.invertBox->click(); },
+         with([](ImportOptions& x) { x.invert = true; })},
+        {"Unverändert", [&] { dialog.fitBox->setCurrentIndex(3); },
+         with([](ImportOptions& x) { x.fit = Fit::None; })},
+        {"Füllen", [&] { dialog.fitBox->setCurrentIndex(1); },
+         with([](ImportOptions& x) { x.fit = Fit::Cover; })},
+    };
+    ImageStore previous;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const ImportOptions got = dialog.options();
+        EXPECT_EQ(got.fit, step.expected.fit);
+        EXPECT_EQ(got.dither, step.expected.dither);
+        EXPECT_EQ(got.threshold, step.expected.threshold);
+        EXPECT_EQ(got.invert, step.expected.invert);
+        const ImageStore expected = rendered(path, step.expected);
+        EXPECT_TRUE(samePoints(dialog.result(), expected));
+        EXPECT_FALSE(samePoints(dialog.result(), previous));  // every change shows
+        EXPECT_EQ(shown(dialog.preview), reference(expected));
+        EXPECT_EQ(dialog.report->text().toStdString(),
+                  importReport(scalePictureFile(path, step.expected.fit), step.expected));
+        previous = dialog.result();
+    }
+    EXPECT_EQ(dialog.thresholdSlider->value(), 200);
+    EXPECT_EQ(dialog.thresholdBox->value(), 200);
+}
+
+// The real dialog through the window, answered by a timer as a user would.
+TEST(ImportDialog, RealDialogWithOkAndAbbrechen) {
+    const std::string dir = test::scratchDir("import-real");
+    const std::string path = writePgm(dir + "/verlauf.pgm", 240, 32, [](int x, int) {
+        return static_cast<std::uint8_t>(x * 255 / 239);
+    });
+    QtDialogs dialogs;
+    bool cancel = false;
+    int seen = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<ImportDialog*>(top);
+            if (dialog == nullptr || !dialog->isVisible()) {
+                continue;
+            }
+            ++seen;
+            EXPECT_TRUE(dialog->isModal());
+            dialog->ditherBox->setCurrentIndex(3);  // Schwelle
+            dialog->buttons->button(cancel ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok)
+                ->click();
+        }
+    });
+    // The info message at start-up needs answering too.
+    QTimer info;
+    info.setInterval(20);
+    QObject::connect(&info, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            box && !qobject_cast<ImportDialog*>(box)) {
+            box->accept();
+        }
+    });
+    info.start();
+    TForm1 form(dialogs);
+    info.stop();
+    form.show();
+    form.Store.FileName = path;
+    timer.start();
+    ASSERT_TRUE(form.GrafikLaden());
+    EXPECT_EQ(seen, 1);
+    ImportOptions threshold;
+    threshold.dither = Dither::Threshold;
+    EXPECT_TRUE(samePoints(form.Store, rendered(path, threshold)));
+    const QString text = form.Memo1->toPlainText();
+    EXPECT_TRUE(text.startsWith(QString::fromStdString(
+        importReport(scalePictureFile(path, Fit::Contain), threshold) + "\n")));
+    EXPECT_EQ(form.ImportChoices.dither, Dither::Threshold);
+
+    cancel = true;
+    const ImageStore store = form.Store;
+    EXPECT_FALSE(form.GrafikLaden());
+    timer.stop();
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(form.Memo1->toPlainText(), text);
+    EXPECT_TRUE(samePoints(form.Store, store));
+}
+
+}  // namespace
+}  // namespace tamrilo
