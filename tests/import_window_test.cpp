@@ -179,6 +179,30 @@ TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
     EXPECT_FALSE(fresh.offered->invert);
 }
 
+TEST(WindowImport, AllColumnsGiveTheReportLineAndFortyLines) {
+    const std::string dir = test::scratchDir("import-full");
+    const std::string path = writePgm(dir + "/muster.pgm", kWidth, kHeight, [](int x, int y) {
+        return static_cast<std::uint8_t>(patternDark(x, y) ? 0 : 255);
+    });
+    FakeDialogs dialogs;
+    TForm1 form(dialogs);
+    form.AlleSpalten->action()->trigger();
+    dialogs.files.push_back(QString::fromStdString(path));
+    form.Button1->click();
+
+    const QStringList lines = form.Memo1->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 41);
+    const ImportOptions defaults;
+    EXPECT_EQ(lines[0].toStdString(),
+              importReport(scalePictureFile(path, Fit::Contain), defaults) + ", alle 240 Spalten");
+    const std::vector<std::string> forty = gprintLinesFullWidth(rendered(path, defaults));
+    ASSERT_EQ(form.LastLines.size(), 40);
+    for (int n = 0; n < 40; ++n) {
+        EXPECT_EQ(lines[1 + n].toStdString(), forty[n]);
+        EXPECT_EQ(form.LastLines[n], lines[1 + n]);
+    }
+}
+
 TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
     const std::string dir = test::scratchDir("import-nothing");
     const std::string picture =
