@@ -23,6 +23,9 @@ class FakeDialogs : public Dialogs {
     QString lastFilter;
     bool terminate = false;
     std::function<void()> onOpen;  // runs after the user has picked, before the answer
+    std::deque<SaveChoice> saves;  // answers to saveFile, in turn; an empty path cancels
+    QString saveFilter;            // what saveFile offered and had chosen
+    QString saveSelected;
 
     void information(QWidget* parent, const QString& title, const QString& text) override {
         record("information", parent, title, text);
@@ -44,6 +47,22 @@ class FakeDialogs : public Dialogs {
         files.pop_front();
         if (onOpen) {
             onOpen();
+        }
+        return answer;
+    }
+    std::optional<SaveChoice> saveFile(QWidget* parent, const QString& title,
+                                       const QString& proposed, const QString& filter,
+                                       const QString& selected) override {
+        record("saveFile", parent, title, proposed);
+        saveFilter = filter;
+        saveSelected = selected;
+        if (saves.empty()) {
+            return std::nullopt;
+        }
+        const SaveChoice answer = saves.front();
+        saves.pop_front();
+        if (answer.path.isEmpty()) {
+            return std::nullopt;
         }
         return answer;
     }

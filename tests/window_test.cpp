@@ -202,7 +202,7 @@ TEST(Window, FilterMatchesPcxInEitherCase) {
     EXPECT_EQ(form.OpenDialog1->Filter, QStringLiteral("PCX-Grafikdateien|*.PCX|Alle Dateien|*.*"));
     form.Button1->click();  // cancelled
     EXPECT_EQ(dialogs.lastFilter,
-              QStringLiteral("PCX-Grafikdateien (*.PCX *.pcx);;Alle Dateien (*.*)"));
+              QStringLiteral("PCX-Grafikdateien (*.PCX *.pcx);;Alle Dateien (*)"));
 }
 
 TEST(Window, CancelChangesNothing) {
