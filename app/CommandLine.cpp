@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Version.h"
 #include "app/Unit1.h"
@@ -15,15 +17,25 @@ QStringList commandLineFiles(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QCoreApplication::translate("tamrilo", "PCX-Grafiken in GPRINT-Zeilen für den PC-E500"));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("DATEI"),
                                  QCoreApplication::translate("tamrilo",
                                                              "PCX-Dateien, die nach "
                                                              "dem Start geladen "
                                                              "werden"),
                                  QStringLiteral("[DATEI …]"));
-    parser.process(arguments);
+    if (!parser.parse(arguments)) {
+        // A wrong call ends with status 2, as the converter's does.
+        std::fprintf(stderr, "tamrilo: %s\n", qPrintable(parser.errorText()));
+        std::exit(2);
+    }
+    if (parser.isSet(help)) {
+        parser.showHelp(0);
+    }
+    if (parser.isSet(version)) {
+        parser.showVersion();
+    }
     QStringList files;
     for (const QString& name : parser.positionalArguments()) {
         // Made absolute now: the save dialog proposes the picture's folder.

@@ -9,8 +9,8 @@ namespace tamrilo {
 class TForm1;
 
 // The files in `arguments` (the program's name first, Qt's own options already taken out),
-// as absolute paths. --help and --version print their text and end the program, as does a
-// wrong option with a message.
+// as absolute paths. --help and --version print their text and end the program; a wrong
+// option ends it with a message and status 2.
 QStringList commandLineFiles(const QStringList& arguments);
 
 // Loads the files in turn once the event loop runs, that is right after the info message
