@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include "app/ScreenPlace.h"
+
 namespace tamrilo {
 
 namespace {
@@ -12,6 +14,22 @@ namespace {
 // The info text separates its lines with CR LF; a message box wants plain line feeds.
 QString forDisplay(QString text) {
     return text.replace(QStringLiteral("\r\n"), "\n");
+}
+
+// A message box over a window not yet on the screen (the info at start) would come up where
+// that window stands before it is placed: it is centred on the screen instead, and kept
+// inside it.
+int run(QMessageBox& box) {
+    const QWidget* parent = box.parentWidget();
+    if (parent == nullptr || !parent->window()->isVisible()) {
+        centreOnScreen(box);
+    }
+    return box.exec();
+}
+
+void show(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, forDisplay(text), QMessageBox::Ok, parent);
+    run(box);
 }
 
 }  // namespace
@@ -28,15 +46,15 @@ QtDialogs::QtDialogs() {
 }
 
 void QtDialogs::information(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::information(parent, title, forDisplay(text));
+    show(QMessageBox::Information, parent, title, text);
 }
 
 void QtDialogs::warning(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::warning(parent, title, forDisplay(text));
+    show(QMessageBox::Warning, parent, title, text);
 }
 
 void QtDialogs::error(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::critical(parent, title, forDisplay(text));
+    show(QMessageBox::Critical, parent, title, text);
 }
 
 std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title,
