@@ -101,7 +101,15 @@ xdotool key ctrl+a
 xdotool type --delay 5 "$WORK/home/zeilen.bas"
 xdotool key Return
 wait_gone "$dialog"
-cmp -s "$WORK/lines" "$WORK/home/zeilen.bas" || fail "die gespeicherte Datei hält nicht die Zeilen"
+# The window writes the file once the dialog has gone; the name appears with all its bytes.
+for _ in $(seq 1 50); do
+    [ -e "$WORK/home/zeilen.bas" ] && break
+    sleep 0.1
+done
+cmp -s "$WORK/lines" "$WORK/home/zeilen.bas" || {
+    ls -la "$WORK/home" >&2
+    fail "die gespeicherte Datei hält nicht die Zeilen"
+}
 
 # Ctrl+Q ends the program with status 0.
 press "$main" ctrl+q
