@@ -1,10 +1,19 @@
 #include "app/Components.h"
 
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStringList>
 
+#include "app/PlainText.h"
+
 namespace tamrilo {
+
+QMimeData* TMemo::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    data->setText(markedText(*this));
+    return data;
+}
 
 void TPaintBox::paintEvent(QPaintEvent* event) {
     ++paintCount_;
@@ -29,7 +38,12 @@ QString TOpenDialog::qtFilter() const {
     QStringList entries;
     for (int n = 0; n + 1 < parts.size(); n += 2) {
         QStringList patterns;
-        for (const QString& pattern : parts[n + 1].split(QLatin1Char(';'))) {
+        for (QString pattern : parts[n + 1].split(QLatin1Char(';'))) {
+            // "*.*" means every file, as it always has on the systems the filter comes from;
+            // taken literally it would hide every name without a dot.
+            if (pattern == QLatin1String("*.*")) {
+                pattern = QStringLiteral("*");
+            }
             for (const QString& variant : {pattern, pattern.toLower(), pattern.toUpper()}) {
                 if (!patterns.contains(variant)) {
                     patterns << variant;

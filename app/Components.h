@@ -1,6 +1,8 @@
-// The two components that Qt does not have as such: the preview area and the file dialog.
+// The components that Qt does not have as such: the text area, the preview area and the file
+// dialog.
 #pragma once
 
+#include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -11,6 +13,16 @@
 class QPainter;
 
 namespace tamrilo {
+
+// The text area. Whatever leaves it by copying, cutting or dragging is plain text: the lines
+// must not bring the area's font into a rich-text editor.
+class TMemo : public QPlainTextEdit {
+  public:
+    explicit TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+
+  protected:
+    QMimeData* createMimeDataFromSelection() const override;
+};
 
 // A fixed-size area that hands every paint request to its handler.
 class TPaintBox : public QWidget {

@@ -1,7 +1,11 @@
 #include "app/Dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
+
+#include "app/ScreenPlace.h"
 
 #include "app/ImportDialog.h"
 
@@ -14,29 +18,57 @@ QString forDisplay(QString text) {
     return text.replace(QStringLiteral("\r\n"), "\n");
 }
 
+// A message box over a window not yet on the screen (the info at start) would come up where
+// that window stands before it is placed: it is centred on the screen instead, and kept
+// inside it.
+int run(QMessageBox& box) {
+    const QWidget* parent = box.parentWidget();
+    if (parent == nullptr || !parent->window()->isVisible()) {
+        centreOnScreen(box);
+    }
+    return box.exec();
+}
+
+void show(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, forDisplay(text), QMessageBox::Ok, parent);
+    run(box);
+}
+
 }  // namespace
 
+QtDialogs::QtDialogs() {
+    // Qt's file dialog keeps its history, last folder and view in QtProject.conf and reads
+    // them back at the next start. The program keeps no settings, so Qt's settings go to a
+    // place where no file can exist: /dev/null is no folder, for root neither.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+            QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
+        }
+    }
+}
+
 void QtDialogs::information(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::information(parent, title, forDisplay(text));
+    show(QMessageBox::Information, parent, title, text);
 }
 
 void QtDialogs::warning(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::warning(parent, title, forDisplay(text));
+    show(QMessageBox::Warning, parent, title, text);
 }
 
 void QtDialogs::error(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::critical(parent, title, forDisplay(text));
+    show(QMessageBox::Critical, parent, title, text);
 }
 
 std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title,
                                            const QString& filter) {
     // Qt's own dialog behaves the same on every desktop and matches patterns without regard
     // to case.
-    const QString path = QFileDialog::getOpenFileName(parent, title, QString(), filter, nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
+    const QString path = QFileDialog::getOpenFileName(
+        parent, title, openFolder_, filter, &openFilter_, QFileDialog::DontUseNativeDialog);
     if (path.isEmpty()) {
         return std::nullopt;
     }
+    openFolder_ = QFileInfo(path).absolutePath();
     return path;
 }
 
@@ -47,6 +79,24 @@ std::optional<ImportOptions> QtDialogs::adjustPicture(QWidget* parent, PictureIm
         return std::nullopt;
     }
     return dialog.options();
+}
+
+std::optional<Dialogs::SaveChoice> QtDialogs::saveFile(QWidget* parent, const QString& title,
+                                                       const QString& proposed,
+                                                       const QString& filter,
+                                                       const QString& selected) {
+    QFileDialog dialog(parent, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(filter);
+    dialog.selectNameFilter(selected);
+    // A name typed without a suffix gets the proposed one.
+    dialog.setDefaultSuffix(QFileInfo(proposed).suffix());
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return SaveChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
 bool QtDialogs::askTerminate(const QString& title, const QString& text) {

@@ -14,6 +14,12 @@ class PictureImport;
 
 class Dialogs {
   public:
+    // What a file-save dialog was closed with: the path and the filter it was chosen under.
+    struct SaveChoice {
+        QString path;
+        QString filter;
+    };
+
     virtual ~Dialogs() = default;
     // A plain information message with one OK button.
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -26,15 +32,23 @@ class Dialogs {
     // confirmed with OK, nothing for "Abbrechen".
     virtual std::optional<ImportOptions> adjustPicture(QWidget* parent, PictureImport& picture,
                                                        const ImportOptions& initial) = 0;
+    // A file-save dialog that proposes `proposed`, offers the filters of `filter` (Qt's form)
+    // with `selected` chosen, and asks itself before a file is replaced; nothing when
+    // cancelled.
+    virtual std::optional<SaveChoice> saveFile(QWidget* parent, const QString& title,
+                                               const QString& proposed, const QString& filter,
+                                               const QString& selected) = 0;
     // The report of an exception that escaped an event handler: true to end the program.
     virtual bool askTerminate(const QString& title, const QString& text) = 0;
     // The last box before the program ends after such an exception.
     virtual void finalReport(const QString& title, const QString& text) = 0;
 };
 
-// The real thing: QMessageBox and Qt's own file dialog.
+// The real thing: QMessageBox and Qt's own file dialog. The dialog remembers its last folder
+// and filter for as long as the program runs, and nothing after that.
 class QtDialogs : public Dialogs {
   public:
+    QtDialogs();
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
@@ -42,8 +56,15 @@ class QtDialogs : public Dialogs {
                                     const QString& filter) override;
     std::optional<ImportOptions> adjustPicture(QWidget* parent, PictureImport& picture,
                                                const ImportOptions& initial) override;
+    std::optional<SaveChoice> saveFile(QWidget* parent, const QString& title,
+                                       const QString& proposed, const QString& filter,
+                                       const QString& selected) override;
     bool askTerminate(const QString& title, const QString& text) override;
     void finalReport(const QString& title, const QString& text) override;
+
+  private:
+    QString openFolder_;
+    QString openFilter_;
 };
 
 }  // namespace tamrilo

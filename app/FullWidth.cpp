@@ -4,14 +4,14 @@
 
 namespace tamrilo {
 
-FullWidth::FullWidth(QWidget& window, QPlainTextEdit& memo, QWidget& preview)
+FullWidth::FullWidth(QWidget& window, QWidget& preview)
     : QObject(&window), action_(new QAction(tr("Alle 240 Spalten umwandeln"), &window)) {
     action_->setObjectName(QStringLiteral("AlleSpalten"));
     action_->setCheckable(true);
     action_->setChecked(false);
     action_->setShortcut(key());
     action_->setShortcutContext(Qt::WindowShortcut);
-    memo.addAction(action_);
+    window.addAction(action_);
     preview.addAction(action_);
     preview.setContextMenuPolicy(Qt::ActionsContextMenu);
 }

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QObject>
-#include <QPlainTextEdit>
 #include <QWidget>
 #include <cstddef>
 #include <string>
@@ -24,9 +23,9 @@ class FullWidth : public QObject {
     // B as in "Breite"; no standard key of Qt's text area and no other key of the window.
     static QKeySequence key() { return QKeySequence(Qt::CTRL | Qt::Key_B); }
 
-    // Puts the entry into the context menus of memo and preview; the key works anywhere in
-    // the window.
-    FullWidth(QWidget& window, QPlainTextEdit& memo, QWidget& preview);
+    // Puts the entry into the preview's context menu (the text area's menu takes it from
+    // action()); the key works anywhere in the window.
+    FullWidth(QWidget& window, QWidget& preview);
 
     QAction* action() const { return action_; }
     bool isOn() const { return action_->isChecked(); }

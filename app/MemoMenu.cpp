@@ -1,26 +1,33 @@
 #include "app/MemoMenu.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+
 namespace tamrilo {
 
-QMenu* buildMemoMenu(QPlainTextEdit& edit) {
-    QMenu* menu = edit.createStandardContextMenu();
-    const QList<QAction*> own = edit.actions();
-    if (!own.isEmpty()) {
+MemoMenu::MemoMenu(QPlainTextEdit& memo) : QObject(&memo), memo_(memo) {
+    memo.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&memo, &QWidget::customContextMenuRequested, this, &MemoMenu::popUp);
+}
+
+void MemoMenu::addEntry(QAction* action) {
+    entries_.append(action);
+}
+
+QMenu* MemoMenu::create(const QPoint& pos) const {
+    QMenu* menu = memo_.createStandardContextMenu(pos);
+    if (!entries_.isEmpty()) {
         menu->addSeparator();
-        menu->addActions(own);
+        menu->addActions(entries_);
     }
     return menu;
 }
 
-void useMemoMenu(QPlainTextEdit& edit) {
-    edit.setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(&edit, &QWidget::customContextMenuRequested, &edit,
-                     [&edit](const QPoint& pos) {
-                         QMenu* menu = buildMemoMenu(edit);
-                         menu->setAttribute(Qt::WA_DeleteOnClose);
-                         // The position comes in the coordinates of the scrolled viewport.
-                         menu->popup(edit.viewport()->mapToGlobal(pos));
-                     });
+void MemoMenu::popUp(const QPoint& pos) {
+    QMenu* menu = create(pos);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(memo_.viewport()->mapToGlobal(pos));
 }
 
 }  // namespace tamrilo

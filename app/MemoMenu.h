@@ -1,17 +1,33 @@
-// The text area's context menu: Qt's standard entries, then the window's own.
+// The text area's context menu: Qt's own entries (Undo, Cut, Copy …, German through the
+// translation), then the window's own entries below a separator.
 #pragma once
 
-#include <QMenu>
-#include <QPlainTextEdit>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
 
 namespace tamrilo {
 
-// Qt's standard menu of `edit` (undo, cut, copy, paste, select all …) followed, below a
-// separator, by every action added to `edit` with QWidget::addAction. The caller owns it.
-QMenu* buildMemoMenu(QPlainTextEdit& edit);
+class MemoMenu : public QObject {
+  public:
+    explicit MemoMenu(QPlainTextEdit& memo);
 
-// Shows buildMemoMenu whenever the text area asks for its context menu, so that a feature
-// adds an entry with nothing but edit.addAction(action).
-void useMemoMenu(QPlainTextEdit& edit);
+    // Adds an entry of the window's own; the entries come in the order added.
+    void addEntry(QAction* action);
+
+    // The menu as it comes up at `pos` (the text area's viewport coordinates); the caller
+    // owns it.
+    QMenu* create(const QPoint& pos) const;
+
+  private:
+    void popUp(const QPoint& pos);
+
+    QPlainTextEdit& memo_;
+    QList<QAction*> entries_;
+};
 
 }  // namespace tamrilo

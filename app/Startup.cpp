@@ -1,7 +1,8 @@
 #include "app/Startup.h"
 
-#include <QScreen>
 #include <exception>
+
+#include "app/ScreenPlace.h"
 
 namespace tamrilo {
 
@@ -20,10 +21,7 @@ int runApplication(TApplication& app, Dialogs& dialogs, const WindowFactory& cre
         return status;
     }
 
-    if (const QScreen* screen = window->screen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - window->rect().center());
-    }
+    centreOnScreen(*window);
     window->show();
     return app.exec();
 }

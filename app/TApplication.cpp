@@ -2,10 +2,13 @@
 
 #include <exception>
 
+#include "app/Translation.h"
+
 namespace tamrilo {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     EndProgram = [](int code) { QCoreApplication::exit(code); };
+    loadGermanQtTexts(*this);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

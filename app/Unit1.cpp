@@ -10,10 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/ButtonFit.h"
+#include "app/DropLoad.h"
 #include "app/ImportDialog.h"
+#include "app/Keys.h"
 #include "app/MemoMenu.h"
+#include "app/PlainText.h"
 #include "app/QtCanvas.h"
 #include "app/QtMemo.h"
+#include "app/SaveCommand.h"
+#include "app/ScreenPlace.h"
 #include "codegen/GPrint.h"
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"
@@ -94,7 +100,15 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
     createComponents();
+    // Placed before the info message, which comes up centred over the window's place.
+    centreOnScreen(*this);
     Form1OnCreate(this);
+    Save = new SaveCommand(*this, dialogs_);
+    Memo1Menu = new MemoMenu(*Memo1);
+    Memo1Menu->addEntry(Save->action());
+    Memo1Menu->addEntry(AlleSpalten->action());
+    installKeys(*this, *Save->action());
+    installDropLoad(*this);
 }
 
 TForm1::~TForm1() {
@@ -147,9 +161,10 @@ void TForm1::createComponents() {
     // Each component comes on top of those before it; then the text area, the buttons and
     // the labels go to the top, the bevels to the bottom, and the preview stays put, so that
     // it covers the ruler marks where they reach into it.
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new TMemo(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setTabChangesFocus(true);  // Tab goes on to the buttons, never into the listing
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     placeFromBottom(Memo1, 0, 0, 749, 329);
@@ -201,6 +216,9 @@ void TForm1::createComponents() {
     Label11 = makeLabel("Label11", QStringLiteral("240"), centre, 724, 448, 20, 12);
 
     Button3 = makeButton("Button3", QStringLiteral("~Kopieren"), 136, 474, 85, 28);
+    for (QPushButton* button : {Button1, Button2, Button3}) {
+        keepCaptionWhole(*button);
+    }
     Button3->setToolTip(tr("Markierten Quelltext in die Zwischenablage kopieren"));
 
     // Only the text area and the buttons take the focus.
@@ -213,8 +231,7 @@ void TForm1::createComponents() {
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
 
-    useMemoMenu(*Memo1);
-    AlleSpalten = new FullWidth(*this, *Memo1, *PaintBox1);
+    AlleSpalten = new FullWidth(*this, *PaintBox1);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1OnClick(Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2OnClick(); });
@@ -270,7 +287,13 @@ void TForm1::Button2OnClick() {
 }
 
 void TForm1::Button3OnClick(QObject*) {
-    Memo1->copy();
+    // With nothing marked, the block the user most likely wants: the last load's lines.
+    const QString marked = markedText(*Memo1);
+    if (!marked.isEmpty()) {
+        copyPlainText(marked);
+    } else if (!LastLines.isEmpty()) {
+        copyPlainText(joinLines(LastLines));
+    }
 }
 
 void TForm1::PaintBox1OnPaint(QObject*, Rect&) {
@@ -286,11 +309,17 @@ void TForm1::Button1OnClick(QObject*) {
     if (!OpenDialog1->Execute()) {
         return;
     }
+    DateiLaden(OpenDialog1->FileName);
+}
+
+bool TForm1::DateiLaden(const QString& name) {
     const std::string previous = Store.FileName;
-    Store.FileName = QFile::encodeName(OpenDialog1->FileName).toStdString();
+    Store.FileName = QFile::encodeName(name).toStdString();
     if (!GrafikLaden()) {
         Store.FileName = previous;
+        return false;
     }
+    return true;
 }
 
 bool TForm1::GrafikLaden() {

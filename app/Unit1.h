@@ -19,6 +19,9 @@
 
 namespace tamrilo {
 
+class MemoMenu;
+class SaveCommand;
+
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -30,7 +33,7 @@ class TForm1 : public QWidget {
     ~TForm1() override;
 
     // Components, in the order the window creates them.
-    QPlainTextEdit* Memo1 = nullptr;
+    TMemo* Memo1 = nullptr;
     TPaintBox* PaintBox1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
@@ -76,6 +79,9 @@ class TForm1 : public QWidget {
     QString InfoTable;
     // How Crea ends the program when InfoTable was altered.
     std::function<void(int)> EndProgram;
+    // The text area's context menu and the save command ("Als BASIC-Datei speichern …").
+    MemoMenu* Memo1Menu = nullptr;
+    SaveCommand* Save = nullptr;
 
     void Form1OnCreate(QObject* Sender);
     void Button1OnClick(QObject* Sender);
@@ -85,6 +91,9 @@ class TForm1 : public QWidget {
     // Reads the file named by FileName; false when nothing has changed: it could not be read
     // (the user has been told why) or the import of a picture was cancelled.
     bool GrafikLaden();
+    // Loads the named file as the load command does with the file chosen in its dialog
+    // (command line, drops); false when it could not be read.
+    bool DateiLaden(const QString& name);
     void GPrint();
     static unsigned pot(unsigned expon);
     // False when InfoTable was altered; EndProgram has then been called.

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Makes docs/screenshot.png: the window after loading the bundled example, under Xvfb.
+# Makes docs/screenshot.png, the window after loading the bundled example, and
+# docs/file-dialog.png, the file dialog in German (it shows the example's folder), under Xvfb.
 # Usage: scripts/screenshot.sh [BUILD_DIR]
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,3 +18,10 @@ load_through_dialog "$main" "$ROOT/examples/tamrilo.pcx"
 sleep 0.5
 import -window "$main" "$ROOT/docs/screenshot.png"
 echo "docs/screenshot.png"
+
+press "$main" ctrl+o
+dialog=$(wait_window "Grafik laden")
+sleep 0.5
+import -window "$dialog" "$ROOT/docs/file-dialog.png"
+press "$dialog" Escape
+echo "docs/file-dialog.png"

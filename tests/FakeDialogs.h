@@ -28,6 +28,9 @@ class FakeDialogs : public Dialogs {
     // none is left, OK takes the choices as offered.
     std::deque<std::optional<ImportOptions>> adjustments;
     std::optional<ImportOptions> offered;  // what the last adjustPicture started from
+    std::deque<SaveChoice> saves;          // answers to saveFile, in turn; an empty path cancels
+    QString saveFilter;                    // what saveFile offered and had chosen
+    QString saveSelected;
 
     void information(QWidget* parent, const QString& title, const QString& text) override {
         record("information", parent, title, text);
@@ -62,6 +65,22 @@ class FakeDialogs : public Dialogs {
         }
         auto answer = adjustments.front();
         adjustments.pop_front();
+        return answer;
+    }
+    std::optional<SaveChoice> saveFile(QWidget* parent, const QString& title,
+                                       const QString& proposed, const QString& filter,
+                                       const QString& selected) override {
+        record("saveFile", parent, title, proposed);
+        saveFilter = filter;
+        saveSelected = selected;
+        if (saves.empty()) {
+            return std::nullopt;
+        }
+        const SaveChoice answer = saves.front();
+        saves.pop_front();
+        if (answer.path.isEmpty()) {
+            return std::nullopt;
+        }
         return answer;
     }
     bool askTerminate(const QString& title, const QString& text) override {

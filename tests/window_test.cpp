@@ -210,7 +210,7 @@ TEST(Window, FilterMatchesPcxInEitherCase) {
     const QStringList filters = dialogs.lastFilter.split(QStringLiteral(";;"));
     ASSERT_EQ(filters.size(), 3);
     EXPECT_EQ(filters[0], QStringLiteral("PCX-Grafikdateien (*.PCX *.pcx)"));  // the default
-    EXPECT_TRUE(filters[1].startsWith(QStringLiteral("Alle Dateien (")));
+    EXPECT_EQ(filters[1], QStringLiteral("Alle Dateien (*)"));  // names without a dot too
     // The third lists every kind that is imported, in either case.
     ASSERT_TRUE(filters[2].startsWith(QStringLiteral("Alle Bilder (")));
     ASSERT_TRUE(filters[2].endsWith(QLatin1Char(')')));
@@ -285,11 +285,11 @@ TEST(Window, AllColumnsEntryInBothMenusWithItsKeyOffAtStart) {
     EXPECT_EQ(form.PaintBox1->contextMenuPolicy(), Qt::ActionsContextMenu);
 
     // The text area's menu keeps Qt's entries and adds the window's below them.
-    std::unique_ptr<QMenu> menu(buildMemoMenu(*form.Memo1));
+    std::unique_ptr<QMenu> menu(form.Memo1Menu->create({5, 5}));
     const QList<QAction*> items = menu->actions();
     ASSERT_FALSE(items.isEmpty());
     EXPECT_EQ(items.back(), entry);
-    std::unique_ptr<QMenu> standard(form.Memo1->createStandardContextMenu());
+    std::unique_ptr<QMenu> standard(form.Memo1->createStandardContextMenu({5, 5}));
     QStringList qtNames;
     for (QAction* a : standard->actions()) {
         qtNames << a->objectName();

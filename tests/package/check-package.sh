@@ -10,13 +10,17 @@ trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FEHLER: $*" >&2; exit 1; }
 
 desktop-file-validate "$ROOT/packaging/tamrilo.desktop" || fail "Desktop-Eintrag ungültig"
+# "Open with" in a file manager: the files come as arguments, and PCX pictures are offered.
+grep -qx 'Exec=tamrilo %F' "$ROOT/packaging/tamrilo.desktop" || fail "Exec ohne %F"
+grep -qx 'MimeType=image/x-pcx;image/vnd.zbrush.pcx;' "$ROOT/packaging/tamrilo.desktop" ||
+    fail "MimeType fehlt"
 
 (cd "$WORK" && cpack --config "$BUILD/CPackConfig.cmake" -G DEB -B "$WORK/out" >/dev/null) ||
     fail "cpack"
 DEB=$(ls "$WORK"/out/tamrilo_*.deb)
 depends=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $depends"
-for lib in libc6 libqt6widgets6 libstdc++6; do
+for lib in libc6 libqt6widgets6 libstdc++6 qt6-translations-l10n; do
     echo "$depends" | grep -q "$lib" || fail "Abhängigkeit $lib fehlt"
 done
 

@@ -1,0 +1,58 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Version.h"
+#include "app/Unit1.h"
+
+namespace tamrilo {
+
+QStringList commandLineFiles(const QStringList& arguments) {
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(kVersionText));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QCoreApplication::translate("tamrilo", "PCX-Grafiken in GPRINT-Zeilen für den PC-E500"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("DATEI"),
+                                 QCoreApplication::translate("tamrilo",
+                                                             "PCX-Dateien, die nach "
+                                                             "dem Start geladen "
+                                                             "werden"),
+                                 QStringLiteral("[DATEI …]"));
+    if (!parser.parse(arguments)) {
+        // A wrong call ends with status 2, as the converter's does.
+        std::fprintf(stderr, "tamrilo: %s\n", qPrintable(parser.errorText()));
+        std::exit(2);
+    }
+    if (parser.isSet(help)) {
+        parser.showHelp(0);
+    }
+    if (parser.isSet(version)) {
+        parser.showVersion();
+    }
+    QStringList files;
+    for (const QString& name : parser.positionalArguments()) {
+        // Made absolute now: the save dialog proposes the picture's folder.
+        files << QFileInfo(name).absoluteFilePath();
+    }
+    return files;
+}
+
+void loadWhenShown(TForm1& form, const QStringList& files) {
+    if (files.isEmpty()) {
+        return;
+    }
+    QTimer::singleShot(0, &form, [&form, files] {
+        for (const QString& file : files) {
+            form.DateiLaden(file);
+        }
+    });
+}
+
+}  // namespace tamrilo

@@ -1,0 +1,94 @@
+#include "output/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace tamrilo {
+
+namespace {
+
+std::string reason(int error) {
+    return std::strerror(error);
+}
+
+// The file the bytes belong in: the target of a symbolic link, the path itself otherwise.
+std::string finalPath(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            std::string target = resolved;
+            std::free(resolved);
+            return target;
+        }
+    }
+    return path;
+}
+
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::optional<std::string> writeFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::string target = finalPath(path);
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = folder + (folder == "." ? "/." : ".") + name + ".XXXXXX";
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        return reason(errno);
+    }
+    temp = pattern.data();
+    const auto fail = [&](int error) -> std::optional<std::string> {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return reason(error);
+    };
+
+    struct stat existing {};
+    const mode_t mode =
+        ::stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : newFileMode();
+    if (::fchmod(fd, mode) != 0) {
+        return fail(errno);
+    }
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // On the disk before it takes the name: a crash must not leave an empty file behind.
+    if (::fsync(fd) != 0) {
+        return fail(errno);
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return reason(error);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return reason(error);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tamrilo

@@ -1,0 +1,16 @@
+// Writing a whole file so that it is never seen half-written: the bytes go to a temporary
+// file in the same folder, which then takes the file's name in one step.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tamrilo {
+
+// Writes `bytes` to `path`. An earlier file of that name is either left exactly as it was or
+// wholly replaced (keeping its permissions); a symbolic link is written through. On failure
+// the system's reason, and nothing is left behind.
+std::optional<std::string> writeFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace tamrilo

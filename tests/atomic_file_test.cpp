@@ -1,0 +1,69 @@
+// Writing a whole file at once: what stays of an earlier file, links and names.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "PcxBuilder.h"
+#include "output/AtomicFile.h"
+
+namespace tamrilo {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+std::size_t entries(const std::string& dir) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
+}
+
+TEST(AtomicFile, ReplacesKeepingPermissionsAndLinks) {
+    const std::string dir = test::scratchDir("atomic");
+    const std::string file = dir + "/zeilen.bas";
+    test::writeFile(file, test::Bytes{'a', 'l', 't'});
+    ::chmod(file.c_str(), 0600);
+    ASSERT_FALSE(writeFileAtomically(file, "10 GPRINT 1;\n"));
+    EXPECT_EQ(test::readText(file), "10 GPRINT 1;\n");
+    EXPECT_EQ(modeOf(file), 0600u);
+
+    // Through a link: the link stays, its target gets the bytes.
+    fs::create_symlink("zeilen.bas", dir + "/verweis.bas");
+    ASSERT_FALSE(writeFileAtomically(dir + "/verweis.bas", "neu\n"));
+    EXPECT_TRUE(fs::is_symlink(dir + "/verweis.bas"));
+    EXPECT_EQ(test::readText(file), "neu\n");
+
+    // A new file under a name relative to the working folder, with the usual permissions.
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    const mode_t mask = ::umask(022);
+    const auto failure = writeFileAtomically("neu.bas", "");
+    ::umask(mask);
+    fs::current_path(previous);
+    ASSERT_FALSE(failure) << *failure;
+    EXPECT_EQ(test::readText(dir + "/neu.bas"), "");
+    EXPECT_EQ(modeOf(dir + "/neu.bas"), 0644u);
+    EXPECT_EQ(entries(dir), 3u);  // no temporary file left
+}
+
+TEST(AtomicFile, FailureLeavesNothingBehind) {
+    const std::string dir = test::scratchDir("atomic-fail");
+    fs::create_directory(dir + "/ordner.bas");
+    for (const std::string& path : {dir + "/ordner.bas", dir + "/fehlt/x.bas"}) {
+        SCOPED_TRACE(path);
+        const auto failure = writeFileAtomically(path, "10 GPRINT 1;\n");
+        ASSERT_TRUE(failure);
+        EXPECT_FALSE(failure->empty());
+        EXPECT_EQ(entries(dir), 1u);
+        EXPECT_TRUE(fs::is_empty(dir + "/ordner.bas"));
+    }
+}
+
+}  // namespace
+}  // namespace tamrilo

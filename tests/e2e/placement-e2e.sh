@@ -1,0 +1,91 @@
+#!/bin/sh
+# End to end with a window manager (Debian's openbox) in a real X server: the framed window
+# and the info message at start are centred on the screen, and at scale factor 2, where the
+# window is larger than the 1024 x 768 screen, it starts at the top-left corner with its
+# title bar on the screen.
+# Usage: tests/e2e/placement-e2e.sh BUILD_DIR
+set -eu
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+BUILD=$(cd "$1" && pwd)
+. "$HERE/xsession.sh"
+
+WORK=$(mktemp -d)
+WM_PID=""
+trap '[ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null; stop_x; rm -rf "$WORK"' EXIT
+fail() { echo "FEHLER: $*" >&2; exit 1; }
+cmake --install "$BUILD" --prefix "$WORK/prefix" >/dev/null
+APP="$WORK/prefix/bin/tamrilo"
+
+# frame WINDOW: prints "LEFT TOP WIDTH HEIGHT" of the window with its decoration, from the
+# X server's own figures (xdotool's position is off under a reparenting window manager).
+frame() {
+    info=$(xwininfo -id "$1")
+    x=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+    y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+    w=$(echo "$info" | sed -n 's/.*Width: *//p')
+    h=$(echo "$info" | sed -n 's/.*Height: *//p')
+    set -- $(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    [ $# -eq 4 ] || set -- 0 0 0 0
+    echo "$((x - $1)) $((y - $3)) $((w + $1 + $2)) $((h + $3 + $4))"
+}
+
+# wait_one_window [NOT]: the id of a visible window of the program, other than NOT.
+visible_windows() {
+    for id in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
+        xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
+    done
+}
+wait_one_window() {
+    for _ in $(seq 1 150); do
+        ids=$(visible_windows)
+        if [ -n "$ids" ] && [ "$ids" != "${1:-}" ]; then
+            echo "$ids" | head -1
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "kein Fenster"
+}
+
+# centred WHAT WINDOW SLACK: the frame's centre lies within SLACK pixels of the screen's.
+centred() {
+    set -- "$1" "$3" $(frame "$2")
+    dx=$(( $3 * 2 + $5 - 1024 )); dy=$(( $4 * 2 + $6 - 768 ))
+    [ "${dx#-}" -le $(( $2 * 2 )) ] && [ "${dy#-}" -le $(( $2 * 2 )) ] ||
+        fail "$1 nicht mittig: Rahmen $3,$4 ${5}x$6"
+}
+
+# on_screen WHAT WINDOW: the frame's top-left corner, with the title bar, is on the screen.
+on_screen() {
+    set -- "$1" $(frame "$2")
+    [ "$2" -ge 0 ] && [ "$3" -ge 0 ] && [ "$2" -lt 1024 ] && [ "$3" -lt 768 ] ||
+        fail "$1 beginnt außerhalb des Bildschirms: $2,$3"
+}
+
+start_x
+openbox >/dev/null 2>&1 &
+WM_PID=$!
+sleep 1
+
+for scale in 1 2; do
+    QT_SCALE_FACTOR=$scale "$APP" >"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    info=$(wait_one_window)
+    sleep 1
+    # Qt cannot know the frame before the message box is first shown; within 12 pixels.
+    [ "$scale" -eq 2 ] || centred "die Info-Meldung" "$info" 12
+    on_screen "die Info-Meldung" "$info"
+    xdotool windowactivate --sync "$info" key Return
+    main=$(wait_one_window "$info")
+    sleep 1
+    if [ "$scale" -eq 1 ]; then
+        centred "das Fenster" "$main" 1
+    else
+        on_screen "das Fenster" "$main"
+    fi
+    echo "ok: Faktor $scale, Fenster mit Rahmen bei $(frame "$main")"
+    kill "$APP_PID"
+    wait "$APP_PID" 2>/dev/null || true
+    APP_PID=""
+done
