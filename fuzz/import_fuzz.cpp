@@ -6,22 +6,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "FuzzCheck.h"
 #include "import/Import.h"
 
 namespace {
 
 using namespace tamrilo;
-
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "Bedingung verletzt: %s\n", what);
-    std::abort();
-}
-#define CHECK(cond)      \
-    do {                 \
-        if (!(cond)) {   \
-            fail(#cond); \
-        }                \
-    } while (0)
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "codegen/GPrint.h"
 #include "image/PcxReader.h"
 #include "preview/PreviewPainter.h"
@@ -24,17 +25,6 @@ using namespace tamrilo;
 #else
 #define NO_COVERAGE
 #endif
-
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "Bedingung verletzt: %s\n", what);
-    std::abort();
-}
-#define CHECK(cond)      \
-    do {                 \
-        if (!(cond)) {   \
-            fail(#cond); \
-        }                \
-    } while (0)
 
 // Counts and bounds every drawing call.
 class RecordingCanvas : public Canvas {

@@ -73,6 +73,22 @@ inline Bytes encodePoints(const bool (&dark)[kWidth][kHeight]) {
 
 std::string readText(const std::string& path);
 void writeFile(const std::string& path, const Bytes& data);
+// A test picture with every kind of run: stripes, blocks, single points and noise
+// (tests/import/make-pictures.py draws the same).
+inline bool patternDark(int x, int y) {
+    if (y < 4) {
+        return x % 2 == 0;
+    }
+    if (y < 12) {
+        return x >= 40 && x < 120;
+    }
+    if (y < 20) {
+        const unsigned h = static_cast<unsigned>(x * 7919 + y * 104729) * 2654435761u;
+        return (h >> 29) & 1;
+    }
+    return x == y || x == 239 - y || x % 37 == 0;
+}
+
 // A fresh directory under the test's temporary folder.
 std::string scratchDir(const std::string& name);
 

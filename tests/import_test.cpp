@@ -14,20 +14,7 @@ namespace tamrilo {
 namespace {
 using test::operator+;
 
-// The same pattern as make-pictures.py draws.
-bool patternDark(int x, int y) {
-    if (y < 4) {
-        return x % 2 == 0;
-    }
-    if (y < 12) {
-        return x >= 40 && x < 120;
-    }
-    if (y < 20) {
-        const unsigned h = static_cast<unsigned>(x * 7919 + y * 104729) * 2654435761u;
-        return (h >> 29) & 1;
-    }
-    return x == y || x == 239 - y || x % 37 == 0;
-}
+using test::patternDark;
 
 std::vector<std::string> linesOf(const ImageStore& store) {
     LineMemo memo;
