@@ -5,9 +5,8 @@
 #include <QMessageBox>
 #include <QSettings>
 
-#include "app/ScreenPlace.h"
-
 #include "app/ImportDialog.h"
+#include "app/ScreenPlace.h"
 
 namespace tamrilo {
 
