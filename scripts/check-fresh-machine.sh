@@ -54,6 +54,8 @@ mount --rbind /dev "$TARGET/dev" && MOUNTS+=("$TARGET/dev")
 cp /etc/resolv.conf "$TARGET/etc/resolv.conf" 2>/dev/null || true
 
 git clone --quiet "$REPO" "$TARGET/root/tamrilo"
+# The whole logs outlive the root.
+LOGS=$(mktemp -d /tmp/tamrilo-fresh-logs.XXXXXX)
 
 in_root() {
     chroot "$TARGET" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb "$@"
@@ -79,6 +81,7 @@ step() {
     in_root sh -c "cd /root/tamrilo && $*" >"$TARGET/root/$name.log" 2>&1 || status=$?
     end=$(date +%s)
     tail -n 25 "$TARGET/root/$name.log"
+    cp "$TARGET/root/$name.log" "$LOGS/$name.log"
     printf '%s: Status %d, %d s, %d Pakete installiert, %d MB geladen, %d MB installiert\n' \
         "$name" "$status" $((end - start)) $(($(packages) - before_p)) \
         $(($(downloaded_kb) / 1024)) $((($(installed_kb) - before_kb) / 1024)) | tee -a "$TARGET/summary"
@@ -90,7 +93,7 @@ step run ./run || run_status=$?
 test_status=0
 step test ./test || test_status=$?
 
-echo "== Ergebnis"
+echo "== Ergebnis (ganze Protokolle in $LOGS)"
 cat "$TARGET/summary"
 ok=yes
 if [ "$run_status" -ne 1 ] || ! grep -q "tamrilo-convert" "$TARGET/root/run.log"; then
