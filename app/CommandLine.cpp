@@ -16,14 +16,13 @@ QStringList commandLineFiles(const QStringList& arguments) {
     QCoreApplication::setApplicationVersion(QString::fromUtf8(kVersionText));
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QCoreApplication::translate("tamrilo", "PCX-Grafiken in GPRINT-Zeilen für den PC-E500"));
+        QCoreApplication::translate("tamrilo", "Bilder in GPRINT-Zeilen für den PC-E500"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("DATEI"),
                                  QCoreApplication::translate("tamrilo",
-                                                             "PCX-Dateien, die nach "
-                                                             "dem Start geladen "
-                                                             "werden"),
+                                                             "Bilder, die nach dem "
+                                                             "Start geladen werden"),
                                  QStringLiteral("[DATEI …]"));
     if (!parser.parse(arguments)) {
         // A wrong call ends with status 2, as the converter's does.

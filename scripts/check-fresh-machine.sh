@@ -52,6 +52,10 @@ mount -t proc proc "$TARGET/proc" && MOUNTS+=("$TARGET/proc")
 mount --rbind /sys "$TARGET/sys" && MOUNTS+=("$TARGET/sys")
 mount --rbind /dev "$TARGET/dev" && MOUNTS+=("$TARGET/dev")
 cp /etc/resolv.conf "$TARGET/etc/resolv.conf" 2>/dev/null || true
+# The installer of every Debian machine writes this; mmdebstrap does not, and without it
+# "localhost" (where the browser test's driver listens) has no address.
+[ -e "$TARGET/etc/hosts" ] || printf '127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost ip6-loopback\n' \
+    >"$TARGET/etc/hosts"
 
 git clone --quiet "$REPO" "$TARGET/root/tamrilo"
 # The whole logs outlive the root.

@@ -1,6 +1,7 @@
 // Answers the window's questions in tests and records what was asked.
 #pragma once
 
+#include <QWidget>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -100,7 +101,10 @@ class FakeDialogs : public Dialogs {
     }
 
   private:
-    void record(const char* kind, QWidget* parent, const QString& title, const QString& text);
+    void record(const char* kind, QWidget* parent, const QString& title, const QString& text) {
+        QWidget* window = parent ? parent->window() : nullptr;
+        calls.push_back({QString::fromLatin1(kind), title, text, window && window->isVisible()});
+    }
 };
 
 }  // namespace tamrilo::test

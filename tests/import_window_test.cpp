@@ -19,6 +19,7 @@
 
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
+#include "PreviewImage.h"
 #include "app/ImportDialog.h"
 #include "app/QtCanvas.h"
 #include "app/Unit1.h"
@@ -72,21 +73,6 @@ std::unique_ptr<PcxTwin> loadedAsPcx(const std::string& dir, bool inverted) {
     return twin;
 }
 
-QImage reference(const ImageStore& store) {
-    QImage image(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
-    QPainter painter(&image);
-    {
-        QtCanvas canvas(painter, kPreviewHeight);
-        Rect rc;
-        PaintBox1OnPaint(store, canvas, rc);
-    }
-    return image;
-}
-
-QImage shown(QWidget* w) {
-    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 bool samePoints(const ImageStore& a, const ImageStore& b) {
     return std::memcmp(a.DPunkt, b.DPunkt, sizeof a.DPunkt) == 0 &&
            std::equal(a.B.begin(), a.B.begin() + kPictureBytes, b.B.begin());
@@ -134,7 +120,7 @@ TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
     EXPECT_TRUE(samePoints(form.Store, plain->form.Store));
     EXPECT_EQ(form.Store.FileName, path);
     EXPECT_GT(form.PaintBox1->paintCount(), paints);
-    EXPECT_EQ(shown(form.PaintBox1), reference(plain->form.Store));
+    EXPECT_EQ(test::shown(form.PaintBox1), test::painted(plain->form.Store));
 
     // The report line, then the PCX twin's sixteen lines.
     const QString text = form.Memo1->toPlainText();
@@ -233,7 +219,7 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
         const QString before = form.Memo1->toPlainText();
         const ImageStore store = form.Store;
         const QStringList lastLines = form.LastLines;
-        const QImage preview = shown(form.PaintBox1);
+        const QImage preview = test::shown(form.PaintBox1);
         const int paints = form.PaintBox1->paintCount();
         dialogs.calls.clear();
 
@@ -249,7 +235,7 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
         EXPECT_TRUE(samePoints(form.Store, store));
         EXPECT_EQ(form.LastLines, lastLines);
         EXPECT_EQ(form.PaintBox1->paintCount(), paints);
-        EXPECT_EQ(shown(form.PaintBox1), preview);
+        EXPECT_EQ(test::shown(form.PaintBox1), preview);
         EXPECT_EQ(dialogs.count("warning"), 0);
         ASSERT_EQ(dialogs.count("error"), row.errors ? 1 : 0);
         if (row.errors) {
@@ -345,7 +331,7 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
         const ImageStore expected = rendered(path, step.expected);
         EXPECT_TRUE(samePoints(dialog.result(), expected));
         EXPECT_FALSE(samePoints(dialog.result(), previous));  // every change shows
-        EXPECT_EQ(shown(dialog.preview), reference(expected));
+        EXPECT_EQ(test::shown(dialog.preview), test::painted(expected));
         EXPECT_EQ(dialog.report->text().toStdString(),
                   importReport(scalePictureFile(path, step.expected.fit), step.expected));
         previous = dialog.result();

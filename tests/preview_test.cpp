@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "PreviewImage.h"
 #include "app/QtCanvas.h"
 #include "preview/PreviewPainter.h"
 #include "preview/RgbaCanvas.h"
@@ -17,18 +18,6 @@ namespace {
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kBlue = 0xFF0000FF;
 constexpr QRgb kGreen = 0xFF008000;
-
-QImage render(const ImageStore& store) {
-    QImage image(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
-    image.fill(Qt::magenta);  // any pixel left unpainted shows
-    QPainter painter(&image);
-    {
-        QtCanvas canvas(painter, kPreviewHeight);
-        Rect rc;
-        PaintBox1OnPaint(store, canvas, rc);
-    }
-    return image;
-}
 
 // The same painting through the byte-buffer canvas that the web page shows.
 QImage renderRgba(const ImageStore& store) {
@@ -172,7 +161,7 @@ TEST(Preview, EveryPixelAsTheRulesSay) {
                 std::fill(std::begin(column), std::end(column), true);
             }
         }
-        const QImage img = render(store);
+        const QImage img = test::painted(store);
         c.check(img);
         EXPECT_EQ(renderRgba(store), img) << "the web canvas differs from the window's";
         for (int y = 0; y < kPreviewHeight; ++y) {

@@ -19,6 +19,7 @@
 
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
+#include "PreviewImage.h"
 #include "app/MemoMenu.h"
 #include "app/QtCanvas.h"
 #include "app/TApplication.h"
@@ -35,21 +36,6 @@ const QString kExample = QStringLiteral(TAMRILO_EXAMPLES "/tamrilo.pcx");
 
 QStringList memoLines(const TForm1& form) {
     return form.Memo1->toPlainText().split(QLatin1Char('\n'));
-}
-
-QImage reference(const ImageStore& store) {
-    QImage image(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
-    QPainter painter(&image);
-    {
-        QtCanvas canvas(painter, kPreviewHeight);
-        Rect rc;
-        PaintBox1OnPaint(store, canvas, rc);
-    }
-    return image;
-}
-
-QImage shown(TForm1& form) {
-    return form.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 TEST(Window, ComponentsStandWhereTheLayoutSays) {
@@ -250,7 +236,7 @@ TEST(Window, LoadsAppendAReportLineAndSixteenLinesEach) {
     form.Button1->click();
     // The preview shows the new picture at once, before any event is handled.
     EXPECT_GT(form.PaintBox1->paintCount(), paints);
-    EXPECT_EQ(shown(form), reference(form.Store));
+    EXPECT_EQ(test::shown(form.PaintBox1), test::painted(form.Store));
     EXPECT_EQ(form.Store.FileName, kExample.toStdString());
 
     QStringList lines = memoLines(form);
@@ -437,12 +423,12 @@ TEST(Window, PaintRequestsForAnyPartGiveTheWholePicture) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     dialogs.files.push_back(QStringLiteral(TAMRILO_EXAMPLES "/frame.pcx"));
     form.Button1->click();
-    const QImage whole = reference(form.Store);
+    const QImage whole = test::painted(form.Store);
     form.PaintBox1->repaint(QRect(100, 10, 30, 20));
-    EXPECT_EQ(shown(form), whole);
+    EXPECT_EQ(test::shown(form.PaintBox1), whole);
     Rect anything{5, 6, 7, 8};
     form.PaintBox1OnPaint(nullptr, anything);
-    EXPECT_EQ(shown(form), whole);
+    EXPECT_EQ(test::shown(form.PaintBox1), whole);
 }
 
 TEST(Window, ExceptionInAHandlerAsksAndEndsWithStatusOne) {

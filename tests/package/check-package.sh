@@ -10,9 +10,10 @@ trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FEHLER: $*" >&2; exit 1; }
 
 desktop-file-validate "$ROOT/packaging/tamrilo.desktop" || fail "Desktop-Eintrag ungültig"
-# "Open with" in a file manager: the files come as arguments, and PCX pictures are offered.
+# "Open with" in a file manager: the files come as arguments, and PCX and other pictures
+# are offered.
 grep -qx 'Exec=tamrilo %F' "$ROOT/packaging/tamrilo.desktop" || fail "Exec ohne %F"
-grep -qx 'MimeType=image/x-pcx;image/vnd.zbrush.pcx;' "$ROOT/packaging/tamrilo.desktop" ||
+grep -q '^MimeType=image/x-pcx;image/vnd.zbrush.pcx;image/png;' "$ROOT/packaging/tamrilo.desktop" ||
     fail "MimeType fehlt"
 
 (cd "$WORK" && cpack --config "$BUILD/CPackConfig.cmake" -G DEB -B "$WORK/out" >/dev/null) ||

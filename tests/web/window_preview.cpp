@@ -18,16 +18,6 @@
 #include "image/PcxFile.h"
 #include "import/Import.h"
 
-namespace tamrilo::test {
-
-void FakeDialogs::record(const char* kind, QWidget* parent, const QString& title,
-                         const QString& text) {
-    QWidget* window = parent ? parent->window() : nullptr;
-    calls.push_back({QString::fromLatin1(kind), title, text, window && window->isVisible()});
-}
-
-}  // namespace tamrilo::test
-
 namespace {
 
 bool needsImport(const std::string& path) {
