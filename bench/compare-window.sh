@@ -4,11 +4,9 @@
 # sparse file against a small one. Usage: bench/compare-window.sh [BUILD_DIR] [RUNS]
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 RUNS=${2:-30}
 . "$ROOT/tests/e2e/xsession.sh"
-WORK=$(mktemp -d)
-trap 'stop_x; rm -rf "$WORK"' EXIT
+e2e_begin "${1:-$ROOT/build}"
 start_x
 
 /usr/bin/python3 "$ROOT/bench/compare_window.py" "$BUILD/bench" "$ROOT/examples/tamrilo.pcx" "$RUNS"

@@ -20,12 +20,12 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 
+#include "DialogAnswerer.h"
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
 #include "app/ButtonFit.h"
@@ -468,44 +468,36 @@ TEST(Desktop, RealSaveDialogAsksBeforeReplacing) {
     QString proposed;
     QString question;
     QStringList buttons;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible()) {
-                continue;
+    test::DialogAnswerer user([&](QWidget* top) {
+        if (auto* box = qobject_cast<QMessageBox*>(top)) {
+            if (box->parentWidget() && qobject_cast<QFileDialog*>(box->parentWidget())) {
+                question = box->text();
+                for (QAbstractButton* b : box->buttons()) {
+                    buttons << b->text();
+                }
+                box->button(QMessageBox::Yes)->click();
+            } else {
+                box->button(QMessageBox::Ok)->click();
             }
-            if (auto* box = qobject_cast<QMessageBox*>(top)) {
-                if (box->parentWidget() && qobject_cast<QFileDialog*>(box->parentWidget())) {
-                    question = box->text();
-                    for (QAbstractButton* b : box->buttons()) {
-                        buttons << b->text();
-                    }
-                    box->button(QMessageBox::Yes)->click();
-                } else {
-                    box->button(QMessageBox::Ok)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(top)) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            if (dialog->acceptMode() == QFileDialog::AcceptSave) {
+                if (proposed.isEmpty()) {  // once: then its question is up
+                    proposed = name->text();
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
                 }
-            } else if (auto* dialog = qobject_cast<QFileDialog*>(top)) {
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_NE(name, nullptr);
-                if (dialog->acceptMode() == QFileDialog::AcceptSave) {
-                    if (proposed.isEmpty()) {  // once: then its question is up
-                        proposed = name->text();
-                        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-                    }
-                } else {
-                    name->setText(picture);
-                    QMetaObject::invokeMethod(dialog, "accept");
-                }
+            } else {
+                name->setText(picture);
+                QMetaObject::invokeMethod(dialog, "accept");
             }
         }
     });
-    timer.start();
     TForm1 form(dialogs);
     form.show();
     form.Button1->click();
     form.Save->run();
-    timer.stop();
+    user.stop();
     EXPECT_EQ(proposed, QStringLiteral("bild.bas"));
     EXPECT_TRUE(question.contains(QStringLiteral("existiert bereits"))) << question.toStdString();
     EXPECT_TRUE(buttons.join(' ').remove('&').contains(QStringLiteral("Ja")));

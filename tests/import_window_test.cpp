@@ -7,16 +7,17 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "DialogAnswerer.h"
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
 #include "PreviewImage.h"
@@ -349,36 +350,26 @@ TEST(ImportDialog, RealDialogWithOkAndAbbrechen) {
     QtDialogs dialogs;
     bool cancel = false;
     int seen = 0;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<ImportDialog*>(top);
-            if (dialog == nullptr || !dialog->isVisible()) {
-                continue;
-            }
-            ++seen;
-            EXPECT_TRUE(dialog->isModal());
-            dialog->ditherBox->setCurrentIndex(3);  // Schwelle
-            dialog->buttons->button(cancel ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok)
-                ->click();
-        }
-    });
     // The info message at start-up needs answering too.
-    QTimer info;
-    info.setInterval(20);
-    QObject::connect(&info, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            box && !qobject_cast<ImportDialog*>(box)) {
+    test::DialogAnswerer info([](QWidget* top) {
+        if (auto* box = qobject_cast<QMessageBox*>(top)) {
             box->accept();
         }
     });
-    info.start();
     TForm1 form(dialogs);
     info.stop();
     form.show();
     form.Store.FileName = path;
-    timer.start();
+    test::DialogAnswerer user([&](QWidget* top) {
+        auto* dialog = qobject_cast<ImportDialog*>(top);
+        if (dialog == nullptr) {
+            return;
+        }
+        ++seen;
+        EXPECT_TRUE(dialog->isModal());
+        dialog->ditherBox->setCurrentIndex(3);  // Schwelle
+        dialog->buttons->button(cancel ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok)->click();
+    });
     ASSERT_TRUE(form.GrafikLaden());
     EXPECT_EQ(seen, 1);
     ImportOptions threshold;
@@ -392,7 +383,7 @@ TEST(ImportDialog, RealDialogWithOkAndAbbrechen) {
     cancel = true;
     const ImageStore store = form.Store;
     EXPECT_FALSE(form.GrafikLaden());
-    timer.stop();
+    user.stop();
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(form.Memo1->toPlainText(), text);
     EXPECT_TRUE(samePoints(form.Store, store));

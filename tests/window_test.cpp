@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "DialogAnswerer.h"
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
 #include "PreviewImage.h"
@@ -469,31 +470,23 @@ TEST(Window, ExceptionInAHandlerAsksAndEndsWithStatusOne) {
 TEST(Window, RealMessageBoxAndFileDialog) {
     QtDialogs dialogs;
     QString infoText;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible()) {
-                continue;
-            }
-            if (auto* box = qobject_cast<QMessageBox*>(top)) {
-                infoText = box->text();
-                box->button(QMessageBox::Ok)->click();
-            } else if (auto* dialog = qobject_cast<QFileDialog*>(top)) {
-                // Typed into the name field, as a user would.
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_NE(name, nullptr);
-                name->setText(kExample);
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
+    test::DialogAnswerer user([&](QWidget* top) {
+        if (auto* box = qobject_cast<QMessageBox*>(top)) {
+            infoText = box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(top)) {
+            // Typed into the name field, as a user would.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(kExample);
+            QMetaObject::invokeMethod(dialog, "accept");
         }
     });
-    timer.start();
     TForm1 form(dialogs);
     EXPECT_TRUE(infoText.startsWith(QStringLiteral("PCX-Grafikkonvertierungsprogramm\n")));
     form.show();
     form.Button1->click();
-    timer.stop();
+    user.stop();
     EXPECT_EQ(memoLines(form).size(), 17);
     EXPECT_EQ(memoLines(form)[0], QStringLiteral("v5 Byte/Z.30"));
 }

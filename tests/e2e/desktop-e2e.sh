@@ -5,22 +5,16 @@
 # XDG_CONFIG_HOME hold nothing but the saved file.
 # Usage: tests/e2e/desktop-e2e.sh BUILD_DIR
 set -eu
-HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/../.." && pwd)
-BUILD=$(cd "$1" && pwd)
-. "$HERE/xsession.sh"
-
-WORK=$(mktemp -d)
-trap 'stop_x; rm -rf "$WORK"' EXIT
-fail() { echo "FEHLER: $*" >&2; exit 1; }
-cmake --install "$BUILD" --prefix "$WORK/prefix" >/dev/null
-APP="$WORK/prefix/bin/tamrilo"
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+. "$ROOT/tests/e2e/xsession.sh"
+e2e_begin "$1"
+install_app "$WORK/prefix"
 
 # The picture in a folder whose name is not ASCII, outside the private home.
 mkdir -p "$WORK/Bilder ä" "$WORK/home" "$WORK/config"
 PICTURE="$WORK/Bilder ä/tamrilo.pcx"
 cp "$ROOT/examples/tamrilo.pcx" "$PICTURE"
-"$WORK/prefix/bin/tamrilo-convert" "$PICTURE" >"$WORK/lines" 2>"$WORK/report"
+"$CONVERT" "$PICTURE" >"$WORK/lines" 2>"$WORK/report"
 cat "$WORK/report" "$WORK/lines" >"$WORK/all"
 printf '%s' "$(cat "$WORK/all")" >"$WORK/all"  # the whole text area, without a last line end
 

@@ -6,17 +6,10 @@
 # path) and then itself under its title.
 # Usage: tests/e2e/locale-e2e.sh BUILD_DIR
 set -eu
-HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/../.." && pwd)
-BUILD=$(cd "$1" && pwd)
-. "$HERE/xsession.sh"
-
-WORK=$(mktemp -d)
-trap 'stop_x; rm -rf "$WORK"' EXIT
-PREFIX="$WORK/Prüfung äöü"
-cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
-APP="$PREFIX/bin/tamrilo"
-CONVERT="$PREFIX/bin/tamrilo-convert"
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+. "$ROOT/tests/e2e/xsession.sh"
+e2e_begin "$1"
+install_app "$WORK/Prüfung äöü"
 cp "$ROOT/examples/tamrilo.pcx" "$WORK/Grüße.pcx"
 "$CONVERT" "$ROOT/examples/tamrilo.pcx" >"$WORK/expected" 2>/dev/null
 fail() { echo "FEHLER ($1): $2" >&2; exit 1; }
@@ -50,7 +43,7 @@ for setting in unset C POSIX de_DE.UTF-8; do
     info=$(wait_window "$APP") || fail "$setting" "keine Info-Meldung mit dem Programmpfad als Titel"
     press "$info" Return
     main=$(wait_window "Tamrilo v0.4ß") || fail "$setting" "kein Fenster »Tamrilo v0.4ß«"
-    "$HERE/close-window.py" "$main"
+    "$E2E_DIR/close-window.py" "$main"
     status=0
     wait "$APP_PID" || status=$?
     APP_PID=""

@@ -5,17 +5,10 @@
 # title bar on the screen.
 # Usage: tests/e2e/placement-e2e.sh BUILD_DIR
 set -eu
-HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/../.." && pwd)
-BUILD=$(cd "$1" && pwd)
-. "$HERE/xsession.sh"
-
-WORK=$(mktemp -d)
-WM_PID=""
-trap '[ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null; stop_x; rm -rf "$WORK"' EXIT
-fail() { echo "FEHLER: $*" >&2; exit 1; }
-cmake --install "$BUILD" --prefix "$WORK/prefix" >/dev/null
-APP="$WORK/prefix/bin/tamrilo"
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+. "$ROOT/tests/e2e/xsession.sh"
+e2e_begin "$1"
+install_app "$WORK/prefix"
 
 # frame WINDOW: prints "LEFT TOP WIDTH HEIGHT" of the window with its decoration, from the
 # X server's own figures (xdotool's position is off under a reparenting window manager).

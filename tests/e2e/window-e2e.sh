@@ -3,20 +3,15 @@
 # through the real file dialog, mark everything, press "Kopieren", read the real clipboard.
 # Usage: tests/e2e/window-e2e.sh BUILD_DIR
 set -eu
-HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/../.." && pwd)
-BUILD=$(cd "$1" && pwd)
-. "$HERE/xsession.sh"
-
-WORK=$(mktemp -d)
-trap 'stop_x; rm -rf "$WORK"' EXIT
-cmake --install "$BUILD" --prefix "$WORK/prefix" >/dev/null
-APP="$WORK/prefix/bin/tamrilo"
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+. "$ROOT/tests/e2e/xsession.sh"
+e2e_begin "$1"
+install_app "$WORK/prefix"
 EXAMPLE="$ROOT/examples/tamrilo.pcx"
 
 # What the clipboard must hold: the report line and the sixteen lines, as the converter
 # writes them.
-"$WORK/prefix/bin/tamrilo-convert" "$EXAMPLE" >"$WORK/lines" 2>"$WORK/report"
+"$CONVERT" "$EXAMPLE" >"$WORK/lines" 2>"$WORK/report"
 cat "$WORK/report" "$WORK/lines" | sed '$ s/$//' >"$WORK/expected"
 printf '%s' "$(cat "$WORK/expected")" >"$WORK/expected"
 
@@ -55,7 +50,7 @@ if ! cmp -s "$WORK/expected" "$WORK/clipboard"; then
 fi
 
 # Closing the window ends the program with status 0.
-"$HERE/close-window.py" "$main"
+"$E2E_DIR/close-window.py" "$main"
 status=0
 wait "$APP_PID" || status=$?
 APP_PID=""

@@ -1,6 +1,6 @@
 # Shell helpers for driving the window in a private X server (Debian's Xvfb, xdotool, xclip).
-# Source this file after setting ROOT to the source tree; it defines start_x, wait_window,
-# load_through_dialog and stop_x.
+# Source this file after setting ROOT to the source tree; it defines e2e_begin and install_app
+# for the end-to-end tests, and start_x, wait_window, press, load_through_dialog and stop_x.
 
 # The tools and scripts here read and type UTF-8 whatever the caller's locale; a program under
 # test that should see another locale is started with its own environment.
@@ -27,8 +27,26 @@ start_x() {
     return 1
 }
 
+# e2e_begin BUILD_DIR: sets BUILD and a scratch folder WORK, and on every exit stops the
+# program, the window manager (WM_PID) and the X server and removes WORK.
+e2e_begin() {
+    BUILD=$(cd "$1" && pwd)
+    WORK=$(mktemp -d)
+    trap 'stop_x; rm -rf "$WORK"' EXIT
+}
+
+fail() { echo "FEHLER: $*" >&2; exit 1; }
+
+# install_app PREFIX: installs the build there, as a user would, and sets APP and CONVERT.
+install_app() {
+    cmake --install "$BUILD" --prefix "$1" >/dev/null
+    APP="$1/bin/tamrilo"
+    CONVERT="$1/bin/tamrilo-convert"
+}
+
 stop_x() {
     [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+    [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
     return 0
