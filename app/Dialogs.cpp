@@ -1,5 +1,6 @@
 #include "app/Dialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -9,6 +10,17 @@
 #include "app/ScreenPlace.h"
 
 namespace tamrilo {
+
+QString shownName(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QString withBullets(QString first, const std::vector<std::string>& items) {
+    for (const std::string& item : items) {
+        first += QStringLiteral("\n• ") + QString::fromStdString(item);
+    }
+    return first;
+}
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "import/Import.h"
 
@@ -10,7 +12,10 @@ class QWidget;
 
 namespace tamrilo {
 
-class PictureImport;
+// A file's name, kept in the system's encoding, as the user's texts show it.
+QString shownName(const std::string& path);
+// The first line, then each item on a line of its own behind a bullet.
+QString withBullets(QString first, const std::vector<std::string>& items);
 
 class Dialogs {
   public:

@@ -4,41 +4,25 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTextCursor>
 #include <QVBoxLayout>
 #include <optional>
 
 #include "app/Dialogs.h"
 #include "app/QtCanvas.h"
-#include "app/QtMemo.h"
 #include "app/Unit1.h"
 #include "preview/PreviewPainter.h"
 
 namespace tamrilo {
 
-const ScaledPicture& PictureImport::scaled(Fit fit) {
-    auto& slot = scaled_.at(static_cast<std::size_t>(fit));
-    if (!slot) {
-        slot = std::make_unique<ScaledPicture>(scalePictureFile(path_, fit));
-    }
-    return *slot;
-}
-
 namespace {
-
-QString shownName(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 void selectData(QComboBox* box, int value) {
     box->setCurrentIndex(std::max(0, box->findData(value)));
@@ -156,10 +140,12 @@ ImportOptions ImportDialog::options() const {
 }
 
 void ImportDialog::rescale() {
-    // A large photo takes a moment to decode again.
+    // A large photo takes a moment to decode again; the cursor comes back even if it fails.
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
     scaled_ = &picture_.scaled(options().fit);
-    QApplication::restoreOverrideCursor();
     render();
 }
 
@@ -167,72 +153,44 @@ void ImportDialog::render() {
     const ImportOptions chosen = options();
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     if (!scaled_->ok()) {
-        // The file changed since it was first read; OK would load nothing useful.
+        // A JPEG is decoded at a size that depends on the fit, and may fail at one size only.
         result_ = ImageStore{};
         report->setText(QString::fromStdString(scaled_->error));
         ok->setEnabled(false);
     } else {
         renderOneBit(*scaled_, chosen, result_);
         source->setText(tr("%1: %2 %3 × %4 Punkte")
-                            .arg(QFileInfo(shownName(picture_.path())).fileName(),
+                            .arg(QFileInfo(shownName(picture_.name())).fileName(),
                                  QString::fromStdString(scaled_->format))
                             .arg(scaled_->sourceWidth)
                             .arg(scaled_->sourceHeight));
-        QString text = QString::fromStdString(importReport(*scaled_, chosen));
-        for (const std::string& w : scaled_->warnings) {
-            text += QStringLiteral("\n• ") + QString::fromStdString(w);
-        }
-        report->setText(text);
+        report->setText(
+            withBullets(QString::fromStdString(importReport(*scaled_, chosen)), scaled_->warnings));
         ok->setEnabled(true);
     }
     preview->update();
 }
 
-bool importPicture(TForm1& form, Dialogs& dialogs) {
-    const QString title = ImportDialog::tr("Grafik laden");
+std::optional<ImportOptions> chooseImport(TForm1& form, Dialogs& dialogs, PictureImport& picture) {
     auto failed = [&](const ScaledPicture& scaled) {
-        dialogs.error(
-            &form, title,
-            ImportDialog::tr("Die Datei „%1“ kann nicht als Bild gelesen werden:\n%2")
-                .arg(shownName(form.Store.FileName), QString::fromStdString(scaled.error)));
-        return false;
+        dialogs.error(&form, ImportDialog::tr("Grafik laden"),
+                      ImportDialog::tr("Die Datei „%1“ kann nicht als Bild gelesen werden:\n%2")
+                          .arg(shownName(picture.name()), QString::fromStdString(scaled.error)));
+        return std::nullopt;
     };
-    PictureImport picture(form.Store.FileName);
     if (const ScaledPicture& first = picture.scaled(form.ImportChoices.fit); !first.ok()) {
         return failed(first);
     }
     const std::optional<ImportOptions> chosen =
         dialogs.adjustPicture(&form, picture, form.ImportChoices);
     if (!chosen) {
-        return false;
+        return std::nullopt;
     }
-    const ScaledPicture& scaled = picture.scaled(chosen->fit);
-    if (!scaled.ok()) {
+    if (const ScaledPicture& scaled = picture.scaled(chosen->fit); !scaled.ok()) {
         return failed(scaled);
     }
     form.ImportChoices = *chosen;
-
-    QTextCursor undoStep(form.Memo1->document());
-    undoStep.beginEditBlock();  // one load is one step for Undo
-    renderOneBit(scaled, *chosen, form.Store);
-    QtMemo memo(*form.Memo1);
-    const std::size_t linesBefore = memo.lineCount();
-    memo.appendLine(importReport(scaled, *chosen));
-    form.AlleSpalten->noteReport(memo, linesBefore);
-    Rect none;
-    form.PaintBox1OnPaint(nullptr, none);
-    form.GPrint();
-    undoStep.endEditBlock();
-    form.Memo1->verticalScrollBar()->setValue(form.Memo1->verticalScrollBar()->maximum());
-
-    if (!scaled.warnings.empty()) {
-        QString text = ImportDialog::tr("Grafik „%1“:").arg(shownName(form.Store.FileName));
-        for (const std::string& w : scaled.warnings) {
-            text += QStringLiteral("\n• ") + QString::fromStdString(w);
-        }
-        dialogs.warning(&form, title, text);
-    }
-    return true;
+    return chosen;
 }
 
 }  // namespace tamrilo

@@ -1,12 +1,10 @@
 // "Bild anpassen": how a picture of another kind is made into the screen's one-bit picture,
-// chosen with a live preview of the result; and the window's load of such a picture.
+// chosen with a live preview of the result; and the window's question for it.
 #pragma once
 
 #include <QDialog>
 #include <QString>
-#include <array>
-#include <memory>
-#include <string>
+#include <optional>
 
 #include "app/Components.h"
 #include "image/ImageStore.h"
@@ -24,20 +22,6 @@ namespace tamrilo {
 
 class Dialogs;
 class TForm1;
-
-// The picture being imported. Decoding and scaling is the slow part, so it runs once for
-// each fit that is asked for; the one-bit rendering then works on the grey values alone.
-class PictureImport {
-  public:
-    explicit PictureImport(std::string path) : path_(std::move(path)) {}
-
-    const std::string& path() const { return path_; }
-    const ScaledPicture& scaled(Fit fit);
-
-  private:
-    std::string path_;
-    std::array<std::unique_ptr<ScaledPicture>, 4> scaled_;
-};
 
 class ImportDialog : public QDialog {
     Q_OBJECT
@@ -70,9 +54,9 @@ class ImportDialog : public QDialog {
     Rect rc_;
 };
 
-// Loads the window's FileName, a picture that needs importing, after asking for the choices:
-// preview, report line and sixteen lines, as one step for Undo. False when nothing changed:
-// the picture could not be decoded (the user has been told why) or the import was cancelled.
-bool importPicture(TForm1& form, Dialogs& dialogs);
+// Asks for the choices with which the window loads a picture that needs importing; they
+// become the run's choices. Nothing when the picture cannot be decoded (the user has been
+// told why) or the user cancelled; else the picture is scaled for the choices' fit.
+std::optional<ImportOptions> chooseImport(TForm1& form, Dialogs& dialogs, PictureImport& picture);
 
 }  // namespace tamrilo

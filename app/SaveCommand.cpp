@@ -26,7 +26,7 @@ SaveCommand::SaveCommand(TForm1& form, Dialogs& dialogs)
 
 QString SaveCommand::proposedPath() const {
     if (!form_.Store.FileName.empty()) {
-        const QFileInfo picture(QFile::decodeName(QByteArray::fromStdString(form_.Store.FileName)));
+        const QFileInfo picture(shownName(form_.Store.FileName));
         return QDir(picture.absolutePath()).filePath(picture.completeBaseName() + ".bas");
     }
     if (!lastSaved_.isEmpty()) {

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "app/ButtonFit.h"
 #include "app/DropLoad.h"
@@ -23,6 +24,7 @@
 #include "codegen/GPrint.h"
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"
+#include "import/Import.h"
 #include "preview/PreviewPainter.h"
 
 namespace tamrilo {
@@ -326,23 +328,32 @@ bool TForm1::GrafikLaden() {
     if (!Crea()) {
         return false;
     }
-    const QString shownName = QFile::decodeName(QByteArray::fromStdString(Store.FileName));
+    const QString name = shownName(Store.FileName);
     // Read first: a file that cannot be read must leave picture and text as they were.
-    const FileBytes file = readPictureFile(Store.FileName);
+    FileBytes file = readPictureFile(Store.FileName, needsImport, kMaxImportBytes);
     if (!file.ok()) {
         dialogs_.error(this, tr("Grafik laden"),
                        tr("Die Datei „%1“ kann nicht gelesen werden:\n%2")
-                           .arg(shownName, QString::fromLocal8Bit(file.error.c_str())));
+                           .arg(name, QString::fromLocal8Bit(file.error.c_str())));
         return false;
     }
-    if (classifyPicture(file.bytes) == PictureKind::Import) {
-        return importPicture(*this, dialogs_);
+    // A picture of another kind is loaded with the choices the user makes for it.
+    std::optional<PictureImport> picture;
+    std::optional<ImportOptions> chosen;
+    if (needsImport(file.bytes)) {
+        picture.emplace(Store.FileName, std::move(file.bytes));
+        chosen = chooseImport(*this, dialogs_, *picture);
+        if (!chosen) {
+            return false;
+        }
     }
     QTextCursor undoStep(Memo1->document());
     undoStep.beginEditBlock();  // one load is one step for Undo
     QtMemo memo(*Memo1);
     const std::size_t linesBefore = memo.lineCount();
-    const PcxReport report = decodePcx(file.bytes, Store, memo);
+    const std::vector<std::string> warnings =
+        chosen ? loadImported(picture->scaled(chosen->fit), *chosen, Store, memo)
+               : decodePcx(file.bytes, Store, memo).warnings();
     AlleSpalten->noteReport(memo, linesBefore);
     Rect none;
     PaintBox1OnPaint(nullptr, none);
@@ -350,13 +361,9 @@ bool TForm1::GrafikLaden() {
     undoStep.endEditBlock();
     Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 
-    const std::vector<std::string> warnings = report.warnings();
     if (!warnings.empty()) {
-        QString text = tr("Grafik „%1“:").arg(shownName);
-        for (const std::string& w : warnings) {
-            text += QStringLiteral("\n• ") + QString::fromStdString(w);
-        }
-        dialogs_.warning(this, tr("Grafik laden"), text);
+        dialogs_.warning(this, tr("Grafik laden"),
+                         withBullets(tr("Grafik „%1“:").arg(name), warnings));
     }
     return true;
 }

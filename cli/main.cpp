@@ -85,10 +85,6 @@ bool writeAll(std::FILE* out, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
-bool needsImport(std::span<const std::uint8_t> head) {
-    return tamrilo::classifyPicture(head) == tamrilo::PictureKind::Import;
-}
-
 // The system's reason in the user's language; loading the locale only here keeps the usual
 // run fast.
 const char* systemReason(int errorNumber, const std::string& fallback) {
@@ -127,8 +123,9 @@ int convert(const Options& options) {
     const bool fromStdin = name == "-";
     const std::string shown = shownName(name);
     const tamrilo::FileBytes file =
-        fromStdin ? tamrilo::readPictureStream(STDIN_FILENO, needsImport, tamrilo::kMaxImportBytes)
-                  : tamrilo::readPictureFile(name, needsImport, tamrilo::kMaxImportBytes);
+        fromStdin ? tamrilo::readPictureStream(STDIN_FILENO, tamrilo::needsImport,
+                                               tamrilo::kMaxImportBytes)
+                  : tamrilo::readPictureFile(name, tamrilo::needsImport, tamrilo::kMaxImportBytes);
     if (!file.ok()) {
         return unreadable(name, file);
     }
@@ -138,29 +135,23 @@ int convert(const Options& options) {
     store.FileName = name;
     tamrilo::LineMemo memo;
     std::vector<std::string> warnings;
-    if (needsImport(file.bytes)) {
+    if (tamrilo::needsImport(file.bytes)) {
         const tamrilo::ScaledPicture picture =
             tamrilo::scalePictureBytes(file.bytes, options.import.fit);
         if (!picture.ok()) {
             std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), picture.error.c_str());
             return kExitUnreadable;
         }
-        tamrilo::renderOneBit(picture, options.import, store);
-        memo.appendLine(tamrilo::importReport(picture, options.import));
-        warnings = picture.warnings;
+        warnings = tamrilo::loadImported(picture, options.import, store, memo);
     } else {
         warnings = tamrilo::decodePcx(file.bytes, store, memo).warnings();
     }
     if (fullWidth) {
         tamrilo::noteFullWidth(memo, 0);
     }
-    tamrilo::GPrint(store, memo, fullWidth);
-
-    const auto& lines = memo.lines();
-    const std::size_t firstBasic =
-        lines.size() - (fullWidth ? tamrilo::kGPrintLinesFullWidth : tamrilo::kGPrintLines);
-    for (std::size_t n = 0; n < firstBasic; ++n) {
-        std::fprintf(stderr, "%s\n", lines[n].c_str());
+    // The report goes to standard error, the lines alone to standard output.
+    for (const std::string& line : memo.lines()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
     for (const std::string& warning : warnings) {
         std::fprintf(stderr, "%s: Warnung: %s: %s\n", kProgram, shown.c_str(), warning.c_str());
@@ -170,8 +161,8 @@ int convert(const Options& options) {
     }
 
     std::string text;
-    for (std::size_t n = firstBasic; n < lines.size(); ++n) {
-        text += lines[n];
+    for (const std::string& line : tamrilo::gprintLines(store, fullWidth)) {
+        text += line;
         text += '\n';
     }
     if (!writeAll(stdout, text) || std::fflush(stdout) != 0) {

@@ -122,20 +122,16 @@ std::array<std::string, kGPrintLines> gprintLines(const ImageStore& store) {
     return out;
 }
 
-std::vector<std::string> gprintLinesFullWidth(const ImageStore& store) {
+std::vector<std::string> gprintLines(const ImageStore& store, bool fullWidth) {
     std::vector<std::string> out;
-    out.reserve(kGPrintLinesFullWidth);
-    writeSections(store, std::begin(kSections), std::end(kSections),
+    out.reserve(fullWidth ? kGPrintLinesFullWidth : kGPrintLines);
+    writeSections(store, kSections, fullWidth ? std::end(kSections) : kSections + kDefaultSections,
                   [&](std::string&& line) { out.push_back(std::move(line)); });
     return out;
 }
 
-std::vector<std::string> gprintLines(const ImageStore& store, bool fullWidth) {
-    if (fullWidth) {
-        return gprintLinesFullWidth(store);
-    }
-    const auto lines = gprintLines(store);
-    return {lines.begin(), lines.end()};
+std::vector<std::string> gprintLinesFullWidth(const ImageStore& store) {
+    return gprintLines(store, true);
 }
 
 void noteFullWidth(Memo& memo, std::size_t linesBefore) {
@@ -148,13 +144,7 @@ void noteFullWidth(Memo& memo, std::size_t linesBefore) {
 }
 
 void GPrint(const ImageStore& store, Memo& memo, bool fullWidth) {
-    if (fullWidth) {
-        for (const std::string& line : gprintLinesFullWidth(store)) {
-            memo.appendLine(line);
-        }
-        return;
-    }
-    for (const std::string& line : gprintLines(store)) {
+    for (const std::string& line : gprintLines(store, fullWidth)) {
         memo.appendLine(line);
     }
 }

@@ -1,5 +1,6 @@
 // The import's entry points: which decoder takes a file, and the limits every picture meets.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "image/PcxFile.h"
@@ -150,6 +151,34 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
     }
     sink.finish();
     return picture;
+}
+
+std::vector<std::string> loadImported(const ScaledPicture& picture, const ImportOptions& options,
+                                      ImageStore& store, Memo& memo) {
+    renderOneBit(picture, options, store);
+    memo.appendLine(importReport(picture, options));
+    return picture.warnings;
+}
+
+PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> file)
+    : name_(std::move(name)), bytes_(std::move(file)) {}
+
+PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
+                             std::uint32_t height, std::string format)
+    : name_(std::move(name)),
+      bytes_(std::move(rgba)),
+      width_(width),
+      height_(height),
+      rgbaFormat_(std::move(format)) {}
+
+const ScaledPicture& PictureImport::scaled(Fit fit) {
+    auto& slot = scaled_.at(static_cast<std::size_t>(fit));
+    if (!slot) {
+        slot = std::make_unique<ScaledPicture>(
+            rgbaFormat_.empty() ? scalePictureBytes(bytes_, fit)
+                                : scaleRgba(bytes_, width_, height_, rgbaFormat_, fit));
+    }
+    return *slot;
 }
 
 }  // namespace tamrilo

@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "image/ImageStore.h"
+#include "image/Memo.h"
 
 namespace tamrilo {
 
@@ -39,6 +41,11 @@ enum class PictureKind {
     Unknown,    // none of these: the PCX decoder too, which warns that it is no PCX file
 };
 PictureKind classifyPicture(std::span<const std::uint8_t> head);
+// Whether the file takes the import's path; also the test for reading a file beyond the size
+// of a one-bit PCX.
+inline bool needsImport(std::span<const std::uint8_t> head) {
+    return classifyPicture(head) == PictureKind::Import;
+}
 
 // The picture scaled into the screen with the chosen fit.
 struct ScaledPicture {
@@ -66,6 +73,33 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
 // Puts the one-bit picture into the store exactly as a one-bit 240 x 32 PCX with those points
 // would: B[0..959] packed with a 0 bit for a dark point, and DPunkt.
 void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, ImageStore& store);
+
+// One load of an imported picture, as decodePcx is one of a one-bit PCX: the points into the
+// store and the report line appended to memo. Returns the picture's warnings.
+std::vector<std::string> loadImported(const ScaledPicture& picture, const ImportOptions& options,
+                                      ImageStore& store, Memo& memo);
+
+// A picture being imported, while the user tries the choices: each fit is decoded and scaled
+// once, on first use; making it one-bit then works on the grey values alone.
+class PictureImport {
+  public:
+    // A file of one of the import's kinds, read whole; `name` is what messages call it.
+    PictureImport(std::string name, std::vector<std::uint8_t> file);
+    // Points decoded elsewhere, as scaleRgba takes them.
+    PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
+                  std::uint32_t height, std::string format);
+
+    const std::string& name() const { return name_; }
+    const ScaledPicture& scaled(Fit fit);
+
+  private:
+    std::string name_;
+    std::vector<std::uint8_t> bytes_;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    std::string rgbaFormat_;  // empty for a file
+    std::array<std::unique_ptr<ScaledPicture>, 4> scaled_;
+};
 
 // The picture in the store as a version 5 one-bit 240 x 32 PCX file (0 bit dark, palette
 // black and white), which the PCX decoder reads back to the same points.

@@ -59,7 +59,7 @@ class FakeDialogs : public Dialogs {
     std::optional<ImportOptions> adjustPicture(QWidget* parent, PictureImport& picture,
                                                const ImportOptions& initial) override {
         record("adjustPicture", parent, QStringLiteral("Bild anpassen"),
-               QString::fromStdString(picture.path()));
+               QString::fromStdString(picture.name()));
         offered = initial;
         if (adjustments.empty()) {
             return initial;

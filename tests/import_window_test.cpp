@@ -25,6 +25,7 @@
 #include "app/QtCanvas.h"
 #include "app/Unit1.h"
 #include "codegen/GPrint.h"
+#include "image/PcxFile.h"
 #include "preview/PreviewPainter.h"
 
 namespace tamrilo {
@@ -259,7 +260,7 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     const std::string path = writePgm(dir + "/verlauf.pgm", 120, 32, [](int x, int y) {
         return static_cast<std::uint8_t>(255 - (x * 255 / 119 + y) % 256);
     });
-    PictureImport picture(path);
+    PictureImport picture(path, readPictureFile(path, needsImport, kMaxImportBytes).bytes);
     ASSERT_TRUE(picture.scaled(Fit::Contain).ok()) << picture.scaled(Fit::Contain).error;
     ImportDialog dialog(picture, ImportOptions{});
     dialog.show();
