@@ -43,7 +43,7 @@ QStringList commandLineFiles(const QStringList& arguments) {
     return files;
 }
 
-void loadWhenShown(TForm1& form, const QStringList& files) {
+void loadLater(TForm1& form, const QStringList& files) {
     if (files.isEmpty()) {
         return;
     }

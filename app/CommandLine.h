@@ -13,8 +13,8 @@ class TForm1;
 // option ends it with a message and status 2.
 QStringList commandLineFiles(const QStringList& arguments);
 
-// Loads the files in turn once the event loop runs, that is right after the info message
-// and with the window on the screen.
-void loadWhenShown(TForm1& form, const QStringList& files);
+// Loads the files in turn once the event loop runs: at start right after the info message,
+// with the window on the screen; after a drop once the drop has ended.
+void loadLater(TForm1& form, const QStringList& files);
 
 }  // namespace tamrilo

@@ -2,8 +2,8 @@
 
 #include <QDropEvent>
 #include <QMimeData>
-#include <QTimer>
 
+#include "app/CommandLine.h"
 #include "app/Unit1.h"
 
 namespace tamrilo {
@@ -35,11 +35,7 @@ class DropFilter : public QObject {
                 drop->acceptProposedAction();
                 // After the drop has ended: a message about a file must not keep the file
                 // manager waiting for the drop's end.
-                QTimer::singleShot(0, &form_, [form = &form_, files] {
-                    for (const QString& file : files) {
-                        form->DateiLaden(file);
-                    }
-                });
+                loadLater(form_, files);
                 return true;
             }
             default:

@@ -1,13 +1,12 @@
 #include "app/Keys.h"
 
-#include <QAction>
 #include <QShortcut>
 
 #include "app/Unit1.h"
 
 namespace tamrilo {
 
-void installKeys(TForm1& form, QAction& save) {
+void installKeys(TForm1& form) {
     const auto key = [&form](QKeySequence keys, auto handler) {
         auto* shortcut = new QShortcut(keys, &form);
         QObject::connect(shortcut, &QShortcut::activated, &form, handler);
@@ -15,9 +14,6 @@ void installKeys(TForm1& form, QAction& save) {
     key(QKeySequence(Qt::CTRL | Qt::Key_O), [&form] { form.Button1OnClick(form.Button1); });
     key(QKeySequence(Qt::Key_F1), [&form] { form.Button2OnClick(); });
     key(QKeySequence(Qt::CTRL | Qt::Key_Q), [&form] { form.close(); });
-    save.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    save.setShortcutContext(Qt::WindowShortcut);
-    form.addAction(&save);
 }
 
 }  // namespace tamrilo

@@ -1,13 +1,11 @@
-// The window's keys: Ctrl+O loads, Ctrl+S saves, F1 shows the info, Ctrl+Q closes.
+// The window's keys: Ctrl+O loads, F1 shows the info, Ctrl+Q closes. Saving (Ctrl+S) and all
+// 240 columns (Ctrl+B) bring their keys with their actions.
 #pragma once
-
-class QAction;
 
 namespace tamrilo {
 
 class TForm1;
 
-// `save` gets Ctrl+S and is shown with it in the menus it is in.
-void installKeys(TForm1& form, QAction& save);
+void installKeys(TForm1& form);
 
 }  // namespace tamrilo

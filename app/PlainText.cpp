@@ -12,11 +12,13 @@ QString markedText(const QPlainTextEdit& memo) {
     return memo.textCursor().selection().toPlainText();
 }
 
-QString joinLines(const QStringList& lines, QStringView lineEnd) {
-    QString text;
-    for (const QString& line : lines) {
-        text += line;
-        text += lineEnd;
+QString outgoingText(const QPlainTextEdit& memo, const QStringList& lastLines) {
+    QString text = markedText(memo);
+    if (text.isEmpty()) {
+        for (const QString& line : lastLines) {
+            text += line;
+            text += QLatin1Char('\n');
+        }
     }
     return text;
 }

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 class QPlainTextEdit;
 
@@ -13,8 +12,9 @@ namespace tamrilo {
 // What is marked in the text area, with line feeds between its lines; empty when nothing is.
 QString markedText(const QPlainTextEdit& memo);
 
-// The lines, each ended by `lineEnd`.
-QString joinLines(const QStringList& lines, QStringView lineEnd = u"\n");
+// What copying or saving takes: the marked text or, with nothing marked, the last load's
+// lines, each ended by a line feed. Empty before any load with nothing marked.
+QString outgoingText(const QPlainTextEdit& memo, const QStringList& lastLines);
 
 // Puts the text on the system clipboard as text/plain and nothing else.
 void copyPlainText(const QString& text);

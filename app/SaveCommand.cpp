@@ -21,6 +21,10 @@ SaveCommand::SaveCommand(TForm1& form, Dialogs& dialogs)
       dialogs_(dialogs),
       action_(new QAction(tr("Als BASIC-Datei speichern …"), this)),
       filter_(kLfFilter) {
+    // Shown with its key in the menus it is in.
+    action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    action_->setShortcutContext(Qt::WindowShortcut);
+    form.addAction(action_);
     connect(action_, &QAction::triggered, this, &SaveCommand::run);
 }
 
@@ -37,10 +41,7 @@ QString SaveCommand::proposedPath() const {
 
 void SaveCommand::run() {
     const QString title = tr("Als BASIC-Datei speichern");
-    QString text = markedText(*form_.Memo1);
-    if (text.isEmpty()) {
-        text = joinLines(form_.LastLines);
-    }
+    QString text = outgoingText(*form_.Memo1, form_.LastLines);
     if (text.isEmpty()) {
         dialogs_.information(&form_, title,
                              tr("Es gibt noch nichts zu speichern: erst eine Grafik laden "

@@ -2,8 +2,6 @@
 
 #include <exception>
 
-#include "app/ScreenPlace.h"
-
 namespace tamrilo {
 
 int runApplication(TApplication& app, Dialogs& dialogs, const WindowFactory& createWindow) {
@@ -21,7 +19,6 @@ int runApplication(TApplication& app, Dialogs& dialogs, const WindowFactory& cre
         return status;
     }
 
-    centreOnScreen(*window);
     window->show();
     return app.exec();
 }

@@ -109,7 +109,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     Memo1Menu = new MemoMenu(*Memo1);
     Memo1Menu->addEntry(Save->action());
     Memo1Menu->addEntry(AlleSpalten->action());
-    installKeys(*this, *Save->action());
+    installKeys(*this);
     installDropLoad(*this);
 }
 
@@ -290,11 +290,8 @@ void TForm1::Button2OnClick() {
 
 void TForm1::Button3OnClick(QObject*) {
     // With nothing marked, the block the user most likely wants: the last load's lines.
-    const QString marked = markedText(*Memo1);
-    if (!marked.isEmpty()) {
-        copyPlainText(marked);
-    } else if (!LastLines.isEmpty()) {
-        copyPlainText(joinLines(LastLines));
+    if (const QString text = outgoingText(*Memo1, LastLines); !text.isEmpty()) {
+        copyPlainText(text);
     }
 }
 

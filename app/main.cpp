@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     tamrilo::QtDialogs dialogs;
     return tamrilo::runApplication(app, dialogs, [&files](tamrilo::Dialogs& d) {
         auto window = std::make_unique<tamrilo::TForm1>(d);
-        tamrilo::loadWhenShown(*window, files);
+        tamrilo::loadLater(*window, files);
         return window;
     });
 }

@@ -319,7 +319,7 @@ TEST(Desktop, FilesOnTheCommandLineLoadAfterTheInfo) {
 
     FakeDialogs dialogs;
     TForm1 form(dialogs);
-    loadWhenShown(form, files);
+    loadLater(form, files);
     EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());  // not before the event loop runs
     QCoreApplication::processEvents();
     EXPECT_EQ(form.Memo1->toPlainText().count(QStringLiteral("v5 Byte/Z.30")), 2);
