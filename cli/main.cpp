@@ -2,7 +2,6 @@
 // for use in scripts; and a check that shows on a model of the screen what such lines draw.
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"
 #include "import/Import.h"
+#include "output/AtomicFile.h"
 #include "screen/Screen.h"
 
 namespace {
@@ -94,17 +94,15 @@ const char* systemReason(int errorNumber, const std::string& fallback) {
 
 bool writePcxFile(const std::string& path, const tamrilo::ImageStore& store) {
     const std::vector<std::uint8_t> pcx = tamrilo::encodeOneBitPcx(store);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    bool ok = out != nullptr && std::fwrite(pcx.data(), 1, pcx.size(), out) == pcx.size();
-    const int err = errno;
-    if (out != nullptr && std::fclose(out) != 0 && ok) {
-        ok = false;
-    }
-    if (!ok) {
+    // Before the write, so that its reason comes in the user's language.
+    std::setlocale(LC_ALL, "");
+    const auto failure = tamrilo::writeFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(pcx.data()), pcx.size()));
+    if (failure) {
         std::fprintf(stderr, "%s: %s: PCX-Datei kann nicht geschrieben werden: %s\n", kProgram,
-                     path.c_str(), systemReason(errno != 0 ? errno : err, "Schreibfehler"));
+                     path.c_str(), failure->c_str());
     }
-    return ok;
+    return !failure;
 }
 
 std::string shownName(const std::string& name) {

@@ -314,6 +314,26 @@ TEST(Converter, WrittenPcxIsReadAsTheSamePointsByOtherToolsAndByItself) {
     EXPECT_EQ(again.err, "v5 Byte/Z.30\n");
 }
 
+// A PCX that cannot be written whole leaves the earlier file as it was: here no file may
+// grow at all, so the write fails after the file was opened.
+TEST(Converter, AFailedPcxWriteKeepsTheEarlierFile) {
+    const std::string dir = test::scratchDir("cli-pcx-fail");
+    const std::string pcx = dir + "/alt.pcx";
+    test::writeFile(pcx, test::Bytes{'a', 'l', 't'});
+    // Standard error goes through a pipe, which the limit leaves alone.
+    const ProcessResult r = runProcess(
+        {"/bin/sh", "-c",
+         "err=$( (ulimit -f 0; trap '' XFSZ; exec \"$0\" \"$@\") 2>&1 >/dev/null ); s=$?;"
+         " printf '%s\\n' \"$err\" >&2; exit $s",
+         kConvert, "--write-pcx=" + pcx, TAMRILO_EXAMPLES "/tamrilo.pcx"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("alt.pcx: PCX-Datei kann nicht geschrieben werden: File too large"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(test::readText(pcx), "alt");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
 TEST(Converter, AFailedWriteIsNotReportedAsSuccess) {
     const std::string example = TAMRILO_EXAMPLES "/tamrilo.pcx";
     const std::string bas = TAMRILO_TEST_DATA "/worked-example.bas";
