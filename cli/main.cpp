@@ -284,49 +284,53 @@ int main(int argc, char** argv) {
     Options options;
     bool haveFile = false;
     bool optionsDone = false;
+    std::string convertOnly;  // the first option that only a conversion takes
     for (int n = 1; n < argc; ++n) {
         const std::string_view arg = argv[n];
-        if (!optionsDone && (arg == "-h" || arg == "--help")) {
+        if (optionsDone || arg.size() <= 1 || arg[0] != '-') {
+            if (haveFile) {
+                return usageError("nur eine DATEI erlaubt");
+            }
+            options.file = arg;
+            haveFile = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
             std::fputs(kHelp, stdout);
             return std::fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
         }
-        if (!optionsDone && (arg == "-V" || arg == "--version")) {
+        if (arg == "-V" || arg == "--version") {
             std::printf("%s %s\n", kProgram, tamrilo::kVersionText);
             return std::fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
         }
-        if (!optionsDone && arg == "--full-width") {
-            options.fullWidth = true;
-            continue;
-        }
-        if (!optionsDone && arg == "--check") {
+        if (arg == "--check") {
             options.check = true;
             continue;
         }
-        if (!optionsDone && arg == "--") {
+        if (arg == "--") {
             optionsDone = true;
             continue;
         }
-        if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-            std::string error;
-            if (const auto known = importOption(arg, options, error)) {
-                if (!*known) {
-                    return usageError(error);
-                }
-                continue;
+        std::string error;
+        if (arg == "--full-width") {
+            options.fullWidth = true;
+        } else if (const auto known = importOption(arg, options, error)) {
+            if (!*known) {
+                return usageError(error);
             }
+        } else {
             return usageError("unbekannte Option »" + std::string(arg) + "«");
         }
-        if (haveFile) {
-            return usageError("nur eine DATEI erlaubt");
+        if (convertOnly.empty()) {
+            convertOnly = arg.substr(0, arg.find('='));
         }
-        options.file = arg;
-        haveFile = true;
     }
     if (!haveFile) {
         return usageError("DATEI fehlt");
     }
-    if (options.check && options.fullWidth) {
-        return usageError("--check und --full-width gehen nicht zusammen");
+    // --check runs lines and converts nothing: an option of the conversion would be ignored.
+    if (options.check && !convertOnly.empty()) {
+        return usageError("--check und " + convertOnly + " gehen nicht zusammen");
     }
     return options.check ? check(options.file) : convert(options);
 }
