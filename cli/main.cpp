@@ -2,7 +2,6 @@
 // for use in scripts; and a check that shows on a model of the screen what such lines draw.
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"
 #include "import/Import.h"
+#include "output/AtomicFile.h"
 #include "screen/Screen.h"
 
 namespace {
@@ -94,17 +94,15 @@ const char* systemReason(int errorNumber, const std::string& fallback) {
 
 bool writePcxFile(const std::string& path, const tamrilo::ImageStore& store) {
     const std::vector<std::uint8_t> pcx = tamrilo::encodeOneBitPcx(store);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    bool ok = out != nullptr && std::fwrite(pcx.data(), 1, pcx.size(), out) == pcx.size();
-    const int err = errno;
-    if (out != nullptr && std::fclose(out) != 0 && ok) {
-        ok = false;
-    }
-    if (!ok) {
+    // Before the write, so that its reason comes in the user's language.
+    std::setlocale(LC_ALL, "");
+    const auto failure = tamrilo::writeFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(pcx.data()), pcx.size()));
+    if (failure) {
         std::fprintf(stderr, "%s: %s: PCX-Datei kann nicht geschrieben werden: %s\n", kProgram,
-                     path.c_str(), systemReason(errno != 0 ? errno : err, "Schreibfehler"));
+                     path.c_str(), failure->c_str());
     }
-    return ok;
+    return !failure;
 }
 
 std::string shownName(const std::string& name) {
@@ -286,49 +284,53 @@ int main(int argc, char** argv) {
     Options options;
     bool haveFile = false;
     bool optionsDone = false;
+    std::string convertOnly;  // the first option that only a conversion takes
     for (int n = 1; n < argc; ++n) {
         const std::string_view arg = argv[n];
-        if (!optionsDone && (arg == "-h" || arg == "--help")) {
+        if (optionsDone || arg.size() <= 1 || arg[0] != '-') {
+            if (haveFile) {
+                return usageError("nur eine DATEI erlaubt");
+            }
+            options.file = arg;
+            haveFile = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
             std::fputs(kHelp, stdout);
             return std::fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
         }
-        if (!optionsDone && (arg == "-V" || arg == "--version")) {
+        if (arg == "-V" || arg == "--version") {
             std::printf("%s %s\n", kProgram, tamrilo::kVersionText);
             return std::fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
         }
-        if (!optionsDone && arg == "--full-width") {
-            options.fullWidth = true;
-            continue;
-        }
-        if (!optionsDone && arg == "--check") {
+        if (arg == "--check") {
             options.check = true;
             continue;
         }
-        if (!optionsDone && arg == "--") {
+        if (arg == "--") {
             optionsDone = true;
             continue;
         }
-        if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-            std::string error;
-            if (const auto known = importOption(arg, options, error)) {
-                if (!*known) {
-                    return usageError(error);
-                }
-                continue;
+        std::string error;
+        if (arg == "--full-width") {
+            options.fullWidth = true;
+        } else if (const auto known = importOption(arg, options, error)) {
+            if (!*known) {
+                return usageError(error);
             }
+        } else {
             return usageError("unbekannte Option »" + std::string(arg) + "«");
         }
-        if (haveFile) {
-            return usageError("nur eine DATEI erlaubt");
+        if (convertOnly.empty()) {
+            convertOnly = arg.substr(0, arg.find('='));
         }
-        options.file = arg;
-        haveFile = true;
     }
     if (!haveFile) {
         return usageError("DATEI fehlt");
     }
-    if (options.check && options.fullWidth) {
-        return usageError("--check und --full-width gehen nicht zusammen");
+    // --check runs lines and converts nothing: an option of the conversion would be ignored.
+    if (options.check && !convertOnly.empty()) {
+        return usageError("--check und " + convertOnly + " gehen nicht zusammen");
     }
     return options.check ? check(options.file) : convert(options);
 }

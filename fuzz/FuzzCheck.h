@@ -1,9 +1,18 @@
 // What a fuzz target does when an invariant fails: say which, and abort so that the fuzzer
-// keeps the input.
+// keeps the input; and the checks that more than one target makes.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "image/ImageStore.h"
+
+// The checks need no coverage feedback of their own; leaving them out keeps the fuzzer fast.
+#if defined(__clang__)
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define NO_COVERAGE
+#endif
 
 namespace tamrilo::fuzz {
 
@@ -20,3 +29,17 @@ namespace tamrilo::fuzz {
             ::tamrilo::fuzz::fail(#cond); \
         }                                 \
     } while (0)
+
+namespace tamrilo::fuzz {
+
+// Every point is dark exactly where its bit in B is clear.
+NO_COVERAGE inline void checkPointsAgreeWithB(const ImageStore& store) {
+    for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kHeight; ++y) {
+            const bool bit = (store.B[kBytesPerRow * y + x / 8] >> (7 - x % 8)) & 1;
+            CHECK(store.DPunkt[x][y] == !bit);
+        }
+    }
+}
+
+}  // namespace tamrilo::fuzz

@@ -37,12 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store->B[kPictureBytes] = 0x5A;
     renderOneBit(picture, {fit, dither, static_cast<int>(size % 256), (size & 16) != 0}, *store);
     CHECK(store->B[kPictureBytes] == 0x5A);
-    for (int x = 0; x < kWidth; ++x) {
-        for (int y = 0; y < kHeight; ++y) {
-            const bool bit = (store->B[30 * y + x / 8] >> (7 - x % 8)) & 1;
-            CHECK(store->DPunkt[x][y] == !bit);
-        }
-    }
+    fuzz::checkPointsAgreeWithB(*store);
     if (picture.ok()) {
         CHECK(importReport(picture, {fit, dither, 128, false}).find("→ 240×32") !=
               std::string::npos);

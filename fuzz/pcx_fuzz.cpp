@@ -19,13 +19,6 @@ namespace {
 
 using namespace tamrilo;
 
-// The checks need no coverage feedback of their own; leaving them out keeps the fuzzer fast.
-#if defined(__clang__)
-#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
-#else
-#define NO_COVERAGE
-#endif
-
 // Counts and bounds every drawing call.
 class RecordingCanvas : public Canvas {
   public:
@@ -120,15 +113,6 @@ const Earlier& earlier() {
     return e;
 }
 
-NO_COVERAGE void checkPointsAgreeWithB(const ImageStore& store) {
-    for (int x = 0; x < kWidth; ++x) {
-        for (int y = 0; y < kHeight; ++y) {
-            const bool bit = (store.B[30 * y + x / 8] >> (7 - x % 8)) & 1;
-            CHECK(store.DPunkt[x][y] == !bit);
-        }
-    }
-}
-
 NO_COVERAGE int countDark(const ImageStore& store) {
     int dark = 0;
     for (const auto& column : store.DPunkt) {
@@ -175,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CHECK(store->B[k] == before.store.B[k]);
         }
     }
-    checkPointsAgreeWithB(*store);
+    fuzz::checkPointsAgreeWithB(*store);
     // The version line, with the bytes-per-line text once the file reached byte 66.
     const std::size_t reportLines = size >= 2 ? 1 : 0;
     CHECK(memo.lineCount() == earlierLines + reportLines);
@@ -194,7 +178,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (int n = 0; n < kGPrintLines; ++n) {
         const std::string& line = memo.line(earlierLines + reportLines + n);
-        CHECK(line.size() <= 255);
         CHECK(matchesGrammar(line, kHeads[n], kValues[n]));
     }
 

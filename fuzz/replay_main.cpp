@@ -1,7 +1,9 @@
 // Runs the fuzz target over files and folders given on the command line, as an ordinary
 // test: the seed corpus and every reproducer ever found.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,8 +27,14 @@ int main(int argc, char** argv) {
             files.emplace_back(argv[n]);
         }
         for (const fs::path& file : files) {
+            // A path that is not there must not pass as one empty input.
             std::ifstream in(file, std::ios::binary);
             const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+            if (!in.is_open() || in.bad()) {
+                std::fprintf(stderr, "%s: Datei kann nicht gelesen werden: %s\n",
+                             file.string().c_str(), std::strerror(errno));
+                return 1;
+            }
             LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                    bytes.size());
             ++count;

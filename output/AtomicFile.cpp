@@ -17,19 +17,6 @@ std::string reason(int error) {
     return std::strerror(error);
 }
 
-// The file the bytes belong in: the target of a symbolic link, the path itself otherwise.
-std::string finalPath(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            std::string target = resolved;
-            std::free(resolved);
-            return target;
-        }
-    }
-    return path;
-}
-
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -39,7 +26,24 @@ mode_t newFileMode() {
 }  // namespace
 
 std::optional<std::string> writeFileAtomically(const std::string& path, std::string_view bytes) {
-    const std::string target = finalPath(path);
+    // The file the bytes belong in: the target of a symbolic link, the path itself otherwise.
+    std::string target = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) {
+            // A link that leads nowhere: renaming onto its name would replace the link itself.
+            return reason(errno);
+        }
+        target = resolved;
+        std::free(resolved);
+    }
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // A FIFO or a device keeps its name: it must not be swapped for a plain file.
+    if (exists && !S_ISREG(existing.st_mode)) {
+        return S_ISDIR(existing.st_mode) ? reason(EISDIR) : std::string("keine gewöhnliche Datei");
+    }
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -58,9 +62,7 @@ std::optional<std::string> writeFileAtomically(const std::string& path, std::str
         return reason(error);
     };
 
-    struct stat existing {};
-    const mode_t mode =
-        ::stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : newFileMode();
+    const mode_t mode = exists ? existing.st_mode & 07777 : newFileMode();
     if (::fchmod(fd, mode) != 0) {
         return fail(errno);
     }

@@ -1,6 +1,7 @@
 #include "screen/Screen.h"
 
 #include <optional>
+#include <string>
 
 namespace tamrilo {
 
@@ -26,8 +27,13 @@ class LineParser {
         return true;
     }
 
-    // Decimal digits; saturates far above every limit so that a long number cannot wrap.
-    std::optional<unsigned> number() {
+    // Decimal digits: their value, which saturates far above every limit so that a long
+    // number cannot wrap, and the digits as written, which the reasons quote.
+    struct Number {
+        unsigned value = 0;
+        std::string written;
+    };
+    std::optional<Number> number() {
         const std::size_t start = pos_;
         unsigned value = 0;
         while (!atEnd() && peek() >= '0' && peek() <= '9') {
@@ -37,7 +43,7 @@ class LineParser {
         if (pos_ == start) {
             return std::nullopt;
         }
-        return value;
+        return Number{value, std::string(line_.substr(start, pos_ - start))};
     }
 
     // "an Stelle 12 („x“)" or "am Zeilenende", for the reasons.
@@ -81,17 +87,17 @@ void drawColumn(Screen& screen, const Cursor& cursor, unsigned value) {
 // screen and cursor as they were.
 std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen, Cursor& cursor) {
     LineParser p(line);
-    const std::optional<unsigned> number = p.number();
+    const auto number = p.number();
     if (!number) {
         return "keine Zeilennummer am Zeilenanfang";
     }
-    if (*number < 1 || *number > kMaxLineNumber) {
-        return "Zeilennummer " + std::to_string(*number) + " liegt nicht zwischen 1 und " +
+    if (number->value < 1 || number->value > kMaxLineNumber) {
+        return "Zeilennummer " + number->written + " liegt nicht zwischen 1 und " +
                std::to_string(kMaxLineNumber);
     }
-    if (*number <= lastNumber) {
-        return "Zeilennummer " + std::to_string(*number) + " folgt auf " +
-               std::to_string(lastNumber) + "; die Nummern müssen steigen";
+    if (number->value <= lastNumber) {
+        return "Zeilennummer " + number->written + " folgt auf " + std::to_string(lastNumber) +
+               "; die Nummern müssen steigen";
     }
     if (!p.take(" ")) {
         return "nach der Zeilennummer fehlt das Leerzeichen, " + p.here();
@@ -102,38 +108,37 @@ std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen,
         if (!p.take("(")) {
             return "nach GCURSOR fehlt „(“, " + p.here();
         }
-        const std::optional<unsigned> x = p.number();
+        const auto x = p.number();
         if (!x) {
             return "in GCURSOR fehlt die Spalte, " + p.here();
         }
-        if (*x >= static_cast<unsigned>(kScreenWidth)) {
-            return "Spalte " + std::to_string(*x) + " liegt außerhalb des Bildschirms (0 bis " +
+        if (x->value >= static_cast<unsigned>(kScreenWidth)) {
+            return "Spalte " + x->written + " liegt außerhalb des Bildschirms (0 bis " +
                    std::to_string(kScreenWidth - 1) + ")";
         }
         if (!p.take(",")) {
             return "in GCURSOR fehlt „,“ nach der Spalte, " + p.here();
         }
-        const std::optional<unsigned> y = p.number();
+        const auto y = p.number();
         if (!y) {
             return "in GCURSOR fehlt die Zeile, " + p.here();
         }
-        if (*y >= static_cast<unsigned>(kScreenHeight)) {
-            return "Zeile " + std::to_string(*y) + " liegt außerhalb des Bildschirms (0 bis " +
+        if (y->value >= static_cast<unsigned>(kScreenHeight)) {
+            return "Zeile " + y->written + " liegt außerhalb des Bildschirms (0 bis " +
                    std::to_string(kScreenHeight - 1) + ")";
         }
         if (!p.take(")")) {
             return "in GCURSOR fehlt „)“, " + p.here();
         }
         if (!p.take(":")) {
-            return "nach GCURSOR (" + std::to_string(*x) + "," + std::to_string(*y) +
-                   ") fehlt „:“, " + p.here();
+            return "nach GCURSOR (" + x->written + "," + y->written + ") fehlt „:“, " + p.here();
         }
         p.take(" ");
         if (!p.take("GPRINT ")) {
             return "nach dem Doppelpunkt fehlt „GPRINT “, " + p.here();
         }
-        at.column = static_cast<int>(*x);
-        at.row = static_cast<int>(*y);
+        at.column = static_cast<int>(x->value);
+        at.row = static_cast<int>(y->value);
     } else if (!p.take("GPRINT ")) {
         return "keine Anweisung GPRINT oder GCURSOR, " + p.here();
     }
@@ -143,22 +148,22 @@ std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen,
     }
     Screen drawn = screen;
     while (!p.atEnd()) {
-        const std::optional<unsigned> value = p.number();
+        const auto value = p.number();
         if (!value) {
             return "statt eines Wertes steht " + p.here();
         }
-        if (*value > 255) {
-            return "Wert " + std::to_string(*value) + " ist größer als 255";
+        if (value->value > 255) {
+            return "Wert " + value->written + " ist größer als 255";
         }
         if (!p.take(";")) {
-            return "nach dem Wert " + std::to_string(*value) + " fehlt „;“, " + p.here();
+            return "nach dem Wert " + value->written + " fehlt „;“, " + p.here();
         }
-        drawColumn(drawn, at, *value);
+        drawColumn(drawn, at, value->value);
         ++at.column;  // past the right edge the dots are dropped
     }
     screen = drawn;
     cursor = at;
-    lastNumber = *number;
+    lastNumber = number->value;
     return {};
 }
 

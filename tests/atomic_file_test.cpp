@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "PcxBuilder.h"
 #include "output/AtomicFile.h"
@@ -55,13 +56,24 @@ TEST(AtomicFile, ReplacesKeepingPermissionsAndLinks) {
 TEST(AtomicFile, FailureLeavesNothingBehind) {
     const std::string dir = test::scratchDir("atomic-fail");
     fs::create_directory(dir + "/ordner.bas");
-    for (const std::string& path : {dir + "/ordner.bas", dir + "/fehlt/x.bas"}) {
+    ASSERT_EQ(::mkfifo((dir + "/rohr.bas").c_str(), 0600), 0);
+    fs::create_symlink("fehlt.bas", dir + "/weg.bas");
+    const std::pair<std::string, std::string> cases[] = {
+        {dir + "/ordner.bas", "Is a directory"},
+        {dir + "/fehlt/x.bas", "No such file or directory"},
+        {dir + "/rohr.bas", "keine gewöhnliche Datei"},
+        {dir + "/weg.bas", "No such file or directory"},  // the link is kept, not replaced
+    };
+    for (const auto& [path, why] : cases) {
         SCOPED_TRACE(path);
         const auto failure = writeFileAtomically(path, "10 GPRINT 1;\n");
         ASSERT_TRUE(failure);
         EXPECT_FALSE(failure->empty());
-        EXPECT_EQ(entries(dir), 1u);
+        EXPECT_EQ(*failure, why);
+        EXPECT_EQ(entries(dir), 3u);
         EXPECT_TRUE(fs::is_empty(dir + "/ordner.bas"));
+        EXPECT_TRUE(fs::is_fifo(dir + "/rohr.bas"));
+        EXPECT_TRUE(fs::is_symlink(dir + "/weg.bas"));
     }
 }
 

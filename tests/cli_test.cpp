@@ -124,6 +124,42 @@ TEST(Converter, TableOfCalls) {
          0,
          "--check und --full-width"},
         {"check without file", {"--check"}, Stdin::Null, 2, 0, "DATEI fehlt"},
+        {"check and fit",
+         {"--fit=cover", "--check", badBasic},
+         Stdin::Null,
+         2,
+         0,
+         "--check und --fit gehen nicht zusammen"},
+        {"check and dither",
+         {"--check", "--dither=atkinson", badBasic},
+         Stdin::Null,
+         2,
+         0,
+         "--check und --dither gehen nicht zusammen"},
+        {"check and threshold",
+         {"--check", badBasic, "--threshold=9"},
+         Stdin::Null,
+         2,
+         0,
+         "--check und --threshold gehen nicht zusammen"},
+        {"check and invert",
+         {"--check", "--invert", badBasic},
+         Stdin::Null,
+         2,
+         0,
+         "--check und --invert gehen nicht zusammen"},
+        {"check and write-pcx",
+         {"--check", "--write-pcx=" + dir + "/nie.pcx", badBasic},
+         Stdin::Null,
+         2,
+         0,
+         "--check und --write-pcx gehen nicht zusammen"},
+        {"check with a file named like an option",
+         {"--check", "--", "--invert"},
+         Stdin::Null,
+         1,
+         0,
+         "--invert: Datei kann nicht gelesen werden"},
         {"check a bad line",
          {"--check", badBasic},
          Stdin::Null,
@@ -312,6 +348,26 @@ TEST(Converter, WrittenPcxIsReadAsTheSamePointsByOtherToolsAndByItself) {
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.out, first.out);
     EXPECT_EQ(again.err, "v5 Byte/Z.30\n");
+}
+
+// A PCX that cannot be written whole leaves the earlier file as it was: here no file may
+// grow at all, so the write fails after the file was opened.
+TEST(Converter, AFailedPcxWriteKeepsTheEarlierFile) {
+    const std::string dir = test::scratchDir("cli-pcx-fail");
+    const std::string pcx = dir + "/alt.pcx";
+    test::writeFile(pcx, test::Bytes{'a', 'l', 't'});
+    // Standard error goes through a pipe, which the limit leaves alone.
+    const ProcessResult r = runProcess(
+        {"/bin/sh", "-c",
+         "err=$( (ulimit -f 0; trap '' XFSZ; exec \"$0\" \"$@\") 2>&1 >/dev/null ); s=$?;"
+         " printf '%s\\n' \"$err\" >&2; exit $s",
+         kConvert, "--write-pcx=" + pcx, TAMRILO_EXAMPLES "/tamrilo.pcx"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("alt.pcx: PCX-Datei kann nicht geschrieben werden: File too large"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(test::readText(pcx), "alt");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
 TEST(Converter, AFailedWriteIsNotReportedAsSuccess) {

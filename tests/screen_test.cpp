@@ -180,6 +180,12 @@ TEST(Screen, RejectsAnyOtherTextNamingLineAndReason) {
         {"v5 Byte/Z.30\n10 GPRINT 1;", 1, "keine Zeilennummer"},
         {"0 GPRINT 1;", 1, "Zeilennummer 0 liegt nicht zwischen 1 und 65279"},
         {"65280 GPRINT 1;", 1, "Zeilennummer 65280 liegt nicht zwischen 1 und 65279"},
+        // Numbers far out of range are quoted as written, not as far as they were read.
+        {"99999999 GPRINT 1;", 1, "Zeilennummer 99999999 liegt nicht zwischen 1 und 65279"},
+        {"10 GPRINT 25600000000;", 1, "Wert 25600000000 ist größer als 255"},
+        {"10 GCURSOR (4294967296,7):GPRINT 1;", 1, "Spalte 4294967296 liegt außerhalb"},
+        {"10 GCURSOR (0,1000000):GPRINT 1;", 1, "Zeile 1000000 liegt außerhalb"},
+        {"10 GCURSOR (000,007)", 1, "nach GCURSOR (000,007) fehlt „:“"},
         {"10 GPRINT 1;\n10 GPRINT 2;", 2,
          "Zeilennummer 10 folgt auf 10; die Nummern müssen steigen"},
         {"20 GPRINT 1;\r\n\r\n10 GPRINT 2;", 3, "Zeilennummer 10 folgt auf 20"},
