@@ -1,7 +1,10 @@
 // tamrilo-convert: one picture in, sixteen BASIC lines out (or forty for the whole width),
 // for use in scripts; and a check that shows on a model of the screen what such lines draw.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -92,12 +95,44 @@ const char* systemReason(int errorNumber, const std::string& fallback) {
     return errorNumber != 0 ? std::strerror(errorNumber) : fallback.c_str();
 }
 
+// A pipe or a device (a process substitution, /dev/null) is written to as it stands, as by any
+// Unix tool; a file is replaced whole or not at all.
+std::optional<std::string> writeThrough(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::string(std::strerror(errno));
+    }
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const std::string reason = std::strerror(n < 0 ? errno : EIO);
+            ::close(fd);
+            return reason;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        return std::string(std::strerror(errno));
+    }
+    return std::nullopt;
+}
+
+bool isPipeOrDevice(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 &&
+           (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
 bool writePcxFile(const std::string& path, const tamrilo::ImageStore& store) {
     const std::vector<std::uint8_t> pcx = tamrilo::encodeOneBitPcx(store);
+    const std::string_view bytes(reinterpret_cast<const char*>(pcx.data()), pcx.size());
     // Before the write, so that its reason comes in the user's language.
     std::setlocale(LC_ALL, "");
-    const auto failure = tamrilo::writeFileAtomically(
-        path, std::string_view(reinterpret_cast<const char*>(pcx.data()), pcx.size()));
+    const auto failure = isPipeOrDevice(path) ? writeThrough(path, bytes)
+                                              : tamrilo::writeFileAtomically(path, bytes);
     if (failure) {
         std::fprintf(stderr, "%s: %s: PCX-Datei kann nicht geschrieben werden: %s\n", kProgram,
                      path.c_str(), failure->c_str());

@@ -370,6 +370,29 @@ TEST(Converter, AFailedPcxWriteKeepsTheEarlierFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
+// A pipe or a device is written to as it stands, not replaced by a file.
+TEST(Converter, PcxGoesThroughAPipeOrADevice) {
+    const std::string dir = test::scratchDir("cli-pcx-pipe");
+    const std::string fifo = dir + "/rohr";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const ProcessResult piped =
+        runProcess({"/bin/sh", "-c",
+                    "cat \"$1\" | od -An -tx1 | head -n 1 & \"$0\" --write-pcx=\"$1\" \"$2\""
+                    " >/dev/null; s=$?; wait; exit $s",
+                    kConvert, fifo, TAMRILO_EXAMPLES "/tamrilo.pcx"});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out.substr(0, 12), " 0a 05 01 01") << piped.out;  // a version 5 one-bit PCX
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    const ProcessResult null =
+        runProcess({kConvert, "--write-pcx=/dev/null", TAMRILO_EXAMPLES "/tamrilo.pcx"});
+    EXPECT_EQ(null.exitCode, 0) << null.err;
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
 TEST(Converter, AFailedWriteIsNotReportedAsSuccess) {
     const std::string example = TAMRILO_EXAMPLES "/tamrilo.pcx";
     const std::string bas = TAMRILO_TEST_DATA "/worked-example.bas";
