@@ -137,6 +137,9 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
         return true;
     }
     a.start_decompress(&cinfo);
+    // A progressive or multi-scan file is read whole inside start_decompress: input that
+    // ended there leaves the rows blurred, not missing, so only an end during the rows stops.
+    const bool endedBefore = ctx.endedEarly;
     const std::uint32_t outWidth = cinfo.output_width;
     const int channels = cinfo.output_components;
     ctx.raw.resize(std::size_t{outWidth} * channels);
@@ -162,7 +165,7 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
             }
         }
         ctx.sink->addRow(y, ctx.grey.data(), outWidth);
-        if (ctx.endedEarly) {
+        if (ctx.endedEarly && !endedBefore) {
             break;
         }
     }

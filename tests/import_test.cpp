@@ -162,6 +162,32 @@ TEST(Import, BadAndUnusualFilesImportOrGiveAClearMessage) {
     }
 }
 
+int darkPoints(const ScaledPicture& picture) {
+    ImageStore store;
+    renderOneBit(picture, {Fit::Contain, Dither::Threshold, 128, false}, store);
+    int n = 0;
+    for (const auto& column : store.DPunkt) {
+        n += std::count(std::begin(column), std::end(column), true);
+    }
+    return n;
+}
+
+TEST(Import, CutProgressiveJpegKeepsItsRowsWithAWarning) {
+    // libjpeg reads a progressive file whole before the first row: an end there must not stop
+    // the rows after the first.
+    const ScaledPicture whole =
+        scalePictureFile(pictures() + "/near-progressive.jpg", Fit::Contain);
+    const ScaledPicture cut =
+        scalePictureFile(pictures() + "/bad-cut-progressive.jpg", Fit::Contain);
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    ASSERT_TRUE(cut.ok()) << cut.error;
+    ASSERT_EQ(cut.warnings.size(), 1u);
+    EXPECT_NE(cut.warnings[0].find("Die JPEG-Daten sind nicht vollständig"), std::string::npos)
+        << cut.warnings[0];
+    EXPECT_GE(darkPoints(cut), darkPoints(whole) * 9 / 10);
+    EXPECT_LE(darkPoints(cut), darkPoints(whole) * 11 / 10);
+}
+
 // A black-and-white picture as RGBA points.
 std::vector<std::uint8_t> rgbaOf(std::uint32_t w, std::uint32_t h, auto dark) {
     std::vector<std::uint8_t> out;

@@ -158,6 +158,8 @@ def main():
     crc[29] ^= 0xFF  # IHDR's CRC
     save("bad-crc.png", bytes(crc))
     save("bad-truncated.jpg", read(out, "near-q100.jpg")[:900])
+    progressive = read(out, "near-progressive.jpg")
+    save("bad-cut-progressive.jpg", progressive[: len(progressive) * 6 // 10])
     save("bad-truncated.gif", read(out, "exact.gif")[:400])
     save("bad-zero-width.png", png_of(0, 32))
     save("bad-zero-height.bmp", bmp_header(240, 0))
