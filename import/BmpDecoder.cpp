@@ -72,13 +72,19 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
         }
         ++x;
     };
+    // The row begun is kept before the verdict, so that even a cut in the first row leaves a
+    // picture with a warning.
+    auto endsEarly = [&]() {
+        const std::string reason = "die RLE-Daten enden in Zeile " + std::to_string(n + 1);
+        if (x > 0) {
+            flush();
+        }
+        sink.fail(reason);
+    };
     const bool four = bmp.compression == kRle4;
     while (n < bmp.height) {
         if (data.size() - pos < 2) {
-            sink.fail("die RLE-Daten enden in Zeile " + std::to_string(n + 1));
-            if (x > 0) {
-                flush();
-            }
+            endsEarly();
             return;
         }
         const unsigned count = data[pos];
@@ -110,10 +116,7 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
             // value points given literally, padded to an even number of bytes
             const std::size_t bytes = four ? (value + 1) / 2 : value;
             if (data.size() - pos < bytes) {
-                sink.fail("die RLE-Daten enden in Zeile " + std::to_string(n + 1));
-                if (x > 0) {
-                    flush();
-                }
+                endsEarly();
                 return;
             }
             for (unsigned k = 0; k < value; ++k) {

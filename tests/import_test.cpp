@@ -138,6 +138,8 @@ TEST(Import, BadAndUnusualFilesImportOrGiveAClearMessage) {
         {"bad-crc.png", false, "PNG-Bild kann nicht dekodiert werden: IHDR: CRC error"},
         {"bad-truncated.jpg", true, "Die JPEG-Daten sind nicht vollständig"},
         {"bad-truncated.gif", true, "Die GIF-Daten sind nicht vollständig"},
+        {"bad-truncated-rle.bmp", true,
+         "Die BMP-Daten sind nicht vollständig (die RLE-Daten enden in Zeile 1)"},
         {"bad-zero-width.png", false, "PNG-Bild kann nicht dekodiert werden"},
         {"bad-zero-height.bmp", false, "240 × 0 Punkte groß und damit leer"},
         {"bad-huge.png", false, "1000000 × 1000000 = 1.000.000.000.000 Punkte; erlaubt sind"},

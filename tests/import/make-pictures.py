@@ -160,6 +160,8 @@ def main():
     save("bad-truncated.jpg", read(out, "near-q100.jpg")[:900])
     progressive = read(out, "near-progressive.jpg")
     save("bad-cut-progressive.jpg", progressive[: len(progressive) * 6 // 10])
+    rle = read(out, "exact-rle8.bmp")
+    save("bad-truncated-rle.bmp", rle[: struct.unpack_from("<I", rle, 10)[0] + 20])  # in row 1
     save("bad-truncated.gif", read(out, "exact.gif")[:400])
     save("bad-zero-width.png", png_of(0, 32))
     save("bad-zero-height.bmp", bmp_header(240, 0))
