@@ -122,7 +122,9 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     }
     const PngApi& a = *ctx.png;
     a.set_read_fn(png, &ctx, onRead);
-    a.set_user_limits(png, kMaxImportSide, kMaxImportSide);
+    // libpng's own limits at PNG's largest size: RowSink::start refuses too large a picture
+    // with the import's message, before any row buffer exists.
+    a.set_user_limits(png, 0x7fffffff, 0x7fffffff);
     a.set_chunk_malloc_max(png, 4u << 20);
     a.read_info(png, info);
     png_uint_32 width = 0, height = 0;

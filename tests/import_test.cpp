@@ -143,6 +143,9 @@ TEST(Import, BadAndUnusualFilesImportOrGiveAClearMessage) {
         {"bad-zero-width.png", false, "PNG-Bild kann nicht dekodiert werden"},
         {"bad-zero-height.bmp", false, "240 × 0 Punkte groß und damit leer"},
         {"bad-huge.png", false, "1000000 × 1000000 = 1.000.000.000.000 Punkte; erlaubt sind"},
+        {"bad-wide.png", false,
+         "PNG-Bild wird nicht gelesen: 1000001 × 1 = 1.000.001 Punkte; erlaubt sind höchstens "
+         "1.000.000.000 Punkte und 1.000.000 Punkte je Seite."},
         {"bad-huge.pgm", false, "PGM-Bild wird nicht gelesen"},
         {"bad-huge.gif", false, "GIF-Bild wird nicht gelesen: 65535 × 65535"},
         {"bad-huge.jpg", false, "progressives JPEG von 65000 × 65000 Punkten bräuchte"},
