@@ -1,7 +1,9 @@
 // What every decoder of the import hands its rows to, and the decoders themselves.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -57,6 +59,34 @@ inline float onWhite(float v, unsigned a) {
 }
 
 using Bytes = std::span<const std::uint8_t>;
+
+// A file in memory handed to a library's read callback piece by piece.
+struct MemoryInput {
+    Bytes data;
+    std::size_t pos = 0;
+
+    // Copies up to length bytes to out; the number copied.
+    std::size_t read(void* out, std::size_t length) {
+        const std::size_t n = std::min(length, data.size() - pos);
+        std::memcpy(out, data.data() + pos, n);
+        pos += n;
+        return n;
+    }
+};
+
+// False, with the load failed, when the library a decoder needs could not be bound.
+inline bool libraryReady(const std::string& error, RowSink& sink) {
+    if (!error.empty()) {
+        sink.fail(error);
+    }
+    return error.empty();
+}
+
+// Why a build without a library's headers does not read its format.
+inline std::string notBuilt(const char* format, const char* library) {
+    return std::string(format) + " wird von diesem Build nicht unterstützt (ohne " + library +
+           " übersetzt)";
+}
 
 void decodeNetpbm(Bytes data, RowSink& sink);
 void decodeBmp(Bytes data, RowSink& sink);

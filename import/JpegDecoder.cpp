@@ -34,20 +34,16 @@ struct JpegApi {
 const JpegApi& api() {
     static const JpegApi a = [] {
         JpegApi p{};
-        const SharedLibrary& lib = SharedLibrary::get("libjpeg.so.62");
-        if (!lib.ok()) {
-            p.error = "libjpeg ist nicht installiert (Paket libjpeg62-turbo): " + lib.error();
-            return p;
-        }
-        std::string& e = p.error;
-        (void)(lib.bind(p.std_error, "jpeg_std_error", e) &&
-               lib.bind(p.create_decompress, "jpeg_CreateDecompress", e) &&
-               lib.bind(p.destroy_decompress, "jpeg_destroy_decompress", e) &&
-               lib.bind(p.mem_src, "jpeg_mem_src", e) &&
-               lib.bind(p.read_header, "jpeg_read_header", e) &&
-               lib.bind(p.calc_output_dimensions, "jpeg_calc_output_dimensions", e) &&
-               lib.bind(p.start_decompress, "jpeg_start_decompress", e) &&
-               lib.bind(p.read_scanlines, "jpeg_read_scanlines", e));
+        SharedLibrary lib("libjpeg.so.62", "libjpeg", "libjpeg62-turbo");
+        lib.bind(p.std_error, "jpeg_std_error")
+            .bind(p.create_decompress, "jpeg_CreateDecompress")
+            .bind(p.destroy_decompress, "jpeg_destroy_decompress")
+            .bind(p.mem_src, "jpeg_mem_src")
+            .bind(p.read_header, "jpeg_read_header")
+            .bind(p.calc_output_dimensions, "jpeg_calc_output_dimensions")
+            .bind(p.start_decompress, "jpeg_start_decompress")
+            .bind(p.read_scanlines, "jpeg_read_scanlines");
+        p.error = lib.error();
         return p;
     }();
     return a;
@@ -176,8 +172,7 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
 
 void decodeJpeg(Bytes data, RowSink& sink, Fit fit) {
     const JpegApi& a = api();
-    if (!a.error.empty()) {
-        sink.fail(a.error);
+    if (!libraryReady(a.error, sink)) {
         return;
     }
     Context ctx;
@@ -204,7 +199,7 @@ void decodeJpeg(Bytes data, RowSink& sink, Fit fit) {
 namespace tamrilo {
 
 void decodeJpeg(Bytes, RowSink& sink, Fit) {
-    sink.fail("JPEG wird von diesem Build nicht unterstützt (ohne libjpeg übersetzt)");
+    sink.fail(notBuilt("JPEG", "libjpeg"));
 }
 
 }  // namespace tamrilo
