@@ -58,6 +58,26 @@ inline float onWhite(float v, unsigned a) {
     return a == 255 ? v : 255.0f - (255.0f - v) * static_cast<float>(a) / 255.0f;
 }
 
+// count points of 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) bytes each, as grey on white.
+inline void toGrey(const std::uint8_t* p, std::uint32_t count, int channels, float* out) {
+    for (std::uint32_t k = 0; k < count; ++k, p += channels) {
+        switch (channels) {
+            case 1:
+                out[k] = p[0];
+                break;
+            case 2:
+                out[k] = onWhite(p[0], p[1]);
+                break;
+            case 3:
+                out[k] = lumaOf(p[0], p[1], p[2]);
+                break;
+            default:
+                out[k] = onWhite(lumaOf(p[0], p[1], p[2]), p[3]);
+                break;
+        }
+    }
+}
+
 using Bytes = std::span<const std::uint8_t>;
 
 // A file in memory handed to a library's read callback piece by piece.

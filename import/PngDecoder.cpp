@@ -88,25 +88,6 @@ void onRead(png_structp ptr, png_bytep out, png_size_t length) {
     }
 }
 
-void toGrey(const std::uint8_t* p, std::uint32_t count, int channels, float* out) {
-    for (std::uint32_t k = 0; k < count; ++k, p += channels) {
-        switch (channels) {
-            case 1:
-                out[k] = p[0];
-                break;
-            case 2:
-                out[k] = onWhite(p[0], p[1]);
-                break;
-            case 3:
-                out[k] = lumaOf(p[0], p[1], p[2]);
-                break;
-            default:
-                out[k] = onWhite(lumaOf(p[0], p[1], p[2]), p[3]);
-                break;
-        }
-    }
-}
-
 // Only plain locals here: a longjmp back into this frame skips no destructor.
 bool readPicture(Context& ctx, png_structp png, png_infop info) {
     if (setjmp(ctx.jump) != 0) {
