@@ -11,13 +11,6 @@ namespace tamrilo {
 
 namespace {
 
-std::uint32_t le16(const std::uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
-std::uint32_t le32(const std::uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
 
 // One channel of a bit-field mask, scaled to 0..255.
@@ -143,10 +136,8 @@ void decodeRows(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
         for (std::uint32_t x = 0; x < bmp.width; ++x) {
             switch (bmp.bits) {
                 case 1:
-                    row[x] = bmp.palette[(p[x / 8] >> (7 - x % 8)) & 1];
-                    break;
                 case 4:
-                    row[x] = bmp.palette[(p[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F];
+                    row[x] = bmp.palette[packedIndex(p, x, bmp.bits)];
                     break;
                 case 8:
                     row[x] = bmp.palette[p[x]];

@@ -198,7 +198,7 @@ void decodeNetpbm(Bytes data, RowSink& sink) {
             }
             const std::uint8_t* p = in.here();
             for (std::uint32_t x = 0; x < width; ++x) {
-                row[x] = (p[x / 8] >> (7 - x % 8)) & 1 ? 0.0f : 255.0f;
+                row[x] = packedIndex(p, x, 1) ? 0.0f : 255.0f;
             }
             in.skip(rowBytes);
         } else if (h.kind == '1') {

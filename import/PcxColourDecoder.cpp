@@ -10,10 +10,6 @@ namespace tamrilo {
 
 namespace {
 
-std::uint32_t le16(const std::uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
-
 constexpr std::size_t kHeader = 128;
 
 }  // namespace
@@ -113,13 +109,11 @@ void decodeColourPcx(Bytes data, RowSink& sink) {
                 const float v = lumaOf(p[0], p[bytesPerLine], p[2 * bytesPerLine]);
                 row[x] = planes == 4 ? onWhite(v, p[3 * bytesPerLine]) : v;
             } else if (planes == 1) {
-                const unsigned shift = 8 - bits - (x * bits) % 8;
-                const unsigned index = (line[x * bits / 8] >> shift) & ((1u << bits) - 1);
-                row[x] = palette[index];
+                row[x] = palette[packedIndex(line.data(), x, bits)];
             } else {
                 unsigned index = 0;
                 for (unsigned p = 0; p < planes; ++p) {
-                    index |= ((line[p * bytesPerLine + x / 8] >> (7 - x % 8)) & 1u) << p;
+                    index |= packedIndex(line.data() + p * bytesPerLine, x, 1) << p;
                 }
                 row[x] = palette[index];
             }
