@@ -93,10 +93,10 @@ std::uint64_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
 // The largest reduction that still leaves at least the points the fit puts on the screen.
 unsigned reduction(std::uint32_t width, std::uint32_t height, Fit fit) {
     if (fit == Fit::None) {
-        return 1;
+        return 1;  // the loop below would reduce a 1 × 1 picture
     }
-    const std::int64_t needX = fit == Fit::Stretch ? kWidth : placeColumns(width, height, fit).size;
-    const std::int64_t needY = fit == Fit::Stretch ? kHeight : placeRows(width, height, fit).size;
+    const std::int64_t needX = placeColumns(width, height, fit).size;
+    const std::int64_t needY = placeRows(width, height, fit).size;
     for (unsigned d : {8u, 4u, 2u}) {
         if ((width + d - 1) / d >= needX && (height + d - 1) / d >= needY) {
             return d;
@@ -117,11 +117,12 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
     const std::uint32_t width = cinfo.image_width;
     const std::uint32_t height = cinfo.image_height;
     const bool multiScan = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
-    if (multiScan && coefficientBytes(cinfo) > static_cast<std::uint64_t>(kMaxDecoderMemory)) {
-        ctx.sink->fail(
-            "ein progressives JPEG von " + std::to_string(width) + " × " + std::to_string(height) +
-            " Punkten bräuchte " + std::to_string(coefficientBytes(cinfo) >> 20) +
-            " MiB Speicher, erlaubt sind " + std::to_string(kMaxDecoderMemory >> 20) + " MiB");
+    const std::uint64_t coefficients = multiScan ? coefficientBytes(cinfo) : 0;
+    if (coefficients > static_cast<std::uint64_t>(kMaxDecoderMemory)) {
+        ctx.sink->fail("ein progressives JPEG von " + std::to_string(width) + " × " +
+                       std::to_string(height) + " Punkten bräuchte " +
+                       std::to_string(coefficients >> 20) + " MiB Speicher, erlaubt sind " +
+                       std::to_string(kMaxDecoderMemory >> 20) + " MiB");
         return true;
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;

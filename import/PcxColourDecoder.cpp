@@ -79,18 +79,17 @@ void decodeColourPcx(Bytes data, RowSink& sink) {
     std::size_t pos = kHeader;
     std::uint8_t runValue = 0;
     unsigned runLeft = 0;
-    for (std::uint32_t y = 0; y < height; ++y) {
+    // The next line into line; false when the data end in it.
+    auto readLine = [&]() {
         for (std::size_t k = 0; k < lineBytes;) {
             if (runLeft == 0) {
                 if (pos >= end) {
-                    sink.fail("die Bilddaten enden in Zeile " + std::to_string(y + 1));
-                    return;
+                    return false;
                 }
                 const std::uint8_t b = data[pos++];
                 if ((b & 0xC0) == 0xC0) {
                     if (pos >= end) {
-                        sink.fail("die Bilddaten enden in Zeile " + std::to_string(y + 1));
-                        return;
+                        return false;
                     }
                     runLeft = b & 0x3F;  // may be 0: a run of nothing
                     runValue = data[pos++];
@@ -102,6 +101,13 @@ void decodeColourPcx(Bytes data, RowSink& sink) {
             }
             line[k++] = runValue;
             --runLeft;
+        }
+        return true;
+    };
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (!readLine()) {
+            sink.fail("die Bilddaten enden in Zeile " + std::to_string(y + 1));
+            return;
         }
         for (std::uint32_t x = 0; x < width; ++x) {
             if (rgb) {

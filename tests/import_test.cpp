@@ -193,6 +193,35 @@ TEST(Import, CutProgressiveJpegKeepsItsRowsWithAWarning) {
     EXPECT_LE(darkPoints(cut), darkPoints(whole) * 11 / 10);
 }
 
+TEST(Import, CutNetpbmAndColourPcxNameTheRowTheDataEndIn) {
+    auto text = [](const std::string& t) { return test::Bytes(t.begin(), t.end()); };
+    const struct {
+        const char* name;
+        test::Bytes data;
+        const char* says;
+    } cases[] = {
+        {"plain PBM", text("P1\n4 3\n1 0 1 0\n0 1"), "(die Daten enden in Zeile 2)"},
+        {"plain PGM", text("P2\n2 3\n255\n0 0 0 0\n0"), "(die Daten enden in Zeile 3)"},
+        {"raw PBM", text("P4\n8 3\n") + test::bytes({0x55, 0xAA}), "(die Daten enden in Zeile 3)"},
+        {"raw PGM", text("P5\n2 3\n255\n") + test::bytes({0, 0, 0}),
+         "(die Daten enden in Zeile 2)"},
+        {"PCX, between runs", test::pcxHeader(5, 240, 8) + test::Bytes(960, 0),
+         "(die Bilddaten enden in Zeile 5)"},
+        {"PCX, in a run", test::pcxHeader(5, 240, 8) + test::Bytes(240, 0) + test::bytes({0xC5}),
+         "(die Bilddaten enden in Zeile 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScaledPicture picture = scalePictureBytes(c.data, Fit::Contain);
+        ASSERT_TRUE(picture.ok()) << picture.error;
+        std::string said;
+        for (const std::string& w : picture.warnings) {
+            said += w;
+        }
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+}
+
 // A black-and-white picture as RGBA points.
 std::vector<std::uint8_t> rgbaOf(std::uint32_t w, std::uint32_t h, auto dark) {
     std::vector<std::uint8_t> out;
