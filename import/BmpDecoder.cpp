@@ -11,13 +11,6 @@ namespace tamrilo {
 
 namespace {
 
-std::uint32_t le16(const std::uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
-std::uint32_t le32(const std::uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
 
 // One channel of a bit-field mask, scaled to 0..255.
@@ -72,13 +65,19 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
         }
         ++x;
     };
+    // The row begun is kept before the verdict, so that even a cut in the first row leaves a
+    // picture with a warning.
+    auto endsEarly = [&]() {
+        const std::string reason = "die RLE-Daten enden in Zeile " + std::to_string(n + 1);
+        if (x > 0) {
+            flush();
+        }
+        sink.fail(reason);
+    };
     const bool four = bmp.compression == kRle4;
     while (n < bmp.height) {
         if (data.size() - pos < 2) {
-            sink.fail("die RLE-Daten enden in Zeile " + std::to_string(n + 1));
-            if (x > 0) {
-                flush();
-            }
+            endsEarly();
             return;
         }
         const unsigned count = data[pos];
@@ -110,10 +109,7 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
             // value points given literally, padded to an even number of bytes
             const std::size_t bytes = four ? (value + 1) / 2 : value;
             if (data.size() - pos < bytes) {
-                sink.fail("die RLE-Daten enden in Zeile " + std::to_string(n + 1));
-                if (x > 0) {
-                    flush();
-                }
+                endsEarly();
                 return;
             }
             for (unsigned k = 0; k < value; ++k) {
@@ -140,10 +136,8 @@ void decodeRows(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
         for (std::uint32_t x = 0; x < bmp.width; ++x) {
             switch (bmp.bits) {
                 case 1:
-                    row[x] = bmp.palette[(p[x / 8] >> (7 - x % 8)) & 1];
-                    break;
                 case 4:
-                    row[x] = bmp.palette[(p[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F];
+                    row[x] = bmp.palette[packedIndex(p, x, bmp.bits)];
                     break;
                 case 8:
                     row[x] = bmp.palette[p[x]];

@@ -42,8 +42,7 @@ bool knownBmpHeader(Bytes head) {
     if (head.size() < 18) {
         return false;
     }
-    const std::uint32_t size =
-        head[14] | head[15] << 8 | head[16] << 16 | static_cast<std::uint32_t>(head[17]) << 24;
+    const std::uint32_t size = le32(&head[14]);
     return size == 12 || size == 16 || size == 40 || size == 52 || size == 56 || size == 64 ||
            size == 108 || size == 124;
 }

@@ -1,7 +1,9 @@
 // What every decoder of the import hands its rows to, and the decoders themselves.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -56,7 +58,69 @@ inline float onWhite(float v, unsigned a) {
     return a == 255 ? v : 255.0f - (255.0f - v) * static_cast<float>(a) / 255.0f;
 }
 
+// count points of 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) bytes each, as grey on white.
+inline void toGrey(const std::uint8_t* p, std::uint32_t count, int channels, float* out) {
+    for (std::uint32_t k = 0; k < count; ++k, p += channels) {
+        switch (channels) {
+            case 1:
+                out[k] = p[0];
+                break;
+            case 2:
+                out[k] = onWhite(p[0], p[1]);
+                break;
+            case 3:
+                out[k] = lumaOf(p[0], p[1], p[2]);
+                break;
+            default:
+                out[k] = onWhite(lumaOf(p[0], p[1], p[2]), p[3]);
+                break;
+        }
+    }
+}
+
 using Bytes = std::span<const std::uint8_t>;
+
+// Little-endian numbers of the BMP and PCX headers.
+inline std::uint32_t le16(const std::uint8_t* p) {
+    return p[0] | p[1] << 8;
+}
+inline std::uint32_t le32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Point x of a row packed at bits (1, 2 or 4) each, the first in the highest bits of a byte.
+inline unsigned packedIndex(const std::uint8_t* row, std::uint32_t x, unsigned bits) {
+    const std::uint64_t at = std::uint64_t{x} * bits;
+    return (row[at / 8] >> (8 - bits - at % 8)) & ((1u << bits) - 1);
+}
+
+// A file in memory handed to a library's read callback piece by piece.
+struct MemoryInput {
+    Bytes data;
+    std::size_t pos = 0;
+
+    // Copies up to length bytes to out; the number copied.
+    std::size_t read(void* out, std::size_t length) {
+        const std::size_t n = std::min(length, data.size() - pos);
+        std::memcpy(out, data.data() + pos, n);
+        pos += n;
+        return n;
+    }
+};
+
+// False, with the load failed, when the library a decoder needs could not be bound.
+inline bool libraryReady(const std::string& error, RowSink& sink) {
+    if (!error.empty()) {
+        sink.fail(error);
+    }
+    return error.empty();
+}
+
+// Why a build without a library's headers does not read its format.
+inline std::string notBuilt(const char* format, const char* library) {
+    return std::string(format) + " wird von diesem Build nicht unterstützt (ohne " + library +
+           " übersetzt)";
+}
 
 void decodeNetpbm(Bytes data, RowSink& sink);
 void decodeBmp(Bytes data, RowSink& sink);

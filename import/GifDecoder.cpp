@@ -6,7 +6,6 @@
 
 #include <gif_lib.h>
 
-#include <cstring>
 #include <vector>
 
 #include "import/ImageLibraries.h"
@@ -30,36 +29,24 @@ struct GifApi {
 const GifApi& api() {
     static const GifApi a = [] {
         GifApi p{};
-        const SharedLibrary& lib = SharedLibrary::get("libgif.so.7");
-        if (!lib.ok()) {
-            p.error = "giflib ist nicht installiert (Paket libgif7): " + lib.error();
-            return p;
-        }
-        std::string& e = p.error;
-        (void)(lib.bind(p.open, "DGifOpen", e) && lib.bind(p.close, "DGifCloseFile", e) &&
-               lib.bind(p.getRecordType, "DGifGetRecordType", e) &&
-               lib.bind(p.getImageDesc, "DGifGetImageDesc", e) &&
-               lib.bind(p.getLine, "DGifGetLine", e) &&
-               lib.bind(p.getExtension, "DGifGetExtension", e) &&
-               lib.bind(p.getExtensionNext, "DGifGetExtensionNext", e) &&
-               lib.bind(p.errorString, "GifErrorString", e));
+        SharedLibrary lib("libgif.so.7", "giflib", "libgif7");
+        lib.bind(p.open, "DGifOpen")
+            .bind(p.close, "DGifCloseFile")
+            .bind(p.getRecordType, "DGifGetRecordType")
+            .bind(p.getImageDesc, "DGifGetImageDesc")
+            .bind(p.getLine, "DGifGetLine")
+            .bind(p.getExtension, "DGifGetExtension")
+            .bind(p.getExtensionNext, "DGifGetExtensionNext")
+            .bind(p.errorString, "GifErrorString");
+        p.error = lib.error();
         return p;
     }();
     return a;
 }
 
-struct Source {
-    Bytes data;
-    std::size_t pos = 0;
-};
-
 int onRead(GifFileType* gif, GifByteType* out, int length) {
-    auto* src = static_cast<Source*>(gif->UserData);
-    const std::size_t n =
-        std::min<std::size_t>(static_cast<std::size_t>(length), src->data.size() - src->pos);
-    std::memcpy(out, src->data.data() + src->pos, n);
-    src->pos += n;
-    return static_cast<int>(n);
+    return static_cast<int>(
+        static_cast<MemoryInput*>(gif->UserData)->read(out, static_cast<std::size_t>(length)));
 }
 
 std::string reasonOf(const GifApi& a, int code) {
@@ -163,11 +150,10 @@ void readFirstFrame(const GifApi& a, GifFileType* gif, RowSink& sink) {
 
 void decodeGif(Bytes data, RowSink& sink) {
     const GifApi& a = api();
-    if (!a.error.empty()) {
-        sink.fail(a.error);
+    if (!libraryReady(a.error, sink)) {
         return;
     }
-    Source src{data, 0};
+    MemoryInput src{data};
     int error = 0;
     GifFileType* gif = a.open(&src, onRead, &error);
     if (gif == nullptr) {
@@ -185,7 +171,7 @@ void decodeGif(Bytes data, RowSink& sink) {
 namespace tamrilo {
 
 void decodeGif(Bytes, RowSink& sink) {
-    sink.fail("GIF wird von diesem Build nicht unterstützt (ohne giflib übersetzt)");
+    sink.fail(notBuilt("GIF", "giflib"));
 }
 
 }  // namespace tamrilo

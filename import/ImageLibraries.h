@@ -6,26 +6,30 @@
 
 namespace tamrilo {
 
+// One library's functions, bound by name. Open each library once, from a function-local
+// static; it stays loaded for the rest of the process.
 class SharedLibrary {
   public:
-    // Loads the library by its soname once per process; it stays loaded.
-    static const SharedLibrary& get(const char* soname);
+    // name and package go into the message when the library is missing.
+    SharedLibrary(const char* soname, const char* name, const char* package);
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-    bool ok() const { return handle_ != nullptr; }
-    const std::string& error() const { return error_; }
-
-    // Fills fn with the named function; false (and error set) when it is missing.
+    // Fills fn with the named function. After the first failure nothing more is bound, and
+    // error() says what was missing.
     template <class Fn>
-    bool bind(Fn& fn, const char* name, std::string& error) const {
-        fn = reinterpret_cast<Fn>(symbol(name));
-        if (fn == nullptr) {
-            error = std::string("Funktion ") + name + " fehlt in " + soname_;
+    SharedLibrary& bind(Fn& fn, const char* symbolName) {
+        fn = error_.empty() ? reinterpret_cast<Fn>(symbol(symbolName)) : nullptr;
+        if (fn == nullptr && error_.empty()) {
+            error_ = std::string("Funktion ") + symbolName + " fehlt in " + soname_;
         }
-        return fn != nullptr;
+        return *this;
     }
 
+    // Empty while the library and every function bound so far are there.
+    const std::string& error() const { return error_; }
+
   private:
-    explicit SharedLibrary(const char* soname);
     void* symbol(const char* name) const;
 
     std::string soname_;

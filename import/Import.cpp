@@ -141,10 +141,7 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
         } else {
             std::vector<float> row(width);
             for (std::uint32_t y = 0; y < height; ++y) {
-                const std::uint8_t* p = rgba.data() + std::size_t{4} * width * y;
-                for (std::uint32_t x = 0; x < width; ++x, p += 4) {
-                    row[x] = onWhite(lumaOf(p[0], p[1], p[2]), p[3]);
-                }
+                toGrey(rgba.data() + std::size_t{4} * width * y, width, 4, row.data());
                 sink.addRow(y, row.data(), width);
             }
         }

@@ -34,20 +34,16 @@ struct JpegApi {
 const JpegApi& api() {
     static const JpegApi a = [] {
         JpegApi p{};
-        const SharedLibrary& lib = SharedLibrary::get("libjpeg.so.62");
-        if (!lib.ok()) {
-            p.error = "libjpeg ist nicht installiert (Paket libjpeg62-turbo): " + lib.error();
-            return p;
-        }
-        std::string& e = p.error;
-        (void)(lib.bind(p.std_error, "jpeg_std_error", e) &&
-               lib.bind(p.create_decompress, "jpeg_CreateDecompress", e) &&
-               lib.bind(p.destroy_decompress, "jpeg_destroy_decompress", e) &&
-               lib.bind(p.mem_src, "jpeg_mem_src", e) &&
-               lib.bind(p.read_header, "jpeg_read_header", e) &&
-               lib.bind(p.calc_output_dimensions, "jpeg_calc_output_dimensions", e) &&
-               lib.bind(p.start_decompress, "jpeg_start_decompress", e) &&
-               lib.bind(p.read_scanlines, "jpeg_read_scanlines", e));
+        SharedLibrary lib("libjpeg.so.62", "libjpeg", "libjpeg62-turbo");
+        lib.bind(p.std_error, "jpeg_std_error")
+            .bind(p.create_decompress, "jpeg_CreateDecompress")
+            .bind(p.destroy_decompress, "jpeg_destroy_decompress")
+            .bind(p.mem_src, "jpeg_mem_src")
+            .bind(p.read_header, "jpeg_read_header")
+            .bind(p.calc_output_dimensions, "jpeg_calc_output_dimensions")
+            .bind(p.start_decompress, "jpeg_start_decompress")
+            .bind(p.read_scanlines, "jpeg_read_scanlines");
+        p.error = lib.error();
         return p;
     }();
     return a;
@@ -97,10 +93,10 @@ std::uint64_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
 // The largest reduction that still leaves at least the points the fit puts on the screen.
 unsigned reduction(std::uint32_t width, std::uint32_t height, Fit fit) {
     if (fit == Fit::None) {
-        return 1;
+        return 1;  // the loop below would reduce a 1 × 1 picture
     }
-    const std::int64_t needX = fit == Fit::Stretch ? kWidth : placeColumns(width, height, fit).size;
-    const std::int64_t needY = fit == Fit::Stretch ? kHeight : placeRows(width, height, fit).size;
+    const std::int64_t needX = placeColumns(width, height, fit).size;
+    const std::int64_t needY = placeRows(width, height, fit).size;
     for (unsigned d : {8u, 4u, 2u}) {
         if ((width + d - 1) / d >= needX && (height + d - 1) / d >= needY) {
             return d;
@@ -121,11 +117,12 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
     const std::uint32_t width = cinfo.image_width;
     const std::uint32_t height = cinfo.image_height;
     const bool multiScan = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
-    if (multiScan && coefficientBytes(cinfo) > static_cast<std::uint64_t>(kMaxDecoderMemory)) {
-        ctx.sink->fail(
-            "ein progressives JPEG von " + std::to_string(width) + " × " + std::to_string(height) +
-            " Punkten bräuchte " + std::to_string(coefficientBytes(cinfo) >> 20) +
-            " MiB Speicher, erlaubt sind " + std::to_string(kMaxDecoderMemory >> 20) + " MiB");
+    const std::uint64_t coefficients = multiScan ? coefficientBytes(cinfo) : 0;
+    if (coefficients > static_cast<std::uint64_t>(kMaxDecoderMemory)) {
+        ctx.sink->fail("ein progressives JPEG von " + std::to_string(width) + " × " +
+                       std::to_string(height) + " Punkten bräuchte " +
+                       std::to_string(coefficients >> 20) + " MiB Speicher, erlaubt sind " +
+                       std::to_string(kMaxDecoderMemory >> 20) + " MiB");
         return true;
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -137,6 +134,9 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
         return true;
     }
     a.start_decompress(&cinfo);
+    // A progressive or multi-scan file is read whole inside start_decompress: input that
+    // ended there leaves the rows blurred, not missing, so only an end during the rows stops.
+    const bool endedBefore = ctx.endedEarly;
     const std::uint32_t outWidth = cinfo.output_width;
     const int channels = cinfo.output_components;
     ctx.raw.resize(std::size_t{outWidth} * channels);
@@ -162,7 +162,7 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
             }
         }
         ctx.sink->addRow(y, ctx.grey.data(), outWidth);
-        if (ctx.endedEarly) {
+        if (ctx.endedEarly && !endedBefore) {
             break;
         }
     }
@@ -173,8 +173,7 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
 
 void decodeJpeg(Bytes data, RowSink& sink, Fit fit) {
     const JpegApi& a = api();
-    if (!a.error.empty()) {
-        sink.fail(a.error);
+    if (!libraryReady(a.error, sink)) {
         return;
     }
     Context ctx;
@@ -201,7 +200,7 @@ void decodeJpeg(Bytes data, RowSink& sink, Fit fit) {
 namespace tamrilo {
 
 void decodeJpeg(Bytes, RowSink& sink, Fit) {
-    sink.fail("JPEG wird von diesem Build nicht unterstützt (ohne libjpeg übersetzt)");
+    sink.fail(notBuilt("JPEG", "libjpeg"));
 }
 
 }  // namespace tamrilo

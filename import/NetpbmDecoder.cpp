@@ -181,32 +181,30 @@ void decodeNetpbm(Bytes data, RowSink& sink) {
         sink.fail(reason);
         return;
     }
-    if (h.width > kMaxNumber || h.height > kMaxNumber ||
-        !sink.start(static_cast<std::uint32_t>(h.width), static_cast<std::uint32_t>(h.height))) {
+    if (!sink.start(static_cast<std::uint32_t>(h.width), static_cast<std::uint32_t>(h.height))) {
         return;
     }
     const auto width = static_cast<std::uint32_t>(h.width);
     std::vector<float> row(width);
     const bool plain = h.kind <= '3';
     const std::size_t sampleBytes = h.maxval > 255 ? 2 : 1;
-    for (std::uint32_t y = 0; y < h.height; ++y) {
+    // The next row into row; false when the data end in it.
+    auto readRow = [&]() {
         if (h.kind == '4') {
             const std::size_t rowBytes = (std::size_t{width} + 7) / 8;
             if (in.left() < rowBytes) {
-                sink.fail("die Daten enden in Zeile " + std::to_string(y + 1));
-                return;
+                return false;
             }
             const std::uint8_t* p = in.here();
             for (std::uint32_t x = 0; x < width; ++x) {
-                row[x] = (p[x / 8] >> (7 - x % 8)) & 1 ? 0.0f : 255.0f;
+                row[x] = packedIndex(p, x, 1) ? 0.0f : 255.0f;
             }
             in.skip(rowBytes);
         } else if (h.kind == '1') {
             for (std::uint32_t x = 0; x < width; ++x) {
                 unsigned b = 0;
                 if (!in.bit(b)) {
-                    sink.fail("die Daten enden in Zeile " + std::to_string(y + 1));
-                    return;
+                    return false;
                 }
                 row[x] = b ? 0.0f : 255.0f;
             }
@@ -216,8 +214,7 @@ void decodeNetpbm(Bytes data, RowSink& sink) {
                 for (std::uint64_t c = 0; c < h.depth; ++c) {
                     std::uint64_t v = 0;
                     if (!in.number(v, 65535)) {
-                        sink.fail("die Daten enden in Zeile " + std::to_string(y + 1));
-                        return;
+                        return false;
                     }
                     s[c] = static_cast<unsigned>(v);
                 }
@@ -226,8 +223,7 @@ void decodeNetpbm(Bytes data, RowSink& sink) {
         } else {
             const std::size_t rowBytes = std::size_t{width} * h.depth * sampleBytes;
             if (in.left() < rowBytes) {
-                sink.fail("die Daten enden in Zeile " + std::to_string(y + 1));
-                return;
+                return false;
             }
             const std::uint8_t* p = in.here();
             for (std::uint32_t x = 0; x < width; ++x) {
@@ -239,6 +235,13 @@ void decodeNetpbm(Bytes data, RowSink& sink) {
                 row[x] = greyOf(h, s);
             }
             in.skip(rowBytes);
+        }
+        return true;
+    };
+    for (std::uint32_t y = 0; y < h.height; ++y) {
+        if (!readRow()) {
+            sink.fail("die Daten enden in Zeile " + std::to_string(y + 1));
+            return;
         }
         sink.addRow(y, row.data(), width);
     }

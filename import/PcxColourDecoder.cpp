@@ -10,10 +10,6 @@ namespace tamrilo {
 
 namespace {
 
-std::uint32_t le16(const std::uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
-
 constexpr std::size_t kHeader = 128;
 
 }  // namespace
@@ -83,18 +79,17 @@ void decodeColourPcx(Bytes data, RowSink& sink) {
     std::size_t pos = kHeader;
     std::uint8_t runValue = 0;
     unsigned runLeft = 0;
-    for (std::uint32_t y = 0; y < height; ++y) {
+    // The next line into line; false when the data end in it.
+    auto readLine = [&]() {
         for (std::size_t k = 0; k < lineBytes;) {
             if (runLeft == 0) {
                 if (pos >= end) {
-                    sink.fail("die Bilddaten enden in Zeile " + std::to_string(y + 1));
-                    return;
+                    return false;
                 }
                 const std::uint8_t b = data[pos++];
                 if ((b & 0xC0) == 0xC0) {
                     if (pos >= end) {
-                        sink.fail("die Bilddaten enden in Zeile " + std::to_string(y + 1));
-                        return;
+                        return false;
                     }
                     runLeft = b & 0x3F;  // may be 0: a run of nothing
                     runValue = data[pos++];
@@ -107,19 +102,24 @@ void decodeColourPcx(Bytes data, RowSink& sink) {
             line[k++] = runValue;
             --runLeft;
         }
+        return true;
+    };
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (!readLine()) {
+            sink.fail("die Bilddaten enden in Zeile " + std::to_string(y + 1));
+            return;
+        }
         for (std::uint32_t x = 0; x < width; ++x) {
             if (rgb) {
                 const std::uint8_t* p = line.data() + x;
                 const float v = lumaOf(p[0], p[bytesPerLine], p[2 * bytesPerLine]);
                 row[x] = planes == 4 ? onWhite(v, p[3 * bytesPerLine]) : v;
             } else if (planes == 1) {
-                const unsigned shift = 8 - bits - (x * bits) % 8;
-                const unsigned index = (line[x * bits / 8] >> shift) & ((1u << bits) - 1);
-                row[x] = palette[index];
+                row[x] = palette[packedIndex(line.data(), x, bits)];
             } else {
                 unsigned index = 0;
                 for (unsigned p = 0; p < planes; ++p) {
-                    index |= ((line[p * bytesPerLine + x / 8] >> (7 - x % 8)) & 1u) << p;
+                    index |= packedIndex(line.data() + p * bytesPerLine, x, 1) << p;
                 }
                 row[x] = palette[index];
             }

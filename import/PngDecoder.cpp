@@ -7,7 +7,6 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstring>
 #include <vector>
 
 #include "import/ImageLibraries.h"
@@ -39,28 +38,24 @@ struct PngApi {
 const PngApi& api() {
     static const PngApi a = [] {
         PngApi p{};
-        const SharedLibrary& lib = SharedLibrary::get("libpng16.so.16");
-        if (!lib.ok()) {
-            p.error = "libpng ist nicht installiert (Paket libpng16-16): " + lib.error();
-            return p;
-        }
-        std::string& e = p.error;
-        (void)(lib.bind(p.create_read_struct, "png_create_read_struct", e) &&
-               lib.bind(p.create_info_struct, "png_create_info_struct", e) &&
-               lib.bind(p.destroy_read_struct, "png_destroy_read_struct", e) &&
-               lib.bind(p.set_read_fn, "png_set_read_fn", e) &&
-               lib.bind(p.get_io_ptr, "png_get_io_ptr", e) &&
-               lib.bind(p.get_error_ptr, "png_get_error_ptr", e) &&
-               lib.bind(p.set_user_limits, "png_set_user_limits", e) &&
-               lib.bind(p.set_chunk_malloc_max, "png_set_chunk_malloc_max", e) &&
-               lib.bind(p.read_info, "png_read_info", e) &&
-               lib.bind(p.get_IHDR, "png_get_IHDR", e) &&
-               lib.bind(p.set_expand, "png_set_expand", e) &&
-               lib.bind(p.set_strip_16, "png_set_strip_16", e) &&
-               lib.bind(p.read_update_info, "png_read_update_info", e) &&
-               lib.bind(p.get_rowbytes, "png_get_rowbytes", e) &&
-               lib.bind(p.get_channels, "png_get_channels", e) &&
-               lib.bind(p.read_row, "png_read_row", e));
+        SharedLibrary lib("libpng16.so.16", "libpng", "libpng16-16");
+        lib.bind(p.create_read_struct, "png_create_read_struct")
+            .bind(p.create_info_struct, "png_create_info_struct")
+            .bind(p.destroy_read_struct, "png_destroy_read_struct")
+            .bind(p.set_read_fn, "png_set_read_fn")
+            .bind(p.get_io_ptr, "png_get_io_ptr")
+            .bind(p.get_error_ptr, "png_get_error_ptr")
+            .bind(p.set_user_limits, "png_set_user_limits")
+            .bind(p.set_chunk_malloc_max, "png_set_chunk_malloc_max")
+            .bind(p.read_info, "png_read_info")
+            .bind(p.get_IHDR, "png_get_IHDR")
+            .bind(p.set_expand, "png_set_expand")
+            .bind(p.set_strip_16, "png_set_strip_16")
+            .bind(p.read_update_info, "png_read_update_info")
+            .bind(p.get_rowbytes, "png_get_rowbytes")
+            .bind(p.get_channels, "png_get_channels")
+            .bind(p.read_row, "png_read_row");
+        p.error = lib.error();
         return p;
     }();
     return a;
@@ -69,8 +64,7 @@ const PngApi& api() {
 // Everything the decoding touches lives here, outside the frame that setjmp guards.
 struct Context {
     const PngApi* png = nullptr;
-    Bytes data;
-    std::size_t pos = 0;
+    MemoryInput input;
     RowSink* sink = nullptr;
     std::jmp_buf jump;
     std::string reason;
@@ -88,30 +82,9 @@ void onWarning(png_structp, png_const_charp) {}
 
 void onRead(png_structp ptr, png_bytep out, png_size_t length) {
     auto* ctx = static_cast<Context*>(api().get_io_ptr(ptr));
-    if (ctx->data.size() - ctx->pos < length) {
+    if (ctx->input.read(out, length) < length) {
         ctx->reason = "die Datei endet vorzeitig";
         std::longjmp(ctx->jump, 1);
-    }
-    std::memcpy(out, ctx->data.data() + ctx->pos, length);
-    ctx->pos += length;
-}
-
-void toGrey(const std::uint8_t* p, std::uint32_t count, int channels, float* out) {
-    for (std::uint32_t k = 0; k < count; ++k, p += channels) {
-        switch (channels) {
-            case 1:
-                out[k] = p[0];
-                break;
-            case 2:
-                out[k] = onWhite(p[0], p[1]);
-                break;
-            case 3:
-                out[k] = lumaOf(p[0], p[1], p[2]);
-                break;
-            default:
-                out[k] = onWhite(lumaOf(p[0], p[1], p[2]), p[3]);
-                break;
-        }
     }
 }
 
@@ -122,7 +95,9 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     }
     const PngApi& a = *ctx.png;
     a.set_read_fn(png, &ctx, onRead);
-    a.set_user_limits(png, kMaxImportSide, kMaxImportSide);
+    // libpng's own limits at PNG's largest size: RowSink::start refuses too large a picture
+    // with the import's message, before any row buffer exists.
+    a.set_user_limits(png, 0x7fffffff, 0x7fffffff);
     a.set_chunk_malloc_max(png, 4u << 20);
     a.read_info(png, info);
     png_uint_32 width = 0, height = 0;
@@ -164,13 +139,12 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
 
 void decodePng(Bytes data, RowSink& sink) {
     const PngApi& a = api();
-    if (!a.error.empty()) {
-        sink.fail(a.error);
+    if (!libraryReady(a.error, sink)) {
         return;
     }
     Context ctx;
     ctx.png = &a;
-    ctx.data = data;
+    ctx.input.data = data;
     ctx.sink = &sink;
     png_structp png = a.create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, onError, onWarning);
     png_infop info = png != nullptr ? a.create_info_struct(png) : nullptr;
@@ -189,7 +163,7 @@ void decodePng(Bytes data, RowSink& sink) {
 namespace tamrilo {
 
 void decodePng(Bytes, RowSink& sink) {
-    sink.fail("PNG wird von diesem Build nicht unterstützt (ohne libpng übersetzt)");
+    sink.fail(notBuilt("PNG", "libpng"));
 }
 
 }  // namespace tamrilo

@@ -138,9 +138,14 @@ TEST(Import, BadAndUnusualFilesImportOrGiveAClearMessage) {
         {"bad-crc.png", false, "PNG-Bild kann nicht dekodiert werden: IHDR: CRC error"},
         {"bad-truncated.jpg", true, "Die JPEG-Daten sind nicht vollständig"},
         {"bad-truncated.gif", true, "Die GIF-Daten sind nicht vollständig"},
+        {"bad-truncated-rle.bmp", true,
+         "Die BMP-Daten sind nicht vollständig (die RLE-Daten enden in Zeile 1)"},
         {"bad-zero-width.png", false, "PNG-Bild kann nicht dekodiert werden"},
         {"bad-zero-height.bmp", false, "240 × 0 Punkte groß und damit leer"},
         {"bad-huge.png", false, "1000000 × 1000000 = 1.000.000.000.000 Punkte; erlaubt sind"},
+        {"bad-wide.png", false,
+         "PNG-Bild wird nicht gelesen: 1000001 × 1 = 1.000.001 Punkte; erlaubt sind höchstens "
+         "1.000.000.000 Punkte und 1.000.000 Punkte je Seite."},
         {"bad-huge.pgm", false, "PGM-Bild wird nicht gelesen"},
         {"bad-huge.gif", false, "GIF-Bild wird nicht gelesen: 65535 × 65535"},
         {"bad-huge.jpg", false, "progressives JPEG von 65000 × 65000 Punkten bräuchte"},
@@ -159,6 +164,61 @@ TEST(Import, BadAndUnusualFilesImportOrGiveAClearMessage) {
         for (float v : picture.grey) {
             ASSERT_TRUE(v >= 0.0f && v <= 255.0f);
         }
+    }
+}
+
+int darkPoints(const ScaledPicture& picture) {
+    ImageStore store;
+    renderOneBit(picture, {Fit::Contain, Dither::Threshold, 128, false}, store);
+    int n = 0;
+    for (const auto& column : store.DPunkt) {
+        n += std::count(std::begin(column), std::end(column), true);
+    }
+    return n;
+}
+
+TEST(Import, CutProgressiveJpegKeepsItsRowsWithAWarning) {
+    // libjpeg reads a progressive file whole before the first row: an end there must not stop
+    // the rows after the first.
+    const ScaledPicture whole =
+        scalePictureFile(pictures() + "/near-progressive.jpg", Fit::Contain);
+    const ScaledPicture cut =
+        scalePictureFile(pictures() + "/bad-cut-progressive.jpg", Fit::Contain);
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    ASSERT_TRUE(cut.ok()) << cut.error;
+    ASSERT_EQ(cut.warnings.size(), 1u);
+    EXPECT_NE(cut.warnings[0].find("Die JPEG-Daten sind nicht vollständig"), std::string::npos)
+        << cut.warnings[0];
+    EXPECT_GE(darkPoints(cut), darkPoints(whole) * 9 / 10);
+    EXPECT_LE(darkPoints(cut), darkPoints(whole) * 11 / 10);
+}
+
+TEST(Import, CutNetpbmAndColourPcxNameTheRowTheDataEndIn) {
+    auto text = [](const std::string& t) { return test::Bytes(t.begin(), t.end()); };
+    const struct {
+        const char* name;
+        test::Bytes data;
+        const char* says;
+    } cases[] = {
+        {"plain PBM", text("P1\n4 3\n1 0 1 0\n0 1"), "(die Daten enden in Zeile 2)"},
+        {"plain PGM", text("P2\n2 3\n255\n0 0 0 0\n0"), "(die Daten enden in Zeile 3)"},
+        {"raw PBM", text("P4\n8 3\n") + test::bytes({0x55, 0xAA}), "(die Daten enden in Zeile 3)"},
+        {"raw PGM", text("P5\n2 3\n255\n") + test::bytes({0, 0, 0}),
+         "(die Daten enden in Zeile 2)"},
+        {"PCX, between runs", test::pcxHeader(5, 240, 8) + test::Bytes(960, 0),
+         "(die Bilddaten enden in Zeile 5)"},
+        {"PCX, in a run", test::pcxHeader(5, 240, 8) + test::Bytes(240, 0) + test::bytes({0xC5}),
+         "(die Bilddaten enden in Zeile 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScaledPicture picture = scalePictureBytes(c.data, Fit::Contain);
+        ASSERT_TRUE(picture.ok()) << picture.error;
+        std::string said;
+        for (const std::string& w : picture.warnings) {
+            said += w;
+        }
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
     }
 }
 

@@ -158,12 +158,17 @@ def main():
     crc[29] ^= 0xFF  # IHDR's CRC
     save("bad-crc.png", bytes(crc))
     save("bad-truncated.jpg", read(out, "near-q100.jpg")[:900])
+    progressive = read(out, "near-progressive.jpg")
+    save("bad-cut-progressive.jpg", progressive[: len(progressive) * 6 // 10])
+    rle = read(out, "exact-rle8.bmp")
+    save("bad-truncated-rle.bmp", rle[: struct.unpack_from("<I", rle, 10)[0] + 20])  # in row 1
     save("bad-truncated.gif", read(out, "exact.gif")[:400])
     save("bad-zero-width.png", png_of(0, 32))
     save("bad-zero-height.bmp", bmp_header(240, 0))
     pil("odd-1x1.png", Image.new("L", (1, 1), 0), "PNG")
     pil("odd-65535x1.png", Image.new("L", (65535, 1), 0), "PNG")
     save("bad-huge.png", png_of(1000000, 1000000))
+    save("bad-wide.png", png_of(1000001, 1))
     save("bad-huge.pgm", b"P5\n4000000000 4000000000\n255\n" + b"\0" * 100)
     save("bad-huge.gif", b"GIF89a" + struct.pack("<HHBBB", 65535, 65535, 0, 0, 0) + b"\x2c"
          + struct.pack("<HHHHB", 0, 0, 65535, 65535, 0) + b"\x08\x02\x4c\x01\x00\x3b")
