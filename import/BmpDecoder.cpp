@@ -67,8 +67,7 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
     };
     // The row begun is kept before the verdict, so that even a cut in the first row leaves a
     // picture with a warning.
-    auto endsEarly = [&]() {
-        const std::string reason = "die RLE-Daten enden in Zeile " + std::to_string(n + 1);
+    auto endsEarly = [&](std::string reason) {
         if (x > 0) {
             flush();
         }
@@ -77,7 +76,7 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
     const bool four = bmp.compression == kRle4;
     while (n < bmp.height) {
         if (data.size() - pos < 2) {
-            endsEarly();
+            endsEarly("die RLE-Daten enden in Zeile " + std::to_string(n + 1));
             return;
         }
         const unsigned count = data[pos];
@@ -93,7 +92,7 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
             break;
         } else if (value == 2) {
             if (data.size() - pos < 2) {
-                sink.fail("ein Sprung ist abgeschnitten");
+                endsEarly("ein Sprung ist abgeschnitten");
                 return;
             }
             const unsigned dx = data[pos];
@@ -109,7 +108,7 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
             // value points given literally, padded to an even number of bytes
             const std::size_t bytes = four ? (value + 1) / 2 : value;
             if (data.size() - pos < bytes) {
-                endsEarly();
+                endsEarly("die RLE-Daten enden in Zeile " + std::to_string(n + 1));
                 return;
             }
             for (unsigned k = 0; k < value; ++k) {
