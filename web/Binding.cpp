@@ -1,6 +1,7 @@
 // The web page's entry points into the core: plain C functions over byte buffers, so that
 // the page's script only moves bytes in and pixels and text out.
 #include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -224,9 +225,12 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* tw_rgba_input(std::uint32_t width, std::uint3
         p.message = scaleRgba({}, width, height, p.format, Fit::Contain).error;
         return nullptr;
     }
-    const std::size_t size = std::size_t{4} * width * height;
-    // malloc answers null when the heap cannot grow; operator new would abort instead.
-    void* probe = std::malloc(size);
+    // Computed wide: up to 4 GB, more than the module's heap may ever grow to.
+    const std::uint64_t bytes = std::uint64_t{4} * width * height;
+    const std::size_t size = static_cast<std::size_t>(bytes);
+    // malloc answers null when the heap cannot grow; operator new would abort instead. A size
+    // beyond the heap's maximum is not even tried: malloc takes it for a negative step.
+    void* probe = bytes <= emscripten_get_heap_max() ? std::malloc(size) : nullptr;
     if (probe == nullptr && size > 0) {
         p.message = p.format + "-Bild wird nicht gelesen: für " + std::to_string(width) + " × " +
                     std::to_string(height) + " Punkte reicht der Speicher der Seite nicht.";
