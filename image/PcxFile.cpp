@@ -64,10 +64,18 @@ void readUpToLimit(int fd, FileBytes& out, ReadOn readOn, std::size_t limit, std
         step *= 2;
     }
     if (out.ok() && total > limit) {
-        out.error = "die Datei ist größer als " + std::to_string(limit >> 20) +
-                    " MiB; so große Bilder werden nicht eingelesen";
+        out.error = tooLargeReason(limit);
     }
 }
+
+}  // namespace
+
+std::string tooLargeReason(std::size_t limit) {
+    return "die Datei ist größer als " + std::to_string(limit >> 20) +
+           " MiB; so große Bilder werden nicht eingelesen";
+}
+
+namespace {
 
 // Opens a regular file for reading, or says why not; -1 on failure.
 int openRegular(const std::string& path, FileBytes& out) {

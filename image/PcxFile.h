@@ -28,6 +28,10 @@ FileBytes readPictureFile(const std::string& path, ReadOn readOn = nullptr, std:
 // Reads from an already open descriptor (standard input) in the same way.
 FileBytes readPictureStream(int fd, ReadOn readOn = nullptr, std::size_t limit = 0);
 
+// Why a file above `limit` bytes (a whole number of MiB) is refused, German; also for files
+// that reach the program some other way, so that every refusal reads alike.
+std::string tooLargeReason(std::size_t limit);
+
 // The same for any limit: at most `limit` bytes are read.
 FileBytes readFileBytes(const std::string& path, std::size_t limit);
 FileBytes readStreamBytes(int fd, std::size_t limit);

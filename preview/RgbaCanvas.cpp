@@ -22,6 +22,9 @@ void RgbaCanvas::fill(int x1, int y1, int x2, int y2, Color color) {
     const int right = std::min(std::max(x1, x2), width_ - 1);
     const int low = std::max(std::min(y1, y2), 0);
     const int high = std::min(std::max(y1, y2), height_ - 1);
+    if (left > right || low > high) {
+        return;  // wholly outside: no row pointer may be formed
+    }
     const auto r = static_cast<std::uint8_t>(color >> 16);
     const auto g = static_cast<std::uint8_t>(color >> 8);
     const auto b = static_cast<std::uint8_t>(color);

@@ -19,11 +19,8 @@ class RgbaCanvas : public Canvas {
     void fillRect(const Rect& rect) override;
     void polyline(const Point* points, std::size_t count) override;
 
-    int width() const { return width_; }
-    int height() const { return height_; }
     // width * height * 4 bytes: red, green, blue, alpha (always 255).
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-    std::uint8_t* data() { return pixels_.data(); }
 
   private:
     // Canvas y counts up from the bottom row; pixels outside the buffer are dropped.

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -169,6 +170,73 @@ TEST(Preview, EveryPixelAsTheRulesSay) {
                 ASSERT_EQ(img.pixel(x, y), expectedPixel(store, x, y)) << x << "," << y;
             }
         }
+    }
+}
+
+// The byte-buffer canvas on its own, on a 5 x 4 buffer: boxes partly or wholly outside are
+// clipped (a box wholly outside once formed a row pointer past the buffer's end), and a line of
+// any slope is drawn with both ends. Each picture is rows from the top, '#' the colour drawn.
+TEST(RgbaCanvas, ClipsBoxesAndDrawsLinesOfAnySlope) {
+    struct Case {
+        const char* name;
+        std::function<void(RgbaCanvas&)> draw;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"left of the buffer",
+         [](RgbaCanvas& c) {
+             c.fillRect({-9, 0, -1, 3});
+         },
+         "...../...../...../....."},
+        {"right of it",
+         [](RgbaCanvas& c) {
+             c.fillRect({5, 0, 900, 3});
+         },
+         "...../...../...../....."},
+        {"below it",
+         [](RgbaCanvas& c) {
+             c.fillRect({0, -5, 4, -1});
+         },
+         "...../...../...../....."},
+        {"above it",
+         [](RgbaCanvas& c) {
+             c.fillRect({0, 4, 4, 9});
+         },
+         "...../...../...../....."},
+        {"over a corner, corners swapped",
+         [](RgbaCanvas& c) {
+             c.fillRect({9, 9, 3, 2});
+         },
+         "...##/...##/...../....."},
+        {"an upright line off the right edge",
+         [](RgbaCanvas& c) {
+             const Point line[2] = {{5, 0}, {5, 3}};
+             c.polyline(line, 2);
+         },
+         "...../...../...../....."},
+        {"a slanted line and an upright one",
+         [](RgbaCanvas& c) {
+             const Point line[3] = {{0, 0}, {4, 2}, {4, 3}};
+             c.polyline(line, 3);
+         },
+         "....#/...##/.##../#...."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RgbaCanvas canvas(5, 4);
+        canvas.setPenColor(clWhite);
+        canvas.setBrushColor(clWhite);
+        c.draw(canvas);
+        std::string shown;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                const std::uint8_t* p = canvas.pixels().data() + (y * 5 + x) * 4;
+                EXPECT_EQ(p[3], 255);
+                shown += p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF ? '#' : '.';
+            }
+            shown += y < 3 ? "/" : "";
+        }
+        EXPECT_EQ(shown, c.rows);
     }
 }
 

@@ -1,8 +1,10 @@
 // The web page's entry points into the core: plain C functions over byte buffers, so that
 // the page's script only moves bytes in and pixels and text out.
 #include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +15,7 @@
 #include "codegen/GPrint.h"
 #include "image/ImageStore.h"
 #include "image/Memo.h"
+#include "image/PcxFile.h"
 #include "image/PcxReader.h"
 #include "import/Decoder.h"
 #include "import/Import.h"
@@ -32,24 +35,18 @@ enum Answer : int {
     kFailed = 3,   // tw_message says why; nothing changed
 };
 
-// A picture being imported: its source, kept so that another fit can be tried.
-struct Pending {
-    std::vector<std::uint8_t> bytes;  // a file the core decodes, or RGBA points
-    bool rgba = false;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    ScaledPicture scaled;
-};
-
 // The page's state, as the window's: one picture, kept from load to load.
 struct Page {
     ImageStore store;
-    std::vector<std::uint8_t> input;  // the bytes the script put in
-    std::string format;               // of a picture the browser is to decode
-    Pending pending;
-    std::string report;   // report line of the last load
-    std::string lines;    // its BASIC lines, each ended by a line feed
-    std::string message;  // warnings or the reason of a failure, German
+    std::vector<std::uint8_t> input;       // the bytes the script put in
+    std::string format;                    // of a picture the browser is to decode
+    std::optional<PictureImport> pending;  // a picture being imported, while the user chooses
+    std::string trialReport;               // its report line with the choices last shown
+    std::string report;                    // report line(s) of the last load
+    std::string lines;                     // its BASIC lines, each ended by a line feed
+    std::string text;                      // what the load appends: report, then the lines
+    std::size_t lineCount = 0;             // how many BASIC lines it appends
+    std::string message;                   // warnings or the reason of a failure, German
     RgbaCanvas preview{kPreviewWidth, kPreviewHeight};
     RgbaCanvas importPreview{kPreviewWidth, kPreviewHeight};
     std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
@@ -82,12 +79,14 @@ void showScreen(const Screen& screen, std::vector<std::uint8_t>& rgba) {
     }
 }
 
-void joinMessages(const std::vector<std::string>& texts, std::string& out) {
-    out.clear();
-    for (const std::string& t : texts) {
-        out += t;
+// Each line ended by a line feed, as the text area holds them.
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line;
         out += '\n';
     }
+    return out;
 }
 
 // The end of every load: the lines, the preview, and what the lines draw on the screen model.
@@ -97,53 +96,58 @@ void finishLoad(LineMemo& memo, bool fullWidth, const std::vector<std::string>& 
     if (fullWidth) {
         noteFullWidth(memo, 0);
     }
-    p.report.clear();
-    for (std::size_t n = 0; n < memo.lineCount(); ++n) {
-        p.report += (n > 0 ? "\n" : "") + memo.line(n);
-    }
-    p.lines.clear();
-    for (const std::string& line : gprintLines(p.store, fullWidth)) {
-        p.lines += line;
-        p.lines += '\n';
-    }
-    joinMessages(warnings, p.message);
+    // A file too short for a version line has no report line, and no empty line stands for it.
+    p.report = joinLines(memo.lines());
+    const std::vector<std::string> lines = gprintLines(p.store, fullWidth);
+    p.lineCount = lines.size();
+    p.lines = joinLines(lines);
+    p.text = p.report + p.lines;
+    p.message = joinLines(warnings);
     const ScreenRun run = runLines(p.lines);
     if (!run.ok()) {
         p.message += "Zeile " + std::to_string(run.badLine) + ": " + run.reason + '\n';
     }
     showScreen(run.screen, p.screen);
     paint(p.store, p.preview);
-    p.pending = Pending{};
-}
-
-ImportOptions choices(int dither, int threshold, int invert) {
-    ImportOptions options;
-    options.dither = static_cast<Dither>(dither < 0 || dither > 3 ? 0 : dither);
-    options.threshold = threshold < 0 ? 0 : (threshold > 255 ? 255 : threshold);
-    options.invert = invert != 0;
-    return options;
+    p.pending.reset();
 }
 
 Fit fitOf(int fit) {
     return static_cast<Fit>(fit < 0 || fit > 3 ? 0 : fit);
 }
 
-// Scales the pending picture anew when the fit changed; false with the message set on failure.
-bool scaleFor(Fit fit) {
+// The threshold is left as it comes: renderOneBit and importReport clamp it themselves.
+ImportOptions choices(int fit, int dither, int threshold, int invert) {
+    ImportOptions options;
+    options.fit = fitOf(fit);
+    options.dither = static_cast<Dither>(dither < 0 || dither > 3 ? 0 : dither);
+    options.threshold = threshold;
+    options.invert = invert != 0;
+    return options;
+}
+
+// The pending picture scaled with that fit (once per fit), or null with the message set.
+const ScaledPicture* scaledFor(Fit fit) {
     Page& p = page();
-    Pending& pending = p.pending;
-    if (pending.scaled.ok() && pending.scaled.fit == fit && !pending.scaled.format.empty()) {
-        return true;
+    if (!p.pending) {
+        p.message = "Es wird gerade kein Bild eingelesen.";
+        return nullptr;
     }
-    const std::string format = pending.scaled.format.empty() ? p.format : pending.scaled.format;
-    pending.scaled = pending.rgba
-                         ? scaleRgba(pending.bytes, pending.width, pending.height, format, fit)
-                         : scalePictureBytes(pending.bytes, fit);
-    if (!pending.scaled.ok()) {
-        p.message = pending.scaled.error;
-        return false;
+    const ScaledPicture& scaled = p.pending->scaled(fit);
+    if (!scaled.ok()) {
+        p.message = scaled.error;
+        return nullptr;
     }
-    return true;
+    return &scaled;
+}
+
+// The first scaling of a picture just taken in: on failure it is dropped again.
+int startImport(Fit fit) {
+    if (scaledFor(fit) == nullptr) {
+        page().pending.reset();
+        return kFailed;
+    }
+    return kImport;
 }
 
 bool isWebP(std::span<const std::uint8_t> head) {
@@ -176,21 +180,26 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int fullWidth, int fit) {
     Page& p = page();
     p.message.clear();
     const PictureKind kind = classifyPicture(p.input);
-    if (kind == PictureKind::Import || isWebP(p.input)) {
+    const bool webp = isWebP(p.input);
+    if (kind == PictureKind::Import || webp) {
         if (p.input.size() > kMaxImportBytes) {
-            p.message = "die Datei ist größer als " + std::to_string(kMaxImportBytes >> 20) +
-                        " MiB; so große Bilder werden nicht eingelesen";
+            p.message = tooLargeReason(kMaxImportBytes);
             return kFailed;
         }
-        const std::optional<Format> format = detectFormat(p.input);
-        if (!format || *format == Format::Png || *format == Format::Jpeg ||
-            *format == Format::Gif) {
-            p.format = format ? formatName(*format) : "WebP";
+        if (webp) {
+            p.format = "WebP";
             return kBrowser;
         }
-        p.pending = Pending{};
-        p.pending.bytes = p.input;
-        return scaleFor(fitOf(fit)) ? kImport : kFailed;
+        const std::optional<Format> format = detectFormat(p.input);
+        if (format &&
+            (*format == Format::Png || *format == Format::Jpeg || *format == Format::Gif)) {
+            p.format = formatName(*format);
+            return kBrowser;
+        }
+        // Up to 32 MiB: handed over, not copied.
+        p.pending.emplace(std::string(), std::move(p.input));
+        p.input = {};
+        return startImport(fitOf(fit));
     }
     LineMemo memo;
     const PcxReport report = decodePcx(p.input, p.store, memo);
@@ -203,29 +212,58 @@ EMSCRIPTEN_KEEPALIVE const char* tw_format() {
     return page().format.c_str();
 }
 
-// The browser's points of that picture, width x height RGBA in the input buffer, not
-// premultiplied.
+// The input buffer for the browser's points of a width x height picture, or null with the
+// message set: a picture beyond the import's limits is refused before its points are copied,
+// and so is one the heap cannot hold (the allocation would abort the module).
+EMSCRIPTEN_KEEPALIVE std::uint8_t* tw_rgba_input(std::uint32_t width, std::uint32_t height) {
+    Page& p = page();
+    p.message.clear();
+    p.input = {};
+    if (std::uint64_t{width} * height > kMaxImportPoints || width > kMaxImportSide ||
+        height > kMaxImportSide) {
+        // The core's own words: it refuses these sizes before looking at a single point.
+        p.message = scaleRgba({}, width, height, p.format, Fit::Contain).error;
+        return nullptr;
+    }
+    // Computed wide: up to 4 GB, more than the module's heap may ever grow to.
+    const std::uint64_t bytes = std::uint64_t{4} * width * height;
+    const std::size_t size = static_cast<std::size_t>(bytes);
+    // malloc answers null when the heap cannot grow; operator new would abort instead. A size
+    // beyond the heap's maximum is not even tried: malloc takes it for a negative step.
+    void* probe = bytes <= emscripten_get_heap_max() ? std::malloc(size) : nullptr;
+    if (probe == nullptr && size > 0) {
+        p.message = p.format + "-Bild wird nicht gelesen: für " + std::to_string(width) + " × " +
+                    std::to_string(height) + " Punkte reicht der Speicher der Seite nicht.";
+        return nullptr;
+    }
+    std::free(probe);
+    p.input.assign(size, 0);
+    return p.input.data();
+}
+
+// The browser's points of that picture, width x height RGBA in that buffer, not premultiplied.
 EMSCRIPTEN_KEEPALIVE int tw_open_rgba(std::uint32_t width, std::uint32_t height, int fit) {
     Page& p = page();
     p.message.clear();
-    p.pending = Pending{};
-    p.pending.bytes.swap(p.input);
-    p.pending.rgba = true;
-    p.pending.width = width;
-    p.pending.height = height;
-    return scaleFor(fitOf(fit)) ? kImport : kFailed;
+    p.pending.emplace(std::string(), std::move(p.input), width, height, p.format);
+    p.input = {};
+    return startImport(fitOf(fit));
 }
 
-// The pending picture with these choices, into the import's own preview. 0, or 3 on failure.
+// The pending picture with these choices, into the import's own preview. 0, or 3 with the
+// reason in tw_message and the empty picture in the preview.
 EMSCRIPTEN_KEEPALIVE int tw_import_preview(int fit, int dither, int threshold, int invert) {
     Page& p = page();
-    if (!scaleFor(fitOf(fit))) {
+    const ImportOptions options = choices(fit, dither, threshold, invert);
+    const ScaledPicture* scaled = scaledFor(options.fit);
+    if (scaled == nullptr) {
+        paint(ImageStore{}, p.importPreview);
         return kFailed;
     }
     ImageStore trial;
-    renderOneBit(p.pending.scaled, choices(dither, threshold, invert), trial);
+    renderOneBit(*scaled, options, trial);
     paint(trial, p.importPreview);
-    p.report = importReport(p.pending.scaled, choices(dither, threshold, invert));
+    p.trialReport = importReport(*scaled, options);
     return 0;
 }
 
@@ -235,35 +273,46 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_import_pixels() {
 
 // The report line the pending picture gets with the last choices shown.
 EMSCRIPTEN_KEEPALIVE const char* tw_import_report() {
-    return page().report.c_str();
+    return page().trialReport.c_str();
 }
 
-// Loads the pending picture with these choices into the page's store.
+// Loads the pending picture with these choices into the page's store; 3 on failure, with
+// store and text as they were.
 EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, int invert,
                                           int fullWidth) {
     Page& p = page();
-    if (!scaleFor(fitOf(fit))) {
+    const ImportOptions options = choices(fit, dither, threshold, invert);
+    const ScaledPicture* scaled = scaledFor(options.fit);
+    if (scaled == nullptr) {
         return kFailed;
     }
-    const ImportOptions options = choices(dither, threshold, invert);
-    renderOneBit(p.pending.scaled, options, p.store);
     LineMemo memo;
-    memo.appendLine(importReport(p.pending.scaled, options));
-    const std::vector<std::string> warnings = p.pending.scaled.warnings;
+    const std::vector<std::string> warnings = loadImported(*scaled, options, p.store, memo);
     finishLoad(memo, fullWidth != 0, warnings);
     return kLoaded;
 }
 
 // Drops the pending picture: "Abbrechen" changes nothing.
 EMSCRIPTEN_KEEPALIVE void tw_import_cancel() {
-    page().pending = Pending{};
+    page().pending.reset();
 }
 
+// The report line(s) of the last load, each ended by a line feed; none for a file too short
+// for a version line.
 EMSCRIPTEN_KEEPALIVE const char* tw_report() {
     return page().report.c_str();
 }
+// What the last load appends to the text, as the window appends it: the report line(s), then
+// the BASIC lines, each ended by a line feed.
+EMSCRIPTEN_KEEPALIVE const char* tw_load_text() {
+    return page().text.c_str();
+}
 EMSCRIPTEN_KEEPALIVE const char* tw_lines() {
     return page().lines.c_str();
+}
+// How many BASIC lines that is.
+EMSCRIPTEN_KEEPALIVE std::size_t tw_line_count() {
+    return page().lineCount;
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_message() {
     return page().message.c_str();

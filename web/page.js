@@ -21,6 +21,7 @@
     importDialog: $("import-dialog"),
     importSource: $("import-source"),
     importPreview: $("import-preview"),
+    importOk: $("import-ok"),
     fit: $("fit"),
     dither: $("dither"),
     threshold: $("threshold"),
@@ -42,22 +43,18 @@
 
   const text = (ptr) => UTF8ToString(ptr);
 
-  function put(bytes) {
-    const ptr = Module._tw_input(bytes.length);
-    HEAPU8.set(bytes, ptr);
-  }
-
-  function draw(canvas, ptr, width, height) {
+  // The canvas's own size is the size of the pixels the core hands out for it.
+  function draw(canvas, ptr) {
+    const width = canvas.width;
+    const height = canvas.height;
     const image = new ImageData(
       new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4).slice(), width, height);
     canvas.getContext("2d").putImageData(image, 0, 0);
   }
 
   function drawPreview() {
-    draw(ui.preview, Module._tw_preview(), 721, 97);
-    if (Module._tw_screen) {
-      draw(ui.screen, Module._tw_screen(), 240, 32);
-    }
+    draw(ui.preview, Module._tw_preview());
+    draw(ui.screen, Module._tw_screen());
   }
 
   function showMessage(msg, warning) {
@@ -70,20 +67,21 @@
     showMessage(`Die Datei „${name}“ kann nicht gelesen werden:\n${reason}`);
   }
 
-  // One load's report line and lines below whatever the user has in the text area.
+  // One load's text below whatever the user has in the text area, starting a line as the
+  // window's text does. Like the window's, the text area keeps no line feed after its last
+  // line.
   function appendLoad() {
-    const report = text(Module._tw_report());
     lastLines = text(Module._tw_lines());
-    const added = report + "\n" + lastLines.replace(/\n$/, "");
+    const added = text(Module._tw_load_text()).replace(/\n$/, "");
     const old = ui.text.value;
-    ui.text.value = old === "" ? added : old.replace(/\n$/, "") + "\n" + added;
+    ui.text.value = old === "" || old.endsWith("\n") ? old + added : old + "\n" + added;
     ui.text.scrollTop = ui.text.scrollHeight;
-    const count = lastLines.split("\n").length - 1;
-    ui.report.textContent = `${lastName}: ${report.replace(/\n/g, " ")} – ${count} Zeilen angefügt`;
+    const report = text(Module._tw_report()).trim().replace(/\n/g, " ");
+    const count = `${Module._tw_line_count()} Zeilen angefügt`;
+    ui.report.textContent = `${lastName}: ${report === "" ? count : `${report} – ${count}`}`;
     const warnings = text(Module._tw_message());
     showMessage(warnings === "" ? "" : `Grafik „${lastName}“:\n${warnings.trim()}`, true);
     drawPreview();
-    document.body.dataset.loads = String(Number(document.body.dataset.loads || 0) + 1);
   }
 
   // Counts finished loads (done, failed or cancelled), so that a test knows when to look.
@@ -98,11 +96,12 @@
 
   function importPreview() {
     ui.thresholdValue.value = ui.threshold.value;
-    if (Module._tw_import_preview(...importChoices()) !== 0) {
-      return;
-    }
-    draw(ui.importPreview, Module._tw_import_pixels(), 721, 97);
-    ui.importSource.textContent = text(Module._tw_import_report());
+    // As in the window's dialog: with a fit the picture cannot be scaled at (a JPEG is decoded
+    // at a size that depends on it) the dialog says why, shows nothing and offers no OK.
+    const ok = Module._tw_import_preview(...importChoices()) === 0;
+    draw(ui.importPreview, Module._tw_import_pixels());
+    ui.importSource.textContent = text(ok ? Module._tw_import_report() : Module._tw_message());
+    ui.importOk.disabled = !ok;
   }
 
   function askImport() {
@@ -115,8 +114,11 @@
   ui.importDialog.addEventListener("close", () => {
     document.body.dataset.importOpen = "0";
     if (ui.importDialog.returnValue === "ok") {
-      Module._tw_import_accept(...importChoices(), ui.full.checked ? 1 : 0);
-      appendLoad();
+      if (Module._tw_import_accept(...importChoices(), ui.full.checked ? 1 : 0) === LOADED) {
+        appendLoad();
+      } else {
+        cannotRead(lastName, text(Module._tw_message()));
+      }
     } else {
       Module._tw_import_cancel();
       ui.report.textContent = `${lastName}: nicht übernommen`;
@@ -132,7 +134,7 @@
 
   // Pictures that the core does not decode itself: the browser decodes them, without colour
   // conversion, and the core takes their points from the grey-value step on.
-  async function decodeInBrowser(file, format) {
+  async function decodeInBrowser(file) {
     const bitmap = await createImageBitmap(file, {
       colorSpaceConversion: "none",
       premultiplyAlpha: "none",
@@ -141,8 +143,13 @@
       const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
       const context = canvas.getContext("2d", { willReadFrequently: true });
       context.drawImage(bitmap, 0, 0);
-      const rgba = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
-      put(rgba);
+      // Asked before the points are read: the core refuses a picture beyond its limits, and
+      // one the module's memory cannot hold, without copying anything.
+      const ptr = Module._tw_rgba_input(bitmap.width, bitmap.height);
+      if (ptr === 0) {
+        return FAILED;
+      }
+      HEAPU8.set(context.getImageData(0, 0, bitmap.width, bitmap.height).data, ptr);
       return Module._tw_open_rgba(bitmap.width, bitmap.height, Number(ui.fit.value));
     } finally {
       bitmap.close();
@@ -159,19 +166,17 @@
     try {
       let bytes;
       try {
-        const limit = Module._tw_max_bytes ? Module._tw_max_bytes() : 2048;
-        bytes = new Uint8Array(await file.slice(0, limit).arrayBuffer());
+        bytes = new Uint8Array(await file.slice(0, Module._tw_max_bytes()).arrayBuffer());
       } catch (e) {
         cannotRead(name, e.message || String(e));
         return;
       }
-      put(bytes);
+      HEAPU8.set(bytes, Module._tw_input(bytes.length));
       let kind = Module._tw_open(ui.full.checked ? 1 : 0, Number(ui.fit.value));
       if (kind === BROWSER) {
         const format = text(Module._tw_format());
-        bytes = null;
         try {
-          kind = await decodeInBrowser(file, format);
+          kind = await decodeInBrowser(file);
         } catch (e) {
           cannotRead(name, `${format}-Bild lässt sich nicht entschlüsseln (${e.message || e})`);
           return;
@@ -205,8 +210,9 @@
     return from !== to ? value.slice(from, to) : lastLines;
   }
 
-  function copyText(content) {
-    // A short-lived text area keeps the user's own marking where it is.
+  // The older way, for a browser that refuses the clipboard's own call (a page from the disk
+  // may not be given it). A short-lived text area keeps the user's own marking where it is.
+  function copyByCommand(content) {
     const scratch = document.createElement("textarea");
     scratch.value = content;
     scratch.setAttribute("readonly", "");
@@ -216,9 +222,10 @@
     const active = document.activeElement;
     const { selectionStart, selectionEnd } = ui.text;
     scratch.select();
-    let ok = false;
     try {
-      ok = document.execCommand("copy");
+      return document.execCommand("copy");
+    } catch (e) {
+      return false;
     } finally {
       scratch.remove();
       ui.text.setSelectionRange(selectionStart, selectionEnd);
@@ -226,20 +233,33 @@
         active.focus();
       }
     }
-    if (!ok && navigator.clipboard) {
-      navigator.clipboard.writeText(content).catch(() =>
-        showMessage("Der Text kann nicht in die Zwischenablage kopiert werden."));
-    }
   }
 
-  ui.copy.addEventListener("click", () => {
+  // Whether the text reached the clipboard, by either way.
+  async function copyText(content) {
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      try {
+        await navigator.clipboard.writeText(content);
+        return true;
+      } catch (e) {
+        // refused: the older way may still be allowed
+      }
+    }
+    return copyByCommand(content);
+  }
+
+  ui.copy.addEventListener("click", async () => {
     const content = chosenText();
     if (content === "") {
       showMessage("Nichts zu kopieren: bitte Zeilen markieren oder zuerst eine Grafik laden.", true);
       return;
     }
-    copyText(content);
-    ui.report.textContent = `${content.split("\n").filter((l) => l !== "").length} Zeilen kopiert`;
+    if (await copyText(content)) {
+      ui.report.textContent = `${content.split("\n").filter((l) => l !== "").length} Zeilen kopiert`;
+    } else {
+      showMessage("Der Text kann nicht in die Zwischenablage kopiert werden: der Browser erlaubt " +
+        "es dieser Seite nicht. Bitte die Zeilen markieren und mit Strg+C kopieren.");
+    }
   });
 
   ui.save.addEventListener("click", () => {
@@ -251,7 +271,6 @@
     if (!content.endsWith("\n")) {
       content += "\n";
     }
-    content = content.replace(/\r\n/g, "\n");
     if (ui.eol.value === "crlf") {
       content = content.replace(/\n/g, "\r\n");
     }

@@ -40,7 +40,8 @@ def converter(path, *options):
 
 
 def window_previews(rows, work):
-    """What the window's preview shows after loading each row's file into a fresh window."""
+    """What the window's preview shows after loading each row's file into a fresh window, and
+    for a one-bit PCX the window's text then (None where the window loads nothing)."""
     jobs, outs = [], []
     for n, row in enumerate(rows):
         out = os.path.join(work, f"window-{n}.ppm")
@@ -50,7 +51,15 @@ def window_previews(rows, work):
         outs.append(out)
     subprocess.run([WINDOW_PREVIEW], input="\n".join(jobs) + "\n", text=True, check=True,
                    env=dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8"))
-    return [read_pnm(out) if os.path.exists(out) else None for out in outs]
+    return [(read_pnm(out), read_text(out + ".txt")) if os.path.exists(out) else None
+            for out in outs]
+
+
+def read_text(path):
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8") as f:
+        return f.read()
 
 
 def read_pnm(path):
@@ -244,7 +253,7 @@ def test_table(b, work, pictures):
             check("kann nicht gelesen werden" in message, f"{name}: keine Meldung: {message!r}")
             check(text_area(b) == USER_TEXT, f"{name}: das Textfeld hat sich geändert")
             continue
-        width, height, window_rgb = window
+        (width, height, window_rgb), window_text = window
         if row.get("import"):
             check(b.js("return document.body.dataset.importOpen") == "1",
                   f"{name}: der Dialog »Bild anpassen« erscheint nicht")
@@ -265,9 +274,15 @@ def test_table(b, work, pictures):
             check(got.startswith(USER_TEXT + "\n" + report.split(",")[0]),
                   f"{name}: Berichtszeile {got!r}")
         else:
-            expected = USER_TEXT + "\n" + report + "\n" + lines.rstrip("\n")
+            # No empty line for a file too short for a version line: it has no report line.
+            expected = "\n".join([USER_TEXT] + ([report] if report else [])
+                                 + [lines.rstrip("\n")])
             check(got == expected,
                   f"{name}: Textfeld weicht vom Konverter ab:\n{got!r}\n{expected!r}")
+            # The window loads without its full-width switch.
+            if window_text is not None and not row.get("full"):
+                check(got == USER_TEXT + "\n" + window_text,
+                      f"{name}: Textfeld weicht vom Fenster ab:\n{got!r}\n{window_text!r}")
             page = b.canvas_rgb("preview")
             check(page[:2] == (width, height),
                   f"{name}: Vorschau {page[:2]} statt {(width, height)}")
@@ -305,6 +320,18 @@ def test_bad_files(b, pictures):
     b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Abbrechen")
     check(text_area(b) == kept, "Abbrechen ändert das Textfeld")
     check(b.canvas_rgb("preview") == preview, "Abbrechen ändert die Vorschau")
+    # A picture the browser decoded is refused by its size alone, before its points are copied
+    # into the module: beyond the import's limits with the core's reason, and beyond what the
+    # module's memory can hold (3.6 GB) without aborting the module.
+    for width, height, reason in ((1_000_001, 1, "erlaubt sind höchstens"),
+                                  (40_000, 30_000, "erlaubt sind höchstens"),
+                                  (30_000, 30_000, "reicht der Speicher der Seite nicht"),
+                                  (2_000, 1_000, None)):
+        ptr, message = b.js("const p = Module._tw_rgba_input(arguments[0], arguments[1]);"
+                            "return [p, UTF8ToString(Module._tw_message())];", width, height)
+        check((ptr == 0) == (reason is not None) and (reason or "") in message,
+              f"{width} × {height} Punkte: Zeiger {ptr}, Meldung {message!r}")
+    check(b.js("return Module._tw_start() === undefined"), "das Modul läuft nicht mehr")
 
 
 def paste(b):
@@ -317,6 +344,16 @@ def paste(b):
     return value
 
 
+def copy(b):
+    """Clicks "Kopieren" and waits for its answer in the status line or the message."""
+    b.js("document.getElementById('report').textContent = '';"
+         "document.getElementById('message').hidden = true;")
+    b.driver.find_element("id", "copy").click()
+    b.wait("document.getElementById('report').textContent !== '' || "
+           "!document.getElementById('message').hidden", what="Kopieren")
+    return b.js("return document.getElementById('report').textContent")
+
+
 def test_copy_and_save(b, downloads):
     example = os.path.join(ROOT, "examples", "tamrilo.pcx")
     frame = os.path.join(ROOT, "examples", "frame.pcx")
@@ -326,12 +363,16 @@ def test_copy_and_save(b, downloads):
     _, _, lines = converter(example)
     # Nothing marked: the last load's lines, without its report line.
     b.js("const t = document.getElementById('text'); t.setSelectionRange(3, 3);")
-    b.driver.find_element("id", "copy").click()
+    status = copy(b)
+    check(status == f"{len(lines.splitlines())} Zeilen kopiert", f"Kopieren meldet {status!r}")
     check(paste(b) == lines, "Kopieren ohne Markierung gibt nicht die Zeilen des letzten Ladens")
     # Something marked: exactly that.
     b.js("document.getElementById('text').setSelectionRange(2, 40);")
-    b.driver.find_element("id", "copy").click()
-    check(paste(b) == text_area(b)[2:40], "Kopieren gibt nicht den markierten Text")
+    status = copy(b)
+    marked = text_area(b)[2:40]
+    check(status == f"{len([l for l in marked.split(chr(10)) if l])} Zeilen kopiert",
+          f"Kopieren meldet {status!r}")
+    check(paste(b) == marked, "Kopieren gibt nicht den markierten Text")
 
     # Saving with nothing marked, with CR LF.
     b.js("const t = document.getElementById('text'); t.setSelectionRange(0, 0);"

@@ -3,7 +3,8 @@
 // (the choices as numbers, in the order of the import's enums), makes a fresh window, loads
 // the file and writes what PaintBox1 then shows as a binary PPM.
 //
-// A one-bit PCX goes through the window's own load command. A picture to import is imported
+// A one-bit PCX goes through the window's own load command, and the window's text after it goes
+// to OUT.ppm.txt (UTF-8, as the text field holds it). A picture to import is imported
 // by the core with the choices given, into the window's store, as the import dialog's OK does.
 #include <QFile>
 #include <QImage>
@@ -55,6 +56,13 @@ int main(int argc, char** argv) {
         } else {
             dialogs.files.push_back(f[0]);
             form.Button1OnClick(nullptr);
+            QFile text(f[1] + QStringLiteral(".txt"));
+            if (!text.open(QIODevice::WriteOnly) ||
+                text.write(form.Memo1->toPlainText().toUtf8()) < 0) {
+                std::fprintf(stderr, "window_preview: %s kann nicht geschrieben werden\n",
+                             qPrintable(text.fileName()));
+                return 1;
+            }
         }
         const QImage shown =
             form.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB888);
