@@ -213,45 +213,36 @@ std::optional<std::string_view> valueOf(std::string_view arg, std::string_view n
     return std::nullopt;
 }
 
+// Takes the choice that `word` names in `table`; else the error lists the allowed words.
+template <typename Choice, std::size_t N>
+bool chooseWord(const std::pair<std::string_view, Choice> (&table)[N], std::string_view word,
+                const char* unknown, Choice& choice, std::string& error) {
+    std::string allowed;
+    for (const auto& [name, value] : table) {
+        if (word == name) {
+            choice = value;
+            return true;
+        }
+        allowed += (allowed.empty() ? "" : ", ") + std::string(name);
+    }
+    error = std::string(unknown) + " »" + std::string(word) + "« (erlaubt: " + allowed + ")";
+    return false;
+}
+
 // An option of the import; false with `error` set when its value is wrong, nullopt when arg
 // is no such option.
 std::optional<bool> importOption(std::string_view arg, Options& options, std::string& error) {
-    using tamrilo::Dither;
-    using tamrilo::Fit;
     if (arg == "--invert") {
         options.import.invert = true;
         return true;
     }
     if (const auto v = valueOf(arg, "--fit")) {
-        static const std::pair<std::string_view, Fit> kFits[] = {{"contain", Fit::Contain},
-                                                                 {"cover", Fit::Cover},
-                                                                 {"stretch", Fit::Stretch},
-                                                                 {"none", Fit::None}};
-        for (const auto& [word, fit] : kFits) {
-            if (*v == word) {
-                options.import.fit = fit;
-                return true;
-            }
-        }
-        error = "unbekannte Einpassung »" + std::string(*v) +
-                "« (erlaubt: contain, cover, stretch, none)";
-        return false;
+        return chooseWord(tamrilo::kFitWords, *v, "unbekannte Einpassung", options.import.fit,
+                          error);
     }
     if (const auto v = valueOf(arg, "--dither")) {
-        static const std::pair<std::string_view, Dither> kDithers[] = {
-            {"floyd-steinberg", Dither::FloydSteinberg},
-            {"atkinson", Dither::Atkinson},
-            {"ordered", Dither::Ordered},
-            {"threshold", Dither::Threshold}};
-        for (const auto& [word, dither] : kDithers) {
-            if (*v == word) {
-                options.import.dither = dither;
-                return true;
-            }
-        }
-        error = "unbekannte Rasterung »" + std::string(*v) +
-                "« (erlaubt: floyd-steinberg, atkinson, ordered, threshold)";
-        return false;
+        return chooseWord(tamrilo::kDitherWords, *v, "unbekannte Rasterung", options.import.dither,
+                          error);
     }
     if (const auto v = valueOf(arg, "--threshold")) {
         int n = 0;

@@ -80,18 +80,13 @@ const char* ditherName(Dither dither) {
     return "";
 }
 
-const char* fitName(Fit fit) {
-    switch (fit) {
-        case Fit::Contain:
-            return "contain";
-        case Fit::Cover:
-            return "cover";
-        case Fit::Stretch:
-            return "stretch";
-        case Fit::None:
-            return "none";
+std::string_view fitName(Fit fit) {
+    for (const auto& [word, f] : kFitWords) {
+        if (f == fit) {
+            return word;
+        }
     }
-    return "";
+    return {};
 }
 
 }  // namespace
@@ -132,7 +127,7 @@ std::string importReport(const ScaledPicture& picture, const ImportOptions& opti
     std::string line = picture.format + " " + std::to_string(picture.sourceWidth) + "×" +
                        std::to_string(picture.sourceHeight) + " → 240×32";
     if (picture.fit != Fit::Contain) {
-        line += std::string(" (") + fitName(picture.fit) + ")";
+        line += " (" + std::string(fitName(picture.fit)) + ")";
     }
     line += std::string(", ") + ditherName(options.dither);
     if (options.dither == Dither::Threshold || options.threshold != 128) {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "image/ImageStore.h"
@@ -26,6 +28,17 @@ inline constexpr std::size_t kMaxImportBytes = 32u << 20;
 
 enum class Fit { Contain, Cover, Stretch, None };
 enum class Dither { FloydSteinberg, Atkinson, Ordered, Threshold };
+
+// The choices' words on the converter's command line; the report line names a fit so too.
+inline constexpr std::pair<std::string_view, Fit> kFitWords[] = {{"contain", Fit::Contain},
+                                                                 {"cover", Fit::Cover},
+                                                                 {"stretch", Fit::Stretch},
+                                                                 {"none", Fit::None}};
+inline constexpr std::pair<std::string_view, Dither> kDitherWords[] = {
+    {"floyd-steinberg", Dither::FloydSteinberg},
+    {"atkinson", Dither::Atkinson},
+    {"ordered", Dither::Ordered},
+    {"threshold", Dither::Threshold}};
 
 struct ImportOptions {
     Fit fit = Fit::Contain;
