@@ -214,16 +214,16 @@ std::optional<std::string_view> valueOf(std::string_view arg, std::string_view n
 }
 
 // Takes the choice that `word` names in `table`; else the error lists the allowed words.
-template <typename Choice, std::size_t N>
-bool chooseWord(const std::pair<std::string_view, Choice> (&table)[N], std::string_view word,
-                const char* unknown, Choice& choice, std::string& error) {
+template <typename Value, std::size_t N>
+bool chooseWord(const tamrilo::Choice<Value> (&table)[N], std::string_view word,
+                const char* unknown, Value& choice, std::string& error) {
+    if (const auto value = tamrilo::choiceByWord(table, word)) {
+        choice = *value;
+        return true;
+    }
     std::string allowed;
-    for (const auto& [name, value] : table) {
-        if (word == name) {
-            choice = value;
-            return true;
-        }
-        allowed += (allowed.empty() ? "" : ", ") + std::string(name);
+    for (const auto& c : table) {
+        allowed += (allowed.empty() ? "" : ", ") + std::string(c.word);
     }
     error = std::string(unknown) + " »" + std::string(word) + "« (erlaubt: " + allowed + ")";
     return false;
@@ -237,11 +237,10 @@ std::optional<bool> importOption(std::string_view arg, Options& options, std::st
         return true;
     }
     if (const auto v = valueOf(arg, "--fit")) {
-        return chooseWord(tamrilo::kFitWords, *v, "unbekannte Einpassung", options.import.fit,
-                          error);
+        return chooseWord(tamrilo::kFits, *v, "unbekannte Einpassung", options.import.fit, error);
     }
     if (const auto v = valueOf(arg, "--dither")) {
-        return chooseWord(tamrilo::kDitherWords, *v, "unbekannte Rasterung", options.import.dither,
+        return chooseWord(tamrilo::kDithers, *v, "unbekannte Rasterung", options.import.dither,
                           error);
     }
     if (const auto v = valueOf(arg, "--threshold")) {

@@ -66,29 +66,6 @@ void ordered(const Grey& grey, int threshold, Dark& dark) {
     }
 }
 
-const char* ditherName(Dither dither) {
-    switch (dither) {
-        case Dither::FloydSteinberg:
-            return "Floyd-Steinberg";
-        case Dither::Atkinson:
-            return "Atkinson";
-        case Dither::Ordered:
-            return "Bayer 8×8";
-        case Dither::Threshold:
-            return "Schwelle";
-    }
-    return "";
-}
-
-std::string_view fitName(Fit fit) {
-    for (const auto& [word, f] : kFitWords) {
-        if (f == fit) {
-            return word;
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, ImageStore& store) {
@@ -126,10 +103,10 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
 std::string importReport(const ScaledPicture& picture, const ImportOptions& options) {
     std::string line = picture.format + " " + std::to_string(picture.sourceWidth) + "×" +
                        std::to_string(picture.sourceHeight) + " → 240×32";
-    if (picture.fit != Fit::Contain) {
-        line += " (" + std::string(fitName(picture.fit)) + ")";
+    if (const std::string_view fit = choiceOf(kFits, picture.fit).report; !fit.empty()) {
+        line += " (" + std::string(fit) + ")";
     }
-    line += std::string(", ") + ditherName(options.dither);
+    line += ", " + std::string(choiceOf(kDithers, options.dither).report);
     if (options.dither == Dither::Threshold || options.threshold != 128) {
         line += " " + std::to_string(std::clamp(options.threshold, 0, 255));
     }

@@ -16,6 +16,7 @@
 
 #include "image/ImageStore.h"
 #include "image/Memo.h"
+#include "import/Choices.h"
 
 namespace tamrilo {
 
@@ -25,27 +26,6 @@ inline constexpr std::uint64_t kMaxImportPoints = 1'000'000'000;
 inline constexpr std::uint32_t kMaxImportSide = 1'000'000;
 // Files are read whole, up to this size, so that any input stays in bounded memory.
 inline constexpr std::size_t kMaxImportBytes = 32u << 20;
-
-enum class Fit { Contain, Cover, Stretch, None };
-enum class Dither { FloydSteinberg, Atkinson, Ordered, Threshold };
-
-// The choices' words on the converter's command line; the report line names a fit so too.
-inline constexpr std::pair<std::string_view, Fit> kFitWords[] = {{"contain", Fit::Contain},
-                                                                 {"cover", Fit::Cover},
-                                                                 {"stretch", Fit::Stretch},
-                                                                 {"none", Fit::None}};
-inline constexpr std::pair<std::string_view, Dither> kDitherWords[] = {
-    {"floyd-steinberg", Dither::FloydSteinberg},
-    {"atkinson", Dither::Atkinson},
-    {"ordered", Dither::Ordered},
-    {"threshold", Dither::Threshold}};
-
-struct ImportOptions {
-    Fit fit = Fit::Contain;
-    Dither dither = Dither::FloydSteinberg;
-    int threshold = 128;  // 0 to 255; a grey value below it is dark
-    bool invert = false;
-};
 
 // Which path a file takes, told from its first bytes (up to 128 of them).
 enum class PictureKind {
