@@ -3,12 +3,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Version.h"
-#include "app/Unit1.h"
 
 namespace tamrilo {
 
@@ -41,17 +39,6 @@ QStringList commandLineFiles(const QStringList& arguments) {
         files << QFileInfo(name).absoluteFilePath();
     }
     return files;
-}
-
-void loadLater(TForm1& form, const QStringList& files) {
-    if (files.isEmpty()) {
-        return;
-    }
-    QTimer::singleShot(0, &form, [&form, files] {
-        for (const QString& file : files) {
-            form.DateiLaden(file);
-        }
-    });
 }
 
 }  // namespace tamrilo

@@ -2,9 +2,9 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPlainTextEdit>
 
-#include "app/CommandLine.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 namespace tamrilo {
 
@@ -13,7 +13,7 @@ namespace {
 // Sits on the window and on the text area's viewport, which takes drops of its own.
 class DropFilter : public QObject {
   public:
-    explicit DropFilter(TForm1& form) : QObject(&form), form_(form) {}
+    explicit DropFilter(MainWindow& window) : QObject(&window.widget()), window_(window) {}
 
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
@@ -35,7 +35,7 @@ class DropFilter : public QObject {
                 drop->acceptProposedAction();
                 // After the drop has ended: a message about a file must not keep the file
                 // manager waiting for the drop's end.
-                loadLater(form_, files);
+                loadLater(window_, files);
                 return true;
             }
             default:
@@ -44,7 +44,7 @@ class DropFilter : public QObject {
     }
 
   private:
-    TForm1& form_;
+    MainWindow& window_;
 };
 
 }  // namespace
@@ -62,11 +62,11 @@ QStringList droppedFiles(const QMimeData& data) {
     return files;
 }
 
-void installDropLoad(TForm1& form) {
-    auto* filter = new DropFilter(form);
-    form.setAcceptDrops(true);
-    form.installEventFilter(filter);
-    form.Memo1->viewport()->installEventFilter(filter);
+void installDropLoad(MainWindow& window) {
+    auto* filter = new DropFilter(window);
+    window.widget().setAcceptDrops(true);
+    window.widget().installEventFilter(filter);
+    window.textArea().viewport()->installEventFilter(filter);
 }
 
 }  // namespace tamrilo

@@ -11,11 +11,11 @@ class QMimeData;
 
 namespace tamrilo {
 
-class TForm1;
+class MainWindow;
 
 // The local files in a drop; empty when it holds none (then it is no drop of files).
 QStringList droppedFiles(const QMimeData& data);
 
-void installDropLoad(TForm1& form);
+void installDropLoad(MainWindow& window);
 
 }  // namespace tamrilo

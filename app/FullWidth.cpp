@@ -1,7 +1,5 @@
 #include "app/FullWidth.h"
 
-#include "codegen/GPrint.h"
-
 namespace tamrilo {
 
 FullWidth::FullWidth(QWidget& window, QWidget& preview)
@@ -14,16 +12,6 @@ FullWidth::FullWidth(QWidget& window, QWidget& preview)
     window.addAction(action_);
     preview.addAction(action_);
     preview.setContextMenuPolicy(Qt::ActionsContextMenu);
-}
-
-void FullWidth::noteReport(Memo& memo, std::size_t linesBefore) const {
-    if (isOn()) {
-        noteFullWidth(memo, linesBefore);
-    }
-}
-
-std::vector<std::string> FullWidth::lines(const ImageStore& store) const {
-    return gprintLines(store, isOn());
 }
 
 }  // namespace tamrilo

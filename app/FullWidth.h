@@ -7,12 +7,6 @@
 #include <QKeySequence>
 #include <QObject>
 #include <QWidget>
-#include <cstddef>
-#include <string>
-#include <vector>
-
-#include "image/ImageStore.h"
-#include "image/Memo.h"
 
 namespace tamrilo {
 
@@ -29,12 +23,6 @@ class FullWidth : public QObject {
 
     QAction* action() const { return action_; }
     bool isOn() const { return action_->isChecked(); }
-
-    // After the report line of a load has been written from linesBefore on: when the choice
-    // is on, the report line says so.
-    void noteReport(Memo& memo, std::size_t linesBefore) const;
-    // The lines of a load: sixteen, or forty when the choice is on.
-    std::vector<std::string> lines(const ImageStore& store) const;
 
   private:
     QAction* action_;

@@ -16,8 +16,8 @@
 #include <optional>
 
 #include "app/Dialogs.h"
+#include "app/MainWindow.h"
 #include "app/QtCanvas.h"
-#include "app/Unit1.h"
 #include "preview/PreviewPainter.h"
 
 namespace tamrilo {
@@ -26,6 +26,21 @@ namespace {
 
 void selectData(QComboBox* box, int value) {
     box->setCurrentIndex(std::max(0, box->findData(value)));
+}
+
+// The entries of a choice table, each with its value and tooltip, in the table's order.
+template <typename Value, std::size_t N>
+void fillChoices(QComboBox* box, const Choice<Value> (&table)[N]) {
+    for (const Choice<Value>& c : table) {
+        box->addItem(QCoreApplication::translate("ImportDialog", std::string(c.label).c_str()),
+                     static_cast<int>(c.value));
+        if (!c.tip.empty()) {
+            box->setItemData(
+                box->count() - 1,
+                QCoreApplication::translate("ImportDialog", std::string(c.tip).c_str()),
+                Qt::ToolTipRole);
+        }
+    }
 }
 
 }  // namespace
@@ -50,23 +65,11 @@ ImportDialog::ImportDialog(PictureImport& picture, const ImportOptions& initial,
 
     fitBox = new QComboBox(this);
     fitBox->setObjectName(QStringLiteral("fitBox"));
-    fitBox->addItem(tr("Einpassen"), static_cast<int>(Fit::Contain));
-    fitBox->addItem(tr("Füllen"), static_cast<int>(Fit::Cover));
-    fitBox->addItem(tr("Strecken"), static_cast<int>(Fit::Stretch));
-    fitBox->addItem(tr("Unverändert"), static_cast<int>(Fit::None));
-    fitBox->setItemData(0, tr("Ganz zeigen, Seitenverhältnis bleibt, Rand hell"), Qt::ToolTipRole);
-    fitBox->setItemData(1,
-                        tr("Bildschirm füllen, Seitenverhältnis bleibt, Überstand abgeschnitten"),
-                        Qt::ToolTipRole);
-    fitBox->setItemData(2, tr("Auf 240 × 32 verzerren"), Qt::ToolTipRole);
-    fitBox->setItemData(3, tr("Punkt für Punkt, mittig, ohne Skalierung"), Qt::ToolTipRole);
+    fillChoices(fitBox, kFits);
 
     ditherBox = new QComboBox(this);
     ditherBox->setObjectName(QStringLiteral("ditherBox"));
-    ditherBox->addItem(tr("Floyd-Steinberg"), static_cast<int>(Dither::FloydSteinberg));
-    ditherBox->addItem(tr("Atkinson"), static_cast<int>(Dither::Atkinson));
-    ditherBox->addItem(tr("Raster (Bayer 8×8)"), static_cast<int>(Dither::Ordered));
-    ditherBox->addItem(tr("Schwelle"), static_cast<int>(Dither::Threshold));
+    fillChoices(ditherBox, kDithers);
 
     thresholdSlider = new QSlider(Qt::Horizontal, this);
     thresholdSlider->setObjectName(QStringLiteral("thresholdSlider"));
@@ -171,25 +174,27 @@ void ImportDialog::render() {
     preview->update();
 }
 
-std::optional<ImportOptions> chooseImport(TForm1& form, Dialogs& dialogs, PictureImport& picture) {
+std::optional<ImportOptions> chooseImport(MainWindow& window, Dialogs& dialogs,
+                                          PictureImport& picture) {
+    QWidget* parent = &window.widget();
     auto failed = [&](const ScaledPicture& scaled) {
-        dialogs.error(&form, ImportDialog::tr("Grafik laden"),
+        dialogs.error(parent, ImportDialog::tr("Grafik laden"),
                       ImportDialog::tr("Die Datei „%1“ kann nicht als Bild gelesen werden:\n%2")
                           .arg(shownName(picture.name()), QString::fromStdString(scaled.error)));
         return std::nullopt;
     };
-    if (const ScaledPicture& first = picture.scaled(form.ImportChoices.fit); !first.ok()) {
+    ImportOptions& choices = window.importChoices();
+    if (const ScaledPicture& first = picture.scaled(choices.fit); !first.ok()) {
         return failed(first);
     }
-    const std::optional<ImportOptions> chosen =
-        dialogs.adjustPicture(&form, picture, form.ImportChoices);
+    const std::optional<ImportOptions> chosen = dialogs.adjustPicture(parent, picture, choices);
     if (!chosen) {
         return std::nullopt;
     }
     if (const ScaledPicture& scaled = picture.scaled(chosen->fit); !scaled.ok()) {
         return failed(scaled);
     }
-    form.ImportChoices = *chosen;
+    choices = *chosen;
     return chosen;
 }
 

@@ -21,7 +21,7 @@ class QSpinBox;
 namespace tamrilo {
 
 class Dialogs;
-class TForm1;
+class MainWindow;
 
 class ImportDialog : public QDialog {
     Q_OBJECT
@@ -57,6 +57,7 @@ class ImportDialog : public QDialog {
 // Asks for the choices with which the window loads a picture that needs importing; they
 // become the run's choices. Nothing when the picture cannot be decoded (the user has been
 // told why) or the user cancelled; else the picture is scaled for the choices' fit.
-std::optional<ImportOptions> chooseImport(TForm1& form, Dialogs& dialogs, PictureImport& picture);
+std::optional<ImportOptions> chooseImport(MainWindow& window, Dialogs& dialogs,
+                                          PictureImport& picture);
 
 }  // namespace tamrilo

@@ -4,8 +4,8 @@
 
 namespace tamrilo {
 
-class TForm1;
+class MainWindow;
 
-void installKeys(TForm1& form);
+void installKeys(MainWindow& window);
 
 }  // namespace tamrilo

@@ -33,14 +33,4 @@ std::string QtMemo::line(std::size_t index) const {
     return edit_.document()->findBlockByNumber(static_cast<int>(index)).text().toStdString();
 }
 
-void QtMemo::setLine(std::size_t index, const std::string& text) {
-    if (index >= lineCount()) {
-        throw std::out_of_range("Invalid memo line index");
-    }
-    const QTextBlock block = edit_.document()->findBlockByNumber(static_cast<int>(index));
-    QTextCursor cursor(block);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(QString::fromStdString(text));
-}
-
 }  // namespace tamrilo

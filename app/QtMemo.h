@@ -16,7 +16,6 @@ class QtMemo : public Memo {
     std::size_t lineCount() const override;
     std::size_t appendLine(const std::string& text) override;
     std::string line(std::size_t index) const override;
-    void setLine(std::size_t index, const std::string& text) override;
 
   private:
     QPlainTextEdit& edit_;

@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 #include "app/Dialogs.h"
-#include "app/PlainText.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "output/AtomicFile.h"
 
 namespace tamrilo {
@@ -15,22 +15,22 @@ namespace tamrilo {
 const QString SaveCommand::kLfFilter = QStringLiteral("BASIC-Datei, Zeilenende LF (*.bas)");
 const QString SaveCommand::kCrLfFilter = QStringLiteral("BASIC-Datei, Zeilenende CR LF (*.bas)");
 
-SaveCommand::SaveCommand(TForm1& form, Dialogs& dialogs)
-    : QObject(&form),
-      form_(form),
+SaveCommand::SaveCommand(MainWindow& window, Dialogs& dialogs)
+    : QObject(&window.widget()),
+      window_(window),
       dialogs_(dialogs),
       action_(new QAction(tr("Als BASIC-Datei speichern …"), this)),
       filter_(kLfFilter) {
     // Shown with its key in the menus it is in.
     action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     action_->setShortcutContext(Qt::WindowShortcut);
-    form.addAction(action_);
+    window.widget().addAction(action_);
     connect(action_, &QAction::triggered, this, &SaveCommand::run);
 }
 
 QString SaveCommand::proposedPath() const {
-    if (!form_.Store.FileName.empty()) {
-        const QFileInfo picture(shownName(form_.Store.FileName));
+    if (const std::string file = window_.currentFile(); !file.empty()) {
+        const QFileInfo picture(shownName(file));
         return QDir(picture.absolutePath()).filePath(picture.completeBaseName() + ".bas");
     }
     if (!lastSaved_.isEmpty()) {
@@ -41,14 +41,14 @@ QString SaveCommand::proposedPath() const {
 
 void SaveCommand::run() {
     const QString title = tr("Als BASIC-Datei speichern");
-    QString text = outgoingText(*form_.Memo1, form_.LastLines);
+    QString text = window_.outgoingText();
     if (text.isEmpty()) {
-        dialogs_.information(&form_, title,
+        dialogs_.information(&window_.widget(), title,
                              tr("Es gibt noch nichts zu speichern: erst eine Grafik laden "
                                 "oder Zeilen markieren."));
         return;
     }
-    const auto choice = dialogs_.saveFile(&form_, title, proposedPath(),
+    const auto choice = dialogs_.saveFile(&window_.widget(), title, proposedPath(),
                                           kLfFilter + QStringLiteral(";;") + kCrLfFilter, filter_);
     if (!choice) {
         return;
@@ -65,7 +65,7 @@ void SaveCommand::run() {
     }
     if (const auto reason = writeAtomically(choice->path, text.toUtf8())) {
         dialogs_.error(
-            &form_, title,
+            &window_.widget(), title,
             tr("Die Datei „%1“ kann nicht geschrieben werden:\n%2").arg(choice->path, *reason));
         return;
     }
@@ -76,7 +76,7 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     const auto failure = writeFileAtomically(QFile::encodeName(path).toStdString(),
                                              std::string_view(bytes.constData(), bytes.size()));
     if (failure) {
-        return QString::fromLocal8Bit(failure->c_str());
+        return QString::fromStdString(*failure);
     }
     return std::nullopt;
 }

@@ -12,7 +12,7 @@ class QAction;
 namespace tamrilo {
 
 class Dialogs;
-class TForm1;
+class MainWindow;
 
 class SaveCommand : public QObject {
   public:
@@ -20,7 +20,7 @@ class SaveCommand : public QObject {
     static const QString kLfFilter;
     static const QString kCrLfFilter;
 
-    SaveCommand(TForm1& form, Dialogs& dialogs);
+    SaveCommand(MainWindow& window, Dialogs& dialogs);
 
     // "Als BASIC-Datei speichern …", for menus and keys.
     QAction* action() const { return action_; }
@@ -32,7 +32,7 @@ class SaveCommand : public QObject {
     QString proposedPath() const;
 
   private:
-    TForm1& form_;
+    MainWindow& window_;
     Dialogs& dialogs_;
     QAction* action_;
     QString filter_;     // the filter chosen last, so its line ends stay for the next save

@@ -22,9 +22,9 @@
 #include "app/SaveCommand.h"
 #include "app/ScreenPlace.h"
 #include "codegen/GPrint.h"
-#include "image/PcxFile.h"
-#include "image/PcxReader.h"
+#include "codegen/OutputForm.h"
 #include "import/Import.h"
+#include "load/Load.h"
 #include "preview/PreviewPainter.h"
 
 namespace tamrilo {
@@ -290,7 +290,7 @@ void TForm1::Button2OnClick() {
 
 void TForm1::Button3OnClick(QObject*) {
     // With nothing marked, the block the user most likely wants: the last load's lines.
-    if (const QString text = outgoingText(*Memo1, LastLines); !text.isEmpty()) {
+    if (const QString text = outgoingText(); !text.isEmpty()) {
         copyPlainText(text);
     }
 }
@@ -327,51 +327,72 @@ bool TForm1::GrafikLaden() {
     }
     const QString name = shownName(Store.FileName);
     // Read first: a file that cannot be read must leave picture and text as they were.
-    FileBytes file = readPictureFile(Store.FileName, needsImport, kMaxImportBytes);
+    LoadFile file = readLoadFile(Store.FileName);
     if (!file.ok()) {
         dialogs_.error(this, tr("Grafik laden"),
                        tr("Die Datei „%1“ kann nicht gelesen werden:\n%2")
-                           .arg(name, QString::fromLocal8Bit(file.error.c_str())));
+                           .arg(name, QString::fromStdString(file.failure->text)));
         return false;
     }
     // A picture of another kind is loaded with the choices the user makes for it.
-    std::optional<PictureImport> picture;
-    std::optional<ImportOptions> chosen;
-    if (needsImport(file.bytes)) {
-        picture.emplace(Store.FileName, std::move(file.bytes));
-        chosen = chooseImport(*this, dialogs_, *picture);
+    LoadResult result;
+    if (file.needsImport) {
+        PictureImport picture(Store.FileName, std::move(file.bytes));
+        const std::optional<ImportOptions> chosen = chooseImport(*this, dialogs_, picture);
         if (!chosen) {
             return false;
         }
+        result = loadImported(picture, *chosen, Store, outputForm());
+    } else {
+        result = loadOneBit(file.bytes, Store, outputForm());
     }
+    if (!result.ok()) {
+        dialogs_.error(this, tr("Grafik laden"),
+                       tr("Die Datei „%1“ kann nicht als Bild gelesen werden:\n%2")
+                           .arg(name, QString::fromStdString(result.failure->text)));
+        return false;
+    }
+    showLoad(result);
+    return true;
+}
+
+void TForm1::showLoad(const LoadResult& result) {
     QTextCursor undoStep(Memo1->document());
     undoStep.beginEditBlock();  // one load is one step for Undo
-    QtMemo memo(*Memo1);
-    const std::size_t linesBefore = memo.lineCount();
-    const std::vector<std::string> warnings =
-        chosen ? loadImported(picture->scaled(chosen->fit), *chosen, Store, memo)
-               : decodePcx(file.bytes, Store, memo).warnings();
-    AlleSpalten->noteReport(memo, linesBefore);
+    if (result.report) {
+        QtMemo(*Memo1).appendLine(*result.report);
+    }
+    Store = result.picture;
     Rect none;
     PaintBox1OnPaint(nullptr, none);
     GPrint();
     undoStep.endEditBlock();
     Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 
-    if (!warnings.empty()) {
-        dialogs_.warning(this, tr("Grafik laden"),
-                         withBullets(tr("Grafik „%1“:").arg(name), warnings));
+    if (!result.warnings.empty()) {
+        dialogs_.warning(
+            this, tr("Grafik laden"),
+            withBullets(tr("Grafik „%1“:").arg(shownName(Store.FileName)), result.warnings));
     }
-    return true;
 }
 
 void TForm1::GPrint() {
     QtMemo memo(*Memo1);
     LastLines.clear();
-    for (const std::string& line : AlleSpalten->lines(Store)) {
+    for (const std::string& line : basicLines(Store, outputForm())) {
         memo.appendLine(line);
         LastLines.append(QString::fromStdString(line));
     }
+}
+
+OutputForm TForm1::outputForm() const {
+    OutputForm form;
+    form.fullWidth = AlleSpalten->isOn();
+    return form;
+}
+
+QString TForm1::outgoingText() const {
+    return tamrilo::outgoingText(*Memo1, LastLines);
 }
 
 unsigned TForm1::pot(unsigned expon) {

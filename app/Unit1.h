@@ -13,8 +13,11 @@
 #include "app/Components.h"
 #include "app/Dialogs.h"
 #include "app/FullWidth.h"
+#include "app/MainWindow.h"
+#include "codegen/OutputForm.h"
 #include "image/ImageStore.h"
 #include "import/Import.h"
+#include "load/Load.h"
 #include "preview/Canvas.h"
 
 namespace tamrilo {
@@ -22,7 +25,7 @@ namespace tamrilo {
 class MemoMenu;
 class SaveCommand;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public MainWindow {
     Q_OBJECT
 
   public:
@@ -99,6 +102,19 @@ class TForm1 : public QWidget {
     // False when InfoTable was altered; EndProgram has then been called.
     bool Crea();
 
+    // The window's side of MainWindow, for its additions.
+    QWidget& widget() override { return *this; }
+    QPlainTextEdit& textArea() override { return *Memo1; }
+    void chooseAndLoad() override { Button1OnClick(Button1); }
+    bool loadFile(const QString& name) override { return DateiLaden(name); }
+    void showInfo() override { Button2OnClick(); }
+    QString outgoingText() const override;
+    std::string currentFile() const override { return Store.FileName; }
+    ImportOptions& importChoices() override { return ImportChoices; }
+
+    // The form the next load writes its lines in, as the context menus set it.
+    OutputForm outputForm() const;
+
     // The info text as Button2OnClick shows it.
     QString InfoText() const;
     // Places a component by the bottom-left coordinates of the window's layout tables.
@@ -107,6 +123,9 @@ class TForm1 : public QWidget {
     static void setLeft(QWidget* w, int left);
 
   private:
+    // Shows a load that succeeded: the picture in the store and the preview, its report line
+    // and lines appended as one step for Undo, and its warnings.
+    void showLoad(const LoadResult& result);
     void createComponents();
     QFrame* makeBevel(const char* name, int left, int bottom, int width, int height);
     QLabel* makeLabel(const char* name, const QString& caption, Qt::Alignment align, int left,

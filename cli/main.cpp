@@ -1,14 +1,10 @@
 // tamrilo-convert: one picture in, sixteen BASIC lines out (or forty for the whole width),
 // for use in scripts; and a check that shows on a model of the screen what such lines draw.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,11 +13,10 @@
 #include <vector>
 
 #include "Version.h"
-#include "codegen/GPrint.h"
 #include "image/PcxFile.h"
-#include "image/PcxReader.h"
 #include "import/Import.h"
-#include "output/AtomicFile.h"
+#include "load/Load.h"
+#include "output/OutputFile.h"
 #include "screen/Screen.h"
 
 namespace {
@@ -73,9 +68,9 @@ const char* const kHelp =
 struct Options {
     std::string file;
     tamrilo::ImportOptions import;
-    std::string writePcx;    // empty: none
-    bool fullWidth = false;  // all 240 columns, forty lines
-    bool check = false;      // run a file of lines on the screen model
+    std::string writePcx;      // empty: none
+    tamrilo::OutputForm form;  // sixteen lines, or all 240 columns
+    bool check = false;        // run a file of lines on the screen model
 };
 
 int usageError(const std::string& what) {
@@ -88,54 +83,21 @@ bool writeAll(std::FILE* out, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
-// The system's reason in the user's language; loading the locale only here keeps the usual
-// run fast.
-const char* systemReason(int errorNumber, const std::string& fallback) {
-    std::setlocale(LC_ALL, "");
-    return errorNumber != 0 ? std::strerror(errorNumber) : fallback.c_str();
-}
-
-// A pipe or a device (a process substitution, /dev/null) is written to as it stands, as by any
-// Unix tool; a file is replaced whole or not at all.
-std::optional<std::string> writeThrough(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::string(std::strerror(errno));
-    }
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const std::string reason = std::strerror(n < 0 ? errno : EIO);
-            ::close(fd);
-            return reason;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        return std::string(std::strerror(errno));
-    }
-    return std::nullopt;
-}
-
-bool isPipeOrDevice(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 &&
-           (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode));
+// Standard output could not take the lines (closed, a full disk): never a false success.
+int standardOutputFailed() {
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "%s: Standardausgabe: %s\n", kProgram,
+                 tamrilo::systemReason(error).c_str());
+    return kExitUnreadable;
 }
 
 bool writePcxFile(const std::string& path, const tamrilo::ImageStore& store) {
     const std::vector<std::uint8_t> pcx = tamrilo::encodeOneBitPcx(store);
-    const std::string_view bytes(reinterpret_cast<const char*>(pcx.data()), pcx.size());
-    // Before the write, so that its reason comes in the user's language.
-    std::setlocale(LC_ALL, "");
-    const auto failure = isPipeOrDevice(path) ? writeThrough(path, bytes)
-                                              : tamrilo::writeFileAtomically(path, bytes);
+    const auto failure = tamrilo::writeOutputFile(
+        path, std::string_view(reinterpret_cast<const char*>(pcx.data()), pcx.size()));
     if (failure) {
         std::fprintf(stderr, "%s: %s: PCX-Datei kann nicht geschrieben werden: %s\n", kProgram,
-                     path.c_str(), failure->c_str());
+                     path.c_str(), failure->text.c_str());
     }
     return !failure;
 }
@@ -144,63 +106,47 @@ std::string shownName(const std::string& name) {
     return name == "-" ? std::string("Standardeingabe") : name;
 }
 
-int unreadable(const std::string& name, const tamrilo::FileBytes& file) {
+int unreadable(const std::string& name, const tamrilo::Failure& failure) {
     std::fprintf(stderr, "%s: %s: Datei kann nicht gelesen werden: %s\n", kProgram,
-                 shownName(name).c_str(), systemReason(file.errorNumber, file.error));
+                 shownName(name).c_str(), failure.text.c_str());
     return kExitUnreadable;
 }
 
 int convert(const Options& options) {
     const std::string& name = options.file;
-    const bool fullWidth = options.fullWidth;
-    const bool fromStdin = name == "-";
     const std::string shown = shownName(name);
-    const tamrilo::FileBytes file =
-        fromStdin ? tamrilo::readPictureStream(STDIN_FILENO, tamrilo::needsImport,
-                                               tamrilo::kMaxImportBytes)
-                  : tamrilo::readPictureFile(name, tamrilo::needsImport, tamrilo::kMaxImportBytes);
+    const tamrilo::LoadFile file =
+        name == "-" ? tamrilo::readLoadStream(STDIN_FILENO) : tamrilo::readLoadFile(name);
     if (!file.ok()) {
-        return unreadable(name, file);
+        return unreadable(name, *file.failure);
     }
-
-    // A fresh store and an empty text, as in a window that was just started.
-    tamrilo::ImageStore store;
-    store.FileName = name;
-    tamrilo::LineMemo memo;
-    std::vector<std::string> warnings;
-    if (tamrilo::needsImport(file.bytes)) {
-        const tamrilo::ScaledPicture picture =
-            tamrilo::scalePictureBytes(file.bytes, options.import.fit);
-        if (!picture.ok()) {
-            std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), picture.error.c_str());
-            return kExitUnreadable;
-        }
-        warnings = tamrilo::loadImported(picture, options.import, store, memo);
-    } else {
-        warnings = tamrilo::decodePcx(file.bytes, store, memo).warnings();
-    }
-    if (fullWidth) {
-        tamrilo::noteFullWidth(memo, 0);
+    // A fresh store, as in a window that was just started.
+    tamrilo::ImageStore fresh;
+    fresh.FileName = name;
+    const tamrilo::LoadResult result =
+        tamrilo::loadBytes(file.bytes, options.import, fresh, options.form);
+    if (!result.ok()) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), result.failure->text.c_str());
+        return kExitUnreadable;
     }
     // The report goes to standard error, the lines alone to standard output.
-    for (const std::string& line : memo.lines()) {
-        std::fprintf(stderr, "%s\n", line.c_str());
+    if (result.report) {
+        std::fprintf(stderr, "%s\n", result.report->c_str());
     }
-    for (const std::string& warning : warnings) {
+    for (const std::string& warning : result.warnings) {
         std::fprintf(stderr, "%s: Warnung: %s: %s\n", kProgram, shown.c_str(), warning.c_str());
     }
-    if (!options.writePcx.empty() && !writePcxFile(options.writePcx, store)) {
+    if (!options.writePcx.empty() && !writePcxFile(options.writePcx, result.picture)) {
         return kExitUnreadable;
     }
 
     std::string text;
-    for (const std::string& line : tamrilo::gprintLines(store, fullWidth)) {
+    for (const std::string& line : result.lines) {
         text += line;
         text += '\n';
     }
     if (!writeAll(stdout, text) || std::fflush(stdout) != 0) {
-        std::perror("tamrilo-convert: Standardausgabe");
-        return kExitUnreadable;
+        return standardOutputFailed();
     }
     return kExitOk;
 }
@@ -274,7 +220,11 @@ int check(const std::string& name) {
                                         ? tamrilo::readStreamBytes(STDIN_FILENO, kMaxBasicBytes + 1)
                                         : tamrilo::readFileBytes(name, kMaxBasicBytes + 1);
     if (!file.ok()) {
-        return unreadable(name, file);
+        return unreadable(
+            name, tamrilo::Failure{
+                      tamrilo::FailureKind::Unreadable,
+                      file.errorNumber != 0 ? tamrilo::systemReason(file.errorNumber) : file.error,
+                      file.errorNumber});
     }
     const std::string shown = shownName(name);
     if (file.bytes.size() > kMaxBasicBytes) {
@@ -297,8 +247,7 @@ int check(const std::string& name) {
         return kExitUnreadable;
     }
     if (!writeAll(stdout, tamrilo::toPbm(run.screen)) || std::fflush(stdout) != 0) {
-        std::perror("tamrilo-convert: Standardausgabe");
-        return kExitUnreadable;
+        return standardOutputFailed();
     }
     return kExitOk;
 }
@@ -338,7 +287,7 @@ int main(int argc, char** argv) {
         }
         std::string error;
         if (arg == "--full-width") {
-            options.fullWidth = true;
+            options.form.fullWidth = true;
         } else if (const auto known = importOption(arg, options, error)) {
             if (!*known) {
                 return usageError(error);

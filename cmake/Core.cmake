@@ -1,6 +1,7 @@
 # The core: no Qt, plain C++20 and the standard library; the window, the converter and the web
 # page all build on it. One list per folder, so that a new file lands beside its neighbours.
 set(TAMRILO_CORE_IMAGE
+  image/Failure.cpp
   image/ImageStore.cpp
   image/Memo.cpp
   image/PcxReader.cpp
@@ -27,8 +28,10 @@ set(TAMRILO_CORE_IMPORT
 set(TAMRILO_CORE_SCREEN
   screen/Screen.cpp)
 set(TAMRILO_CORE_OUTPUT
-  output/AtomicFile.cpp)
-set(TAMRILO_CORE_LOAD)
+  output/AtomicFile.cpp
+  output/OutputFile.cpp)
+set(TAMRILO_CORE_LOAD
+  load/Load.cpp)
 set(TAMRILO_CORE_SERIAL)
 
 add_library(tamrilo_core STATIC

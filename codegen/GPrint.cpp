@@ -134,15 +134,6 @@ std::vector<std::string> gprintLinesFullWidth(const ImageStore& store) {
     return gprintLines(store, true);
 }
 
-void noteFullWidth(Memo& memo, std::size_t linesBefore) {
-    if (memo.lineCount() > linesBefore) {
-        memo.setLine(linesBefore, memo.line(linesBefore) + kFullWidthNote);
-    } else {
-        // A file too short for a version line still gets a report line that says so.
-        memo.appendLine(kFullWidthReport);
-    }
-}
-
 void GPrint(const ImageStore& store, Memo& memo, bool fullWidth) {
     for (const std::string& line : gprintLines(store, fullWidth)) {
         memo.appendLine(line);

@@ -35,8 +35,4 @@ std::vector<std::string> gprintLines(const ImageStore& store, bool fullWidth);
 // Appends the sixteen lines (or the forty) to the end of memo.
 void GPrint(const ImageStore& store, Memo& memo, bool fullWidth = false);
 
-// Marks this load's report line, the first of memo from linesBefore on, as converted in full
-// width; where the file gave no report line, appends one.
-void noteFullWidth(Memo& memo, std::size_t linesBefore);
-
 }  // namespace tamrilo

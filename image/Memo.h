@@ -15,7 +15,6 @@ class Memo {
     virtual std::size_t appendLine(const std::string& text) = 0;
     // Index must be below lineCount().
     virtual std::string line(std::size_t index) const = 0;
-    virtual void setLine(std::size_t index, const std::string& text) = 0;
 };
 
 // A memo held in memory, for the converter and the tests.
@@ -24,7 +23,6 @@ class LineMemo : public Memo {
     std::size_t lineCount() const override { return lines_.size(); }
     std::size_t appendLine(const std::string& text) override;
     std::string line(std::size_t index) const override { return lines_.at(index); }
-    void setLine(std::size_t index, const std::string& text) override { lines_.at(index) = text; }
     const std::vector<std::string>& lines() const { return lines_; }
 
   private:

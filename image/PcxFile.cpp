@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "image/Failure.h"
 #include "image/PcxReader.h"
 
 namespace tamrilo {
@@ -17,7 +18,7 @@ namespace {
 
 void fail(FileBytes& out, int err) {
     out.errorNumber = err;
-    out.error = std::strerror(err);
+    out.error = systemReason(err);
 }
 
 void failNotRegular(FileBytes& out, mode_t mode) {

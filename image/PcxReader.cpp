@@ -74,14 +74,32 @@ std::vector<std::string> PcxReport::warnings() const {
     return out;
 }
 
+std::optional<std::string> PcxReport::reportLine() const {
+    if (!version) {
+        return std::nullopt;
+    }
+    std::string line = "v" + std::to_string(*version);
+    if (bytesPerLine) {
+        line += " Byte/Z." + std::to_string(*bytesPerLine);
+    }
+    return line;
+}
+
 PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store, Memo& memo) {
+    PcxReport report = decodePcx(data, store);
+    if (const auto line = report.reportLine()) {
+        memo.appendLine(*line);
+    }
+    return report;
+}
+
+PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store) {
     PcxReport report;
     report.notPcx = !data.empty() && data[0] != kPcxMark;
 
     std::size_t pos = 0;
     int z = 0;  // passes made; equals the file offset while in the header
     int i = 0;  // next index of B
-    std::size_t versionLine = 0;
     auto& B = store.B;
 
     // Both conditions are tested before every pass; a run that starts below 960 is completed
@@ -90,11 +108,8 @@ PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store, Memo&
         const std::uint8_t by = data[pos++];
         if (z == kVersionOffset) {
             report.version = by;
-            versionLine = memo.appendLine("v" + std::to_string(by));
         } else if (z == kBytesPerLineOffset) {
             report.bytesPerLine = by;
-            // Onto this load's own version line: the first line may be the user's text.
-            memo.setLine(versionLine, memo.line(versionLine) + " Byte/Z." + std::to_string(by));
         } else if (z >= kHeaderSize) {
             if (by > kLiteralLimit) {
                 std::uint8_t bby = kMissingRunValue;

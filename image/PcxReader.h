@@ -31,11 +31,16 @@ struct PcxReport {
 
     // German texts for everything the user should be told about this load.
     std::vector<std::string> warnings() const;
+    // The report line, for example "v5 Byte/Z.30": the version and the bytes per line as far
+    // as the file reached them; none for a file too short to carry a version.
+    std::optional<std::string> reportLine() const;
 };
 
-// Reads a PCX picture from `data` into store.B and store.DPunkt. The version goes into a new
-// line of `memo`, the bytes-per-line text onto the end of that same line. Bytes beyond
-// kMaxPcxBytes are never looked at.
+// Reads a PCX picture from `data` into store.B and store.DPunkt; what a short file does not
+// supply stays as it was. Bytes beyond kMaxPcxBytes are never looked at.
+PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store);
+
+// The same, and the report line appended to `memo` as a text area shows it.
 PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store, Memo& memo);
 
 }  // namespace tamrilo

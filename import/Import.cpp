@@ -150,13 +150,6 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
     return picture;
 }
 
-std::vector<std::string> loadImported(const ScaledPicture& picture, const ImportOptions& options,
-                                      ImageStore& store, Memo& memo) {
-    renderOneBit(picture, options, store);
-    memo.appendLine(importReport(picture, options));
-    return picture.warnings;
-}
-
 PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> file)
     : name_(std::move(name)), bytes_(std::move(file)) {}
 

@@ -67,11 +67,6 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
 // would: B[0..959] packed with a 0 bit for a dark point, and DPunkt.
 void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, ImageStore& store);
 
-// One load of an imported picture, as decodePcx is one of a one-bit PCX: the points into the
-// store and the report line appended to memo. Returns the picture's warnings.
-std::vector<std::string> loadImported(const ScaledPicture& picture, const ImportOptions& options,
-                                      ImageStore& store, Memo& memo);
-
 // A picture being imported, while the user tries the choices: each fit is decoded and scaled
 // once, on first use; making it one-bit then works on the grey values alone.
 class PictureImport {

@@ -1,5 +1,7 @@
 #include "output/AtomicFile.h"
 
+#include "image/Failure.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +16,7 @@ namespace tamrilo {
 namespace {
 
 std::string reason(int error) {
-    return std::strerror(error);
+    return systemReason(error);
 }
 
 mode_t newFileMode() {

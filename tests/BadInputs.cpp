@@ -52,14 +52,14 @@ std::vector<BadInput> makeBadInputs(const std::string& folder) {
     std::filesystem::resize_file(huge, 10ull << 30);  // sparse: costs no disk
     rows.push_back({"riesig.pcx (10 GB)", huge, true, "", 17, false});
 
-    refused("fehlt.pcx", dir + "/fehlt.pcx", "No such file or directory");
-    refused("Verzeichnis", dir, "Is a directory");
+    refused("fehlt.pcx", dir + "/fehlt.pcx", "Datei oder Verzeichnis nicht gefunden");
+    refused("Verzeichnis", dir, "Ist ein Verzeichnis");
     const std::string fifo = dir + "/fifo.pcx";
     ::mkfifo(fifo.c_str(), 0600);
     refused("FIFO", fifo, "keine gewöhnliche Datei");
     refused("Gerät", "/dev/zero", "keine gewöhnliche Datei");
     refused("Pfad von 4000 Zeichen", dir + "/" + std::string(3990, 'a') + ".pcx",
-            "File name too long");
+            "Der Dateiname ist zu lang");
     // A path of 4,000 characters that exists: it must be opened whole, not cut.
     const std::string leaf = "/x.pcx";
     std::string deep = dir;
@@ -76,7 +76,7 @@ std::vector<BadInput> makeBadInputs(const std::string& folder) {
         const std::string secret = dir + "/geheim.pcx";
         writeFile(secret, full);
         ::chmod(secret.c_str(), 0);
-        refused("ohne Leserecht", secret, "Permission denied");
+        refused("ohne Leserecht", secret, "Keine Berechtigung");
     }
     return rows;
 }

@@ -59,10 +59,11 @@ TEST(AtomicFile, FailureLeavesNothingBehind) {
     ASSERT_EQ(::mkfifo((dir + "/rohr.bas").c_str(), 0600), 0);
     fs::create_symlink("fehlt.bas", dir + "/weg.bas");
     const std::pair<std::string, std::string> cases[] = {
-        {dir + "/ordner.bas", "Is a directory"},
-        {dir + "/fehlt/x.bas", "No such file or directory"},
+        {dir + "/ordner.bas", "Ist ein Verzeichnis"},
+        {dir + "/fehlt/x.bas", "Datei oder Verzeichnis nicht gefunden"},
         {dir + "/rohr.bas", "keine gewöhnliche Datei"},
-        {dir + "/weg.bas", "No such file or directory"},  // the link is kept, not replaced
+        {dir + "/weg.bas",
+         "Datei oder Verzeichnis nicht gefunden"},  // the link is kept, not replaced
     };
     for (const auto& [path, why] : cases) {
         SCOPED_TRACE(path);

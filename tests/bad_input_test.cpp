@@ -51,7 +51,7 @@ TEST(BadInput, ConverterRefusesAFileItMayNotRead) {
     const test::ProcessResult r = test::runProcess(
         {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", TAMRILO_CONVERT, secret});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("geheim.pcx: Datei kann nicht gelesen werden: Permission denied"),
+    EXPECT_NE(r.err.find("geheim.pcx: Datei kann nicht gelesen werden: Keine Berechtigung"),
               std::string::npos)
         << r.err;
 }

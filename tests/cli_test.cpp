@@ -101,8 +101,8 @@ TEST(Converter, TableOfCalls) {
          Stdin::Null,
          1,
          0,
-         "fehlt.pcx: Datei kann nicht gelesen werden: No such file or directory"},
-        {"directory", {dir}, Stdin::Null, 1, 0, "Is a directory"},
+         "fehlt.pcx: Datei kann nicht gelesen werden: Datei oder Verzeichnis nicht gefunden"},
+        {"directory", {dir}, Stdin::Null, 1, 0, "Ist ein Verzeichnis"},
         {"fifo never blocks", {fifo}, Stdin::Null, 1, 0, "keine gewöhnliche Datei"},
         {"short file warns", {shortFile}, Stdin::Null, 0, 16, "nur 5 von 960 Bildbytes"},
         {"full width",
@@ -171,7 +171,7 @@ TEST(Converter, TableOfCalls) {
          Stdin::Null,
          1,
          0,
-         "fehlt.bas: Datei kann nicht gelesen werden: No such file or directory"},
+         "fehlt.bas: Datei kann nicht gelesen werden: Datei oder Verzeichnis nicht gefunden"},
         {"check a file too big",
          {"--check", huge},
          Stdin::Null,
@@ -216,13 +216,13 @@ TEST(Converter, TableOfCalls) {
          Stdin::Null,
          1,
          0,
-         "x.pcx: PCX-Datei kann nicht geschrieben werden: No such file or directory"},
+         "x.pcx: PCX-Datei kann nicht geschrieben werden: Datei oder Verzeichnis nicht gefunden"},
         {"closed stdin",
          {"-"},
          Stdin::Closed,
          1,
          0,
-         "Standardeingabe: Datei kann nicht gelesen werden: Bad file descriptor"},
+         "Standardeingabe: Datei kann nicht gelesen werden: Ungültiger Dateideskriptor"},
     };
     for (const CliCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,7 +363,7 @@ TEST(Converter, AFailedPcxWriteKeepsTheEarlierFile) {
          " printf '%s\\n' \"$err\" >&2; exit $s",
          kConvert, "--write-pcx=" + pcx, TAMRILO_EXAMPLES "/tamrilo.pcx"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("alt.pcx: PCX-Datei kann nicht geschrieben werden: File too large"),
+    EXPECT_NE(r.err.find("alt.pcx: PCX-Datei kann nicht geschrieben werden: Die Datei ist zu groß"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(test::readText(pcx), "alt");

@@ -35,6 +35,7 @@
 #include "app/ScreenPlace.h"
 #include "app/Unit1.h"
 #include "codegen/GPrint.h"
+#include "image/Failure.h"
 
 namespace tamrilo {
 namespace {
@@ -392,17 +393,17 @@ TEST(Desktop, FailedSaveTellsWhyAndLeavesEverythingAsItWas) {
     const Row rows[] = {
         {"a folder of that name",
          dir + "/Verzeichnis.bas",
-         QString::fromLocal8Bit(std::strerror(EISDIR)),
+         QString::fromStdString(systemReason(EISDIR)),
          {},
          {}},
         {"a file as folder",
          earlier + "/x.bas",
-         QString::fromLocal8Bit(std::strerror(ENOTDIR)),
+         QString::fromStdString(systemReason(ENOTDIR)),
          {},
          {}},
         // Root may write anywhere: the save runs as the user nobody then.
         {"a read-only folder", dir + "/nur-lesen/x.bas",
-         QString::fromLocal8Bit(std::strerror(EACCES)),
+         QString::fromStdString(systemReason(EACCES)),
          [] {
              if (::geteuid() == 0) {
                  ASSERT_EQ(::seteuid(65534), 0);
@@ -414,7 +415,7 @@ TEST(Desktop, FailedSaveTellsWhyAndLeavesEverythingAsItWas) {
              }
          }},
         {"the disk full while writing an earlier file", earlier,
-         QString::fromLocal8Bit(std::strerror(EFBIG)),
+         QString::fromStdString(systemReason(EFBIG)),
          [&] {
              std::signal(SIGXFSZ, SIG_IGN);
              rlimit small = savedLimit;

@@ -185,19 +185,13 @@ TEST(GPrint, FullWidthAddsThreeSectionsAfterTheSixteenLines) {
     EXPECT_EQ(f[26].substr(0, 3), "42 ");
 }
 
-TEST(GPrint, FullWidthNoteGoesOntoThisLoadsReportLine) {
+TEST(GPrint, AppendsTheFortyLinesInFullWidth) {
     LineMemo memo;
     memo.appendLine("Notiz");
-    memo.appendLine("v5 Byte/Z.30");
-    noteFullWidth(memo, 1);
-    EXPECT_EQ(memo.line(0), "Notiz");
-    EXPECT_EQ(memo.line(1), "v5 Byte/Z.30, alle 240 Spalten");
-    noteFullWidth(memo, 2);  // a file too short for a version line
-    ASSERT_EQ(memo.lineCount(), 3u);
-    EXPECT_EQ(memo.line(2), "alle 240 Spalten");
     GPrint(ImageStore{}, memo, true);
-    EXPECT_EQ(memo.lineCount(), 43u);
-    EXPECT_EQ(memo.line(42).substr(0, 3), "57 ");
+    EXPECT_EQ(memo.lineCount(), 41u);
+    EXPECT_EQ(memo.line(0), "Notiz");
+    EXPECT_EQ(memo.line(40).substr(0, 3), "57 ");
 }
 
 }  // namespace

@@ -41,12 +41,12 @@ TEST(PictureFile, RefusesWhatCannotBeReadWithTheReason) {
         std::string reason;
     };
     const Case cases[] = {
-        {dir + "/missing.pcx", "No such file or directory"},
-        {dir, "Is a directory"},
+        {dir + "/missing.pcx", "Datei oder Verzeichnis nicht gefunden"},
+        {dir, "Ist ein Verzeichnis"},
         {fifo, "keine gewöhnliche Datei"},  // must not block waiting for a writer
         {"/dev/null", "keine gewöhnliche Datei"},
-        {"", "No such file or directory"},
-        {dir + "/missing.pcx/x", "No such file or directory"},
+        {"", "Datei oder Verzeichnis nicht gefunden"},
+        {dir + "/missing.pcx/x", "Datei oder Verzeichnis nicht gefunden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -65,7 +65,7 @@ TEST(PictureFile, NoPermissionGivesTheSystemReason) {
     test::writeFile(path, test::pcxHeader());
     ::chmod(path.c_str(), 0);
     const FileBytes r = readPictureFile(path);
-    EXPECT_EQ(r.error, "Permission denied");
+    EXPECT_EQ(r.error, "Keine Berechtigung");
 }
 
 TEST(PictureFile, StreamReadsUpToTheLimitAndReportsABadDescriptor) {
@@ -80,7 +80,7 @@ TEST(PictureFile, StreamReadsUpToTheLimitAndReportsABadDescriptor) {
     EXPECT_EQ(r.bytes.size(), kMaxPcxBytes);
 
     const FileBytes closed = readPictureStream(-1);
-    EXPECT_EQ(closed.error, "Bad file descriptor");
+    EXPECT_EQ(closed.error, "Ungültiger Dateideskriptor");
 }
 
 }  // namespace

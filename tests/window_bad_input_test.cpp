@@ -104,13 +104,13 @@ TEST(WindowBadInput, FileThatVanishesOrIsReplacedAfterTheDialog) {
     };
     const Race races[] = {
         {"vanishes", [&] { std::filesystem::remove(path); }, false,
-         QStringLiteral("No such file or directory")},
+         QStringLiteral("Datei oder Verzeichnis nicht gefunden")},
         {"becomes a directory",
          [&] {
              std::filesystem::remove(path);
              std::filesystem::create_directory(path);
          },
-         false, QStringLiteral("Is a directory")},
+         false, QStringLiteral("Ist ein Verzeichnis")},
         {"becomes a FIFO",
          [&] {
              std::filesystem::remove(path);

@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -12,13 +13,12 @@
 #include <vector>
 
 #include "Version.h"
-#include "codegen/GPrint.h"
+#include "codegen/OutputForm.h"
 #include "image/ImageStore.h"
-#include "image/Memo.h"
 #include "image/PcxFile.h"
-#include "image/PcxReader.h"
 #include "import/Decoder.h"
 #include "import/Import.h"
+#include "load/Load.h"
 #include "preview/PreviewPainter.h"
 #include "preview/RgbaCanvas.h"
 #include "screen/Screen.h"
@@ -42,6 +42,8 @@ struct Page {
     std::string format;                    // of a picture the browser is to decode
     std::optional<PictureImport> pending;  // a picture being imported, while the user chooses
     std::string trialReport;               // its report line with the choices last shown
+    std::optional<LoadResult> last;        // the last load, to be shown again in another form
+    std::vector<std::uint8_t> pcx;         // the last load's picture as a one-bit PCX file
     std::string report;                    // report line(s) of the last load
     std::string lines;                     // its BASIC lines, each ended by a line feed
     std::string text;                      // what the load appends: report, then the lines
@@ -89,20 +91,23 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
-// The end of every load: the lines, the preview, and what the lines draw on the screen model.
-// `memo` holds the report line(s) of this load.
-void finishLoad(LineMemo& memo, bool fullWidth, const std::vector<std::string>& warnings) {
+OutputForm formOf(int fullWidth) {
+    OutputForm form;
+    form.fullWidth = fullWidth != 0;
+    return form;
+}
+
+// Shows a load that succeeded: the picture, its text, and what its lines draw on the screen
+// model.
+int show(const LoadResult& result) {
     Page& p = page();
-    if (fullWidth) {
-        noteFullWidth(memo, 0);
-    }
+    p.store = result.picture;
     // A file too short for a version line has no report line, and no empty line stands for it.
-    p.report = joinLines(memo.lines());
-    const std::vector<std::string> lines = gprintLines(p.store, fullWidth);
-    p.lineCount = lines.size();
-    p.lines = joinLines(lines);
+    p.report = result.report ? *result.report + '\n' : std::string();
+    p.lineCount = result.lines.size();
+    p.lines = joinLines(result.lines);
     p.text = p.report + p.lines;
-    p.message = joinLines(warnings);
+    p.message = joinLines(result.warnings);
     const ScreenRun run = runLines(p.lines);
     if (!run.ok()) {
         p.message += "Zeile " + std::to_string(run.badLine) + ": " + run.reason + '\n';
@@ -110,17 +115,21 @@ void finishLoad(LineMemo& memo, bool fullWidth, const std::vector<std::string>& 
     showScreen(run.screen, p.screen);
     paint(p.store, p.preview);
     p.pending.reset();
+    p.last = result;
+    return kLoaded;
 }
 
-Fit fitOf(int fit) {
-    return static_cast<Fit>(fit < 0 || fit > 3 ? 0 : fit);
+int failedWith(const Failure& failure) {
+    page().message = failure.text;
+    return kFailed;
 }
 
-// The threshold is left as it comes: renderOneBit and importReport clamp it themselves.
+// The choices as the page's controls give them: each list's position in the core's table.
+// The threshold is left as it comes: the rendering and the report clamp it themselves.
 ImportOptions choices(int fit, int dither, int threshold, int invert) {
     ImportOptions options;
-    options.fit = fitOf(fit);
-    options.dither = static_cast<Dither>(dither < 0 || dither > 3 ? 0 : dither);
+    options.fit = choiceAt(kFits, fit).value_or(Fit::Contain);
+    options.dither = choiceAt(kDithers, dither).value_or(Dither::FloydSteinberg);
     options.threshold = threshold;
     options.invert = invert != 0;
     return options;
@@ -142,8 +151,8 @@ const ScaledPicture* scaledFor(Fit fit) {
 }
 
 // The first scaling of a picture just taken in: on failure it is dropped again.
-int startImport(Fit fit) {
-    if (scaledFor(fit) == nullptr) {
+int startImport(int fit) {
+    if (scaledFor(choiceAt(kFits, fit).value_or(Fit::Contain)) == nullptr) {
         page().pending.reset();
         return kFailed;
     }
@@ -179,32 +188,30 @@ EMSCRIPTEN_KEEPALIVE std::size_t tw_max_bytes() {
 EMSCRIPTEN_KEEPALIVE int tw_open(int fullWidth, int fit) {
     Page& p = page();
     p.message.clear();
-    const PictureKind kind = classifyPicture(p.input);
-    const bool webp = isWebP(p.input);
-    if (kind == PictureKind::Import || webp) {
+    if (isWebP(p.input)) {
         if (p.input.size() > kMaxImportBytes) {
             p.message = tooLargeReason(kMaxImportBytes);
             return kFailed;
         }
-        if (webp) {
-            p.format = "WebP";
-            return kBrowser;
-        }
-        const std::optional<Format> format = detectFormat(p.input);
-        if (format &&
-            (*format == Format::Png || *format == Format::Jpeg || *format == Format::Gif)) {
-            p.format = formatName(*format);
-            return kBrowser;
-        }
-        // Up to 32 MiB: handed over, not copied.
-        p.pending.emplace(std::string(), std::move(p.input));
-        p.input = {};
-        return startImport(fitOf(fit));
+        p.format = "WebP";
+        return kBrowser;
     }
-    LineMemo memo;
-    const PcxReport report = decodePcx(p.input, p.store, memo);
-    finishLoad(memo, fullWidth != 0, report.warnings());
-    return kLoaded;
+    LoadFile file = takeLoadBytes(std::move(p.input));
+    p.input = {};
+    if (!file.ok()) {
+        return failedWith(*file.failure);
+    }
+    if (!file.needsImport) {
+        return show(loadOneBit(file.bytes, p.store, formOf(fullWidth)));
+    }
+    const std::optional<Format> format = detectFormat(file.bytes);
+    if (format && (*format == Format::Png || *format == Format::Jpeg || *format == Format::Gif)) {
+        p.format = formatName(*format);
+        return kBrowser;
+    }
+    // Up to 32 MiB: handed over, not copied.
+    p.pending.emplace(std::string(), std::move(file.bytes));
+    return startImport(fit);
 }
 
 // The format that tw_open left to the browser ("PNG", "JPEG", "GIF", "WebP").
@@ -247,7 +254,7 @@ EMSCRIPTEN_KEEPALIVE int tw_open_rgba(std::uint32_t width, std::uint32_t height,
     p.message.clear();
     p.pending.emplace(std::string(), std::move(p.input), width, height, p.format);
     p.input = {};
-    return startImport(fitOf(fit));
+    return startImport(fit);
 }
 
 // The pending picture with these choices, into the import's own preview. 0, or 3 with the
@@ -281,15 +288,53 @@ EMSCRIPTEN_KEEPALIVE const char* tw_import_report() {
 EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, int invert,
                                           int fullWidth) {
     Page& p = page();
-    const ImportOptions options = choices(fit, dither, threshold, invert);
-    const ScaledPicture* scaled = scaledFor(options.fit);
-    if (scaled == nullptr) {
+    if (!p.pending) {
+        p.message = "Es wird gerade kein Bild eingelesen.";
         return kFailed;
     }
-    LineMemo memo;
-    const std::vector<std::string> warnings = loadImported(*scaled, options, p.store, memo);
-    finishLoad(memo, fullWidth != 0, warnings);
-    return kLoaded;
+    const LoadResult result = loadImported(*p.pending, choices(fit, dither, threshold, invert),
+                                           p.store, formOf(fullWidth));
+    return result.ok() ? show(result) : failedWith(*result.failure);
+}
+
+// The last load again in another form, as the full-width switch asks when it changes after a
+// load; 3 when nothing has been loaded yet.
+EMSCRIPTEN_KEEPALIVE int tw_reform(int fullWidth) {
+    Page& p = page();
+    p.message.clear();
+    if (!p.last) {
+        return kFailed;
+    }
+    return show(inForm(*p.last, formOf(fullWidth)));
+}
+
+// The last load's one-bit picture as a PCX file, as the converter's --write-pcx writes it;
+// its size in tw_pcx_size.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_pcx() {
+    Page& p = page();
+    p.pcx = encodeOneBitPcx(p.store);
+    return p.pcx.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t tw_pcx_size() {
+    return page().pcx.size();
+}
+
+// The import's choices as the dialogs name them: list 0 the fits, 1 the renderings; entries in
+// the order of their values' positions, which is what the other calls take.
+EMSCRIPTEN_KEEPALIVE int tw_choice_count(int list) {
+    return list == 0 ? static_cast<int>(std::size(kFits)) : static_cast<int>(std::size(kDithers));
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_choice_label(int list, int index) {
+    static std::string text;
+    text = list == 0 ? std::string(kFits[std::clamp(index, 0, tw_choice_count(0) - 1)].label)
+                     : std::string(kDithers[std::clamp(index, 0, tw_choice_count(1) - 1)].label);
+    return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_choice_tip(int list, int index) {
+    static std::string text;
+    text = list == 0 ? std::string(kFits[std::clamp(index, 0, tw_choice_count(0) - 1)].tip)
+                     : std::string(kDithers[std::clamp(index, 0, tw_choice_count(1) - 1)].tip);
+    return text.c_str();
 }
 
 // Drops the pending picture: "Abbrechen" changes nothing.

@@ -1,0 +1,46 @@
+// What the window's additions (keys, drops, the command line, saving, the import's dialog)
+// need of the window: they build against this, never against its components.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "import/Choices.h"
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace tamrilo {
+
+class MainWindow {
+  public:
+    virtual ~MainWindow() = default;
+
+    // The window itself: the parent of dialogs, the owner of actions and keys.
+    virtual QWidget& widget() = 0;
+    // The text area, for focus, menus and drops.
+    virtual QPlainTextEdit& textArea() = 0;
+
+    // The load command: asks for a file, then loads it.
+    virtual void chooseAndLoad() = 0;
+    // Loads the named file as the load command loads the file chosen in its dialog; false
+    // when nothing changed (the user has been told why, or cancelled the import).
+    virtual bool loadFile(const QString& name) = 0;
+    // The info message.
+    virtual void showInfo() = 0;
+
+    // What copying and saving hand out: the marked text or, with nothing marked, the last
+    // load's lines. Empty before any load with nothing marked.
+    virtual QString outgoingText() const = 0;
+    // The file of the picture loaded last, as the system names it; empty before any load.
+    virtual std::string currentFile() const = 0;
+    // The import's choices, offered again for the next picture; for this run only.
+    virtual ImportOptions& importChoices() = 0;
+};
+
+// Loads the files in turn once the event loop runs: at start right after the info message,
+// with the window on the screen; after a drop once the drop has ended.
+void loadLater(MainWindow& window, const QStringList& files);
+
+}  // namespace tamrilo

@@ -1,0 +1,121 @@
+#include "load/Load.h"
+
+#include <utility>
+
+#include "codegen/GPrint.h"
+#include "image/PcxFile.h"
+#include "image/PcxReader.h"
+
+namespace tamrilo {
+
+namespace {
+
+// The report line with the form's note: a picture converted in full width says so, and a
+// file that gave no report line still gets one that says it.
+std::optional<std::string> reportInForm(const std::optional<std::string>& findings,
+                                        const OutputForm& form) {
+    if (!form.fullWidth) {
+        return findings;
+    }
+    return findings ? *findings + kFullWidthNote : std::string(kFullWidthReport);
+}
+
+LoadResult finish(LoadResult result, const OutputForm& form) {
+    result.form = form;
+    result.report = reportInForm(result.findings, form);
+    result.lines = basicLines(result.picture, form);
+    return result;
+}
+
+LoadResult failed(Failure failure) {
+    LoadResult result;
+    result.failure = std::move(failure);
+    return result;
+}
+
+LoadFile fromFileBytes(FileBytes file) {
+    LoadFile out;
+    if (!file.ok()) {
+        out.failure = Failure{FailureKind::Unreadable, file.error, file.errorNumber};
+        if (file.errorNumber != 0) {
+            out.failure->text = systemReason(file.errorNumber);
+        }
+        return out;
+    }
+    out.needsImport = needsImport(file.bytes);
+    out.bytes = std::move(file.bytes);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> LoadResult::text() const {
+    std::vector<std::string> out;
+    if (report) {
+        out.push_back(*report);
+    }
+    out.insert(out.end(), lines.begin(), lines.end());
+    return out;
+}
+
+LoadFile readLoadFile(const std::string& path) {
+    return fromFileBytes(readPictureFile(path, needsImport, kMaxImportBytes));
+}
+
+LoadFile readLoadStream(int fd) {
+    return fromFileBytes(readPictureStream(fd, needsImport, kMaxImportBytes));
+}
+
+LoadFile takeLoadBytes(std::vector<std::uint8_t> bytes) {
+    LoadFile out;
+    out.needsImport = needsImport(bytes);
+    if (out.needsImport && bytes.size() > kMaxImportBytes) {
+        out.failure = Failure{FailureKind::Unreadable, tooLargeReason(kMaxImportBytes)};
+        return out;
+    }
+    out.bytes = std::move(bytes);
+    return out;
+}
+
+LoadResult loadOneBit(std::span<const std::uint8_t> bytes, const ImageStore& before,
+                      const OutputForm& form) {
+    LoadResult result;
+    result.picture = before;
+    const PcxReport report = decodePcx(bytes, result.picture);
+    result.findings = report.reportLine();
+    result.warnings = report.warnings();
+    return finish(std::move(result), form);
+}
+
+LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
+                      const ImageStore& before, const OutputForm& form) {
+    if (!scaled.ok()) {
+        return failed(Failure{FailureKind::Undecodable, scaled.error});
+    }
+    LoadResult result;
+    result.picture = before;
+    renderOneBit(scaled, options, result.picture);
+    result.findings = importReport(scaled, options);
+    result.warnings = scaled.warnings;
+    return finish(std::move(result), form);
+}
+
+LoadResult loadImported(PictureImport& picture, const ImportOptions& options,
+                        const ImageStore& before, const OutputForm& form) {
+    return loadScaled(picture.scaled(options.fit), options, before, form);
+}
+
+LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& options,
+                     const ImageStore& before, const OutputForm& form) {
+    if (!needsImport(bytes)) {
+        return loadOneBit(bytes, before, form);
+    }
+    // Decoded for this one fit only: nobody will ask for another.
+    return loadScaled(scalePictureBytes(bytes, options.fit), options, before, form);
+}
+
+LoadResult inForm(const LoadResult& loaded, const OutputForm& form) {
+    return finish(loaded, form);
+}
+
+}  // namespace tamrilo
