@@ -60,7 +60,7 @@ ImportDialog::ImportDialog(PictureImport& picture, const ImportOptions& initial,
     preview->setFixedSize(kPreviewWidth, kPreviewHeight);
     preview->setOnPaint([this](QPainter& painter, const QRect&) {
         QtCanvas canvas(painter, kPreviewHeight);
-        PaintBox1OnPaint(result_, canvas, rc_);
+        paintPreview(result_, canvas, rc_);
     });
 
     fitBox = new QComboBox(this);

@@ -301,7 +301,7 @@ void TForm1::PaintBox1OnPaint(QObject*, Rect&) {
         PaintBox1->repaint();
         return;
     }
-    tamrilo::PaintBox1OnPaint(Store, *canvas_, rc);
+    paintPreview(Store, *canvas_, rc);
 }
 
 void TForm1::Button1OnClick(QObject*) {

@@ -20,7 +20,7 @@ void BM_FullRepaintAllDark(benchmark::State& state) {
         {
             tamrilo::QtCanvas canvas(painter, tamrilo::kPreviewHeight);
             tamrilo::Rect rc;
-            tamrilo::PaintBox1OnPaint(store, canvas, rc);
+            tamrilo::paintPreview(store, canvas, rc);
         }
         painter.end();
         benchmark::DoNotOptimize(image.constBits());

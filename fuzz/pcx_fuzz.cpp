@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RecordingCanvas canvas;
     Rect rc;
-    PaintBox1OnPaint(*store, canvas, rc);
+    paintPreview(*store, canvas, rc);
     CHECK(canvas.lines == 4);
     CHECK(canvas.fills == 1 + countDark(*store));
     return 0;

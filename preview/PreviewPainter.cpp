@@ -10,7 +10,7 @@ constexpr int kGuideLines[] = {147, 291, 435, 579};
 
 }  // namespace
 
-void PaintBox1OnPaint(const ImageStore& store, Canvas& canvas, Rect& rc) {
+void paintPreview(const ImageStore& store, Canvas& canvas, Rect& rc) {
     canvas.setBrushColor(clWhite);
     canvas.setPenColor(clWhite);
     rc.Left = 0;

@@ -11,6 +11,6 @@ inline constexpr int kPreviewHeight = kHeight * 3 + 1;  // 97
 
 // Redraws the whole area whatever part was asked for. `rc` is the working rectangle; after
 // the call it holds the last rectangle filled.
-void PaintBox1OnPaint(const ImageStore& store, Canvas& canvas, Rect& rc);
+void paintPreview(const ImageStore& store, Canvas& canvas, Rect& rc);
 
 }  // namespace tamrilo

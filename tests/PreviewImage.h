@@ -18,7 +18,7 @@ inline QImage painted(const ImageStore& store) {
     {
         QtCanvas canvas(painter, kPreviewHeight);
         Rect rc;
-        PaintBox1OnPaint(store, canvas, rc);
+        paintPreview(store, canvas, rc);
     }
     return image;
 }

@@ -24,7 +24,7 @@ constexpr QRgb kGreen = 0xFF008000;
 QImage renderRgba(const ImageStore& store) {
     RgbaCanvas canvas(kPreviewWidth, kPreviewHeight);
     Rect rc;
-    PaintBox1OnPaint(store, canvas, rc);
+    paintPreview(store, canvas, rc);
     return QImage(canvas.pixels().data(), kPreviewWidth, kPreviewHeight, QImage::Format_RGBA8888)
         .convertToFormat(QImage::Format_RGB32);
 }
@@ -248,7 +248,7 @@ TEST(Preview, WorkingRectangleEndsOnTheLastBlockFilled) {
     QPainter painter(&image);
     QtCanvas canvas(painter, kPreviewHeight);
     Rect rc;
-    PaintBox1OnPaint(store, canvas, rc);
+    paintPreview(store, canvas, rc);
     EXPECT_EQ(rc.Left, 9);
     EXPECT_EQ(rc.Right, 11);
     EXPECT_EQ(rc.Top, 93);

@@ -61,7 +61,7 @@ Page& page() {
 
 void paint(const ImageStore& store, RgbaCanvas& canvas) {
     Rect rc;
-    PaintBox1OnPaint(store, canvas, rc);
+    paintPreview(store, canvas, rc);
 }
 
 // The pocket computer's glass: dark dots on a grey-green ground.
