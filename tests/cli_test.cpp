@@ -83,7 +83,7 @@ TEST(Converter, TableOfCalls) {
     std::filesystem::resize_file(huge, 2 << 20);
     const std::string badBasic = dir + "/falsch.bas";
     test::writeFile(badBasic, test::bytes({'1', '0', ' ',  'G',  'P', 'R', 'I', 'N', 'T', ' ',
-                                           '1', ';', '\r', '\n', '1', '1', ' ', 'C', 'L', 'S'}));
+                                           '1', ';', '\r', '\n', '1', '1', ' ', 'E', 'N', 'D'}));
     const std::string brokenPng = dir + "/kaputt.png";
     test::writeFile(brokenPng, test::bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}));
     const std::string pgm = dir + "/grau.pgm";
@@ -165,7 +165,7 @@ TEST(Converter, TableOfCalls) {
          Stdin::Null,
          1,
          0,
-         "falsch.bas: Zeile 2: keine Anweisung GPRINT oder GCURSOR, an Stelle 4 („C“)\n  11 CLS\n"},
+         "falsch.bas: Zeile 2: keine Anweisung GPRINT oder GCURSOR, an Stelle 4 („E“)\n  11 END\n"},
         {"check a missing file",
          {"--check", dir + "/fehlt.bas"},
          Stdin::Null,
