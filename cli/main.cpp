@@ -52,6 +52,10 @@ const char* const kHelp =
     "  --invert            Schwarz und Weiß tauschen\n"
     "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n"
     "  --full-width        alle 240 Spalten umwandeln: vierzig Zeilen, 10 bis 57\n"
+    "  --program           als ganzes Programm: 5 CLS davor, danach 90 IF INKEY$=\"\"\n"
+    "                      THEN 90, damit das Bild bis zu einem Tastendruck bleibt\n"
+    "  --hex               die Werte jeder Zeile als eine Zeichenkette aus\n"
+    "                      Hexadezimalziffern (kürzer zu tippen)\n"
     "  --check             BASIC-Zeilen prüfen und den Bildschirm als PBM ausgeben\n"
     "  -h, --help          diese Hilfe anzeigen und beenden\n"
     "  -V, --version       Versionsangabe anzeigen und beenden\n"
@@ -288,6 +292,10 @@ int main(int argc, char** argv) {
         std::string error;
         if (arg == "--full-width") {
             options.form.fullWidth = true;
+        } else if (arg == "--program") {
+            options.form.program = true;
+        } else if (arg == "--hex") {
+            options.form.hex = true;
         } else if (const auto known = importOption(arg, options, error)) {
             if (!*known) {
                 return usageError(error);

@@ -94,7 +94,7 @@ TEST(Converter, TableOfCalls) {
         {"no argument", {}, Stdin::Null, 2, 0, "DATEI fehlt"},
         {"two files", {shortFile, shortFile}, Stdin::Null, 2, 0, "nur eine DATEI"},
         {"unknown option", {"-x"}, Stdin::Null, 2, 0, "unbekannte Option »-x«"},
-        {"help", {"--help"}, Stdin::Null, 0, 35, ""},
+        {"help", {"--help"}, Stdin::Null, 0, 39, ""},
         {"version", {"--version"}, Stdin::Null, 0, 1, ""},
         {"missing file",
          {dir + "/fehlt.pcx"},
@@ -235,6 +235,41 @@ TEST(Converter, TableOfCalls) {
         if (c.exitCode != 0) {
             EXPECT_TRUE(r.out.empty());
         }
+    }
+}
+
+// The program and the compact form, alone and together: each draws on the model what the
+// plain lines of its width draw, and the program starts with CLS.
+TEST(Converter, ProgramAndHexFormsDrawWhatThePlainLinesDraw) {
+    const std::string dir = test::scratchDir("cli-forms");
+    const std::string example = TAMRILO_EXAMPLES "/tamrilo.pcx";
+    auto screenOf = [&](std::vector<std::string> args, const std::string& name) {
+        args.insert(args.begin(), kConvert);
+        args.push_back(example);
+        const ProcessResult lines = runProcess(args);
+        EXPECT_EQ(lines.exitCode, 0) << lines.err;
+        test::writeFile(dir + "/" + name, test::Bytes(lines.out.begin(), lines.out.end()));
+        const ProcessResult check = runProcess({kConvert, "--check", dir + "/" + name});
+        EXPECT_EQ(check.exitCode, 0) << name << ": " << check.err;
+        return std::make_pair(lines.out, check.out);
+    };
+    const auto sixteen = screenOf({}, "plain.bas");
+    const auto forty = screenOf({"--full-width"}, "forty.bas");
+    struct Case {
+        std::vector<std::string> args;
+        bool fullWidth;
+        const char* first;
+    };
+    const Case cases[] = {
+        {{"--program"}, false, "5 CLS\n"},
+        {{"--hex"}, false, "10 GPRINT \""},
+        {{"--program", "--hex", "--full-width"}, true, "5 CLS\n"},
+    };
+    for (const Case& c : cases) {
+        const auto [lines, screen] = screenOf(c.args, "form.bas");
+        SCOPED_TRACE(lines.substr(0, 40));
+        EXPECT_EQ(lines.substr(0, std::string(c.first).size()), c.first);
+        EXPECT_EQ(screen, c.fullWidth ? forty.second : sixteen.second);
     }
 }
 
