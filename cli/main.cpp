@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Version.h"
+#include "cli/Send.h"
 #include "image/PcxFile.h"
 #include "import/Import.h"
 #include "load/Load.h"
@@ -30,6 +31,7 @@ constexpr const char* kProgram = "tamrilo-convert";
 const char* const kHelp =
     "Aufruf: tamrilo-convert [OPTIONEN] DATEI\n"
     "oder:   tamrilo-convert --check DATEI.bas\n"
+    "oder:   tamrilo-convert --send=GERÄT [OPTIONEN] DATEI\n"
     "Wandelt eine Grafik in sechzehn BASIC-Zeilen mit GCURSOR und GPRINT für den\n"
     "Sharp PC-E500 um (Bildspalten 0 bis 96). Eine einfarbige PCX-Grafik wird\n"
     "unverändert gelesen; PNG, JPEG, GIF, BMP, PBM/PGM/PPM/PAM und farbige PCX-Grafiken\n"
@@ -42,6 +44,12 @@ const char* const kHelp =
     "\n"
     "Mit --check führt es eine Datei solcher Zeilen auf einem Modell des Bildschirms\n"
     "aus und gibt den Bildschirm als PBM-Grafik auf die Standardausgabe.\n"
+    "\n"
+    "Mit --send gehen die Zeilen über ein serielles Kabel an den PC-E500, jede mit\n"
+    "CR LF, danach das Byte 0x1A; dort vorher die Zeile OPEN \"…\" und LOAD \"COM:\"\n"
+    "eingeben, die es nennt. Vorgabe sind die Einstellungen des PC-E500 nach dem\n"
+    "Zurücksetzen: 1200 Baud, 8 Datenbits, keine Parität, 1 Stoppbit, ohne\n"
+    "Flusssteuerung.\n"
     "\n"
     "Optionen:\n"
     "  --fit=ART           Einpassen: contain (ganz sichtbar, Vorgabe), cover (füllend,\n"
@@ -56,6 +64,13 @@ const char* const kHelp =
     "                      THEN 90, damit das Bild bis zu einem Tastendruck bleibt\n"
     "  --hex               die Werte jeder Zeile als eine Zeichenkette aus\n"
     "                      Hexadezimalziffern (kürzer zu tippen)\n"
+    "  --send=GERÄT        die Zeilen an den PC-E500 senden, über die serielle\n"
+    "                      Schnittstelle GERÄT (etwa /dev/ttyUSB0), statt sie auszugeben\n"
+    "  --baud=N            Geschwindigkeit: 300, 600, 1200 (Vorgabe), 2400, 4800, 9600\n"
+    "  --parity=ART        Parität: n (keine, Vorgabe), e (gerade), o (ungerade)\n"
+    "  --bits=N            Datenbits: 7 oder 8 (Vorgabe)\n"
+    "  --stop=N            Stoppbits: 1 (Vorgabe) oder 2\n"
+    "  --flow=ART          Flusssteuerung: none (keine, Vorgabe) oder xon (XON/XOFF)\n"
     "  --check             BASIC-Zeilen prüfen und den Bildschirm als PBM ausgeben\n"
     "  -h, --help          diese Hilfe anzeigen und beenden\n"
     "  -V, --version       Versionsangabe anzeigen und beenden\n"
@@ -65,7 +80,7 @@ const char* const kHelp =
     "  0  Erfolg, auch wenn eine Warnung ausgegeben wurde\n"
     "  1  die Datei kann nicht gelesen oder dekodiert oder die Ausgabe nicht\n"
     "     geschrieben werden, mit --check auch: eine Zeile ist keine GPRINT-Zeile\n"
-    "     von Tamrilo\n"
+    "     von Tamrilo, mit --send auch: nicht alles gesendet\n"
     "  2  falscher Aufruf\n";
 
 // Everything the command line chooses.
@@ -75,6 +90,7 @@ struct Options {
     std::string writePcx;      // empty: none
     tamrilo::OutputForm form;  // sixteen lines, or all 240 columns
     bool check = false;        // run a file of lines on the screen model
+    SendRequest send;          // --send and the port's settings
 };
 
 int usageError(const std::string& what) {
@@ -142,6 +158,11 @@ int convert(const Options& options) {
     }
     if (!options.writePcx.empty() && !writePcxFile(options.writePcx, result.picture)) {
         return kExitUnreadable;
+    }
+
+    // --send: the lines go to the pocket computer instead of standard output.
+    if (!options.send.device.empty()) {
+        return sendToMachine(result.lines, options.send.settings, options.send.device);
     }
 
     std::string text;
@@ -300,6 +321,10 @@ int main(int argc, char** argv) {
             if (!*known) {
                 return usageError(error);
             }
+        } else if (const auto sendKnown = sendOption(arg, options.send, error)) {
+            if (!*sendKnown) {
+                return usageError(error);
+            }
         } else {
             return usageError("unbekannte Option »" + std::string(arg) + "«");
         }
@@ -313,6 +338,9 @@ int main(int argc, char** argv) {
     // --check runs lines and converts nothing: an option of the conversion would be ignored.
     if (options.check && !convertOnly.empty()) {
         return usageError("--check und " + convertOnly + " gehen nicht zusammen");
+    }
+    if (const auto wrong = sendRequestError(options.send)) {
+        return usageError(*wrong);
     }
     return options.check ? check(options.file) : convert(options);
 }

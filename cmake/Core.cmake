@@ -32,7 +32,15 @@ set(TAMRILO_CORE_OUTPUT
   output/OutputFile.cpp)
 set(TAMRILO_CORE_LOAD
   load/Load.cpp)
-set(TAMRILO_CORE_SERIAL)
+set(TAMRILO_CORE_SERIAL
+  serial/SendSettings.cpp)
+# The web page reaches the port through the browser; the system's ports are for the others.
+if(NOT EMSCRIPTEN)
+  list(APPEND TAMRILO_CORE_SERIAL
+    serial/LineSender.cpp
+    serial/SerialDevices.cpp
+    serial/SerialPort.cpp)
+endif()
 
 add_library(tamrilo_core STATIC
   ${TAMRILO_CORE_IMAGE}
