@@ -20,6 +20,7 @@
 #include "app/QtCanvas.h"
 #include "app/QtMemo.h"
 #include "app/SaveCommand.h"
+#include "app/SendDialog.h"
 #include "app/ScreenPlace.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"
@@ -109,6 +110,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     Memo1Menu = new MemoMenu(*Memo1);
     Memo1Menu->addEntry(Save->action());
     Memo1Menu->addEntry(AlleSpalten->action());
+    Memo1Menu->addEntry((new SendCommand(*this, dialogs_))->action());
     installKeys(*this);
     installDropLoad(*this);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "image/Failure.h"
 #include "serial/SerialPort.h"
 
 namespace tamrilo {
@@ -88,7 +89,7 @@ class Transmission {
     Step fail(SendFailure::Kind kind, int error, const std::string& what) {
         std::string message = what + " (" + where() + ")";
         if (error != 0) {
-            message += std::string(": ") + std::strerror(error);
+            message += std::string(": ") + systemReason(error);
         }
         failure_ = SendFailure{kind, error, message};
         return Step::Stop;

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "image/Failure.h"
+
 namespace tamrilo {
 
 namespace {
@@ -88,7 +90,7 @@ void prepareLine(int fd) {
 }  // namespace
 
 std::string openFailureMessage(const std::string& device, int errorNumber) {
-    std::string message = device + " kann nicht geöffnet werden: " + std::strerror(errorNumber);
+    std::string message = device + " kann nicht geöffnet werden: " + systemReason(errorNumber);
     if (errorNumber == EACCES || errorNumber == EPERM) {
         message +=
             ". Serielle Schnittstellen darf nur öffnen, wer Mitglied der Gruppe »dialout« ist: "
@@ -117,7 +119,7 @@ std::optional<SendFailure> SerialPort::open(const std::string& device,
         close();
         std::string message = device + " ist keine serielle Schnittstelle";
         if (error != ENOTTY) {
-            message += std::string(": ") + std::strerror(error);
+            message += std::string(": ") + systemReason(error);
         }
         return SendFailure{SendFailure::Kind::Open, error, message};
     }
@@ -135,7 +137,7 @@ std::optional<SendFailure> SerialPort::open(const std::string& device,
         std::string message =
             device + " nimmt die Einstellungen nicht an (" + describeSettings(settings) + ")";
         if (error != 0) {
-            message += std::string(": ") + std::strerror(error);
+            message += std::string(": ") + systemReason(error);
         }
         return SendFailure{SendFailure::Kind::Settings, error, message};
     }

@@ -93,7 +93,7 @@ TEST(ConverterSend, FailuresAndWrongCalls) {
         runProcess({kConvert, "--send=" + pty.name(), "--baud=9600", kExample});
     EXPECT_EQ(hungUp.exitCode, 1);
     EXPECT_NE(hungUp.err.find("tamrilo-convert: Schreiben auf " + pty.name() +
-                              " fehlgeschlagen (bei Zeile 1 von 16): Input/output error\n"),
+                              " fehlgeschlagen (bei Zeile 1 von 16): Eingabe-/Ausgabefehler\n"),
               std::string::npos)
         << hungUp.err;
     EXPECT_EQ(received.get().size(), 5u);
@@ -106,8 +106,8 @@ TEST(ConverterSend, FailuresAndWrongCalls) {
     const Case cases[] = {
         {{"--send=/dev/tamrilo-fehlt"},
          1,
-         "tamrilo-convert: /dev/tamrilo-fehlt kann nicht geöffnet werden: No such file or "
-         "directory\n"},
+         "tamrilo-convert: /dev/tamrilo-fehlt kann nicht geöffnet werden: Datei oder "
+         "Verzeichnis nicht gefunden\n"},
         {{"--send=/dev/null"}, 1, "tamrilo-convert: /dev/null ist keine serielle Schnittstelle\n"},
         {{"--send=/dev/null", "--baud=1234"},
          2,

@@ -10,6 +10,7 @@
 
 #include "PcxBuilder.h"
 #include "PseudoTerminal.h"
+#include "image/Failure.h"
 #include "serial/LineSender.h"
 #include "serial/SendSettings.h"
 #include "serial/SerialDevices.h"
@@ -316,8 +317,8 @@ TEST(LineSender, FailuresNameTheDeviceAndTheReason) {
     };
     const Case cases[] = {
         {dir + "/ttyUSB7", SendFailure::Kind::Open, ENOENT,
-         dir + "/ttyUSB7 kann nicht geöffnet werden: No such file or directory"},
-        {dir, SendFailure::Kind::Open, EISDIR, dir + " kann nicht geöffnet werden: Is a directory"},
+         dir + "/ttyUSB7 kann nicht geöffnet werden: Datei oder Verzeichnis nicht gefunden"},
+        {dir, SendFailure::Kind::Open, EISDIR, dir + " kann nicht geöffnet werden: Ist ein Verzeichnis"},
         {file, SendFailure::Kind::Open, ENOTTY, file + " ist keine serielle Schnittstelle"},
     };
     for (const Case& c : cases) {
@@ -333,7 +334,7 @@ TEST(LineSender, FailuresNameTheDeviceAndTheReason) {
     for (const int error : {EACCES, EPERM}) {
         const std::string message = openFailureMessage("/dev/ttyUSB0", error);
         EXPECT_EQ(message.rfind("/dev/ttyUSB0 kann nicht geöffnet werden: " +
-                                    std::string(std::strerror(error)) + ".",
+                                    std::string(systemReason(error)) + ".",
                                 0),
                   0u)
             << message;
@@ -356,7 +357,7 @@ TEST(LineSender, AHangUpIsAWriteFailure) {
         EXPECT_EQ(result.failure->errorNumber, EIO);
         EXPECT_EQ(result.failure->message,
                   "Schreiben auf " + pty.name() +
-                      " fehlgeschlagen (bei Zeile 1 von 3): " + std::strerror(EIO));
+                      " fehlgeschlagen (bei Zeile 1 von 3): " + systemReason(EIO));
         EXPECT_EQ(result.linesSent, 0u);
         EXPECT_TRUE(sending.progress().empty());
     }
