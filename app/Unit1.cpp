@@ -20,8 +20,8 @@
 #include "app/QtCanvas.h"
 #include "app/QtMemo.h"
 #include "app/SaveCommand.h"
-#include "app/SendDialog.h"
 #include "app/ScreenPlace.h"
+#include "app/SendDialog.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"
 #include "import/Import.h"
@@ -109,8 +109,8 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     Save = new SaveCommand(*this, dialogs_);
     Memo1Menu = new MemoMenu(*Memo1);
     Memo1Menu->addEntry(Save->action());
-    Memo1Menu->addEntry(AlleSpalten->action());
     Memo1Menu->addEntry((new SendCommand(*this, dialogs_))->action());
+    Memo1Menu->addEntry(AlleSpalten->action());
     installKeys(*this);
     installDropLoad(*this);
 }

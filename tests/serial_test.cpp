@@ -318,7 +318,8 @@ TEST(LineSender, FailuresNameTheDeviceAndTheReason) {
     const Case cases[] = {
         {dir + "/ttyUSB7", SendFailure::Kind::Open, ENOENT,
          dir + "/ttyUSB7 kann nicht geöffnet werden: Datei oder Verzeichnis nicht gefunden"},
-        {dir, SendFailure::Kind::Open, EISDIR, dir + " kann nicht geöffnet werden: Ist ein Verzeichnis"},
+        {dir, SendFailure::Kind::Open, EISDIR,
+         dir + " kann nicht geöffnet werden: Ist ein Verzeichnis"},
         {file, SendFailure::Kind::Open, ENOTTY, file + " ist keine serielle Schnittstelle"},
     };
     for (const Case& c : cases) {
