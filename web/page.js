@@ -304,6 +304,9 @@
     const options = { colorSpaceConversion: "none", premultiplyAlpha: "none" };
     const reduced = size && reducedSize(size);
     if (reduced) {
+      // Left premultiplied, as the browser decodes it: taking that back for the whole picture
+      // would hold up the page for seconds, and the canvas premultiplies the points anyway.
+      delete options.premultiplyAlpha;
       options.resizeWidth = reduced.width;
       options.resizeHeight = reduced.height;
       options.resizeQuality = "high";
