@@ -10,6 +10,8 @@
     load: $("load"),
     file: $("file"),
     full: $("full"),
+    program: $("program"),
+    hex: $("hex"),
     info: $("info"),
     message: $("message"),
     preview: $("preview"),
@@ -178,6 +180,35 @@
     document.body.dataset.settled = String(Number(document.body.dataset.settled || 0) + 1);
   }
 
+  // The form the lines are written in, as the core's binding takes it: 1 all 240 columns,
+  // 2 the program, 4 hexadecimal strings.
+  function outputForm() {
+    return (ui.full.checked ? 1 : 0) | (ui.program.checked ? 2 : 0) | (ui.hex.checked ? 4 : 0);
+  }
+
+  // A switch changed after a load: the loaded picture again in the new form, as the window
+  // does; before any load it only sets what the next load does.
+  for (const box of [ui.full, ui.program, ui.hex]) {
+    box.addEventListener("change", () => {
+      if (Module._tw_reform(outputForm()) === LOADED) {
+        appendLoad();
+      }
+    });
+  }
+
+  // The dialog's lists, from the core's table of choices in its order: the binding takes a
+  // choice by its place there.
+  function fillChoices(select, list) {
+    for (let n = 0; n < Module._tw_choice_count(list); ++n) {
+      const option = new Option(text(Module._tw_choice_label(list, n)), String(n), n === 0, n === 0);
+      const tip = text(Module._tw_choice_tip(list, n));
+      if (tip !== "") {
+        option.title = tip;
+      }
+      select.add(option);
+    }
+  }
+
   // --- The import dialog -----------------------------------------------------------------
 
   function importChoices() {
@@ -207,7 +238,7 @@
   ui.importDialog.addEventListener("close", () => {
     document.body.dataset.importOpen = "0";
     if (ui.importDialog.returnValue === "ok") {
-      if (Module._tw_import_accept(...importChoices(), ui.full.checked ? 1 : 0) === LOADED) {
+      if (Module._tw_import_accept(...importChoices(), outputForm()) === LOADED) {
         appendLoad();
       } else {
         cannotRead(lastName, text(Module._tw_message()));
@@ -349,7 +380,7 @@
     }
     await nextPaint();
     HEAPU8.set(bytes, Module._tw_input(bytes.length));
-    let kind = Module._tw_open(ui.full.checked ? 1 : 0, Number(ui.fit.value));
+    let kind = Module._tw_open(outputForm(), Number(ui.fit.value));
     if (kind === BROWSER && size && beyondLimits(size)) {
       // Refused by its header alone, before the browser decodes a single point. The reason is
       // the core's: it refuses these sizes before it allocates anything.
@@ -569,6 +600,8 @@
 
   function ready() {
     Module._tw_start();
+    fillChoices(ui.fit, 0);
+    fillChoices(ui.dither, 1);
     drawPreview();
     ui.savePcx.hidden = !(Module._tw_pcx && Module._tw_pcx_size);
     layout();

@@ -524,6 +524,44 @@ def test_several_files(b, pictures):
     check(text_area(b) == expected, f"zwei abgelegte Dateien: {text_area(b)!r}")
 
 
+def test_forms_and_pcx(b, downloads, work):
+    """The switches act at once on the picture loaded last, as the window's do, alone and
+    together; "Als PCX speichern" gives the converter's --write-pcx bytes."""
+    example = os.path.join(ROOT, "examples", "tamrilo.pcx")
+    b.open(WEB)
+    for box in ("full", "program", "hex"):
+        check(not b.js(f"return document.getElementById('{box}').checked"),
+              f"{box} ist beim Öffnen an")
+    # Before any load a switch only sets what the next load does.
+    b.driver.find_element("id", "program").click()
+    check(text_area(b) == "", "ein Schalter vor dem ersten Laden fügt etwas an")
+    b.load(example)
+    loads = [converter(example, "--program")[1:]]
+    check(text_area(b) == appended(*loads), f"Programmform: {text_area(b)!r}")
+    steps = (("full", ("--program", "--full-width")),
+             ("hex", ("--program", "--full-width", "--hex")),
+             ("program", ("--full-width", "--hex")))
+    for box, options in steps:
+        b.driver.find_element("id", box).click()
+        loads.append(converter(example, *options)[1:])
+        check(text_area(b) == appended(*loads),
+              f"nach {box}: {text_area(b)!r} statt {appended(*loads)!r}")
+    # With nothing marked copying takes the lines in the form shown last.
+    b.js("document.getElementById('text').setSelectionRange(0, 0);")
+    copy(b)
+    check(paste(b) == loads[-1][1], "Kopieren gibt nicht die Zeilen der letzten Form")
+
+    target = os.path.join(work, "bild.pcx")
+    converter(example, f"--write-pcx={target}")
+    b.driver.find_element("id", "save-pcx").click()
+    saved = os.path.join(downloads, "tamrilo.pcx")
+    end = time.monotonic() + 10
+    while not os.path.exists(saved) and time.monotonic() < end:
+        time.sleep(0.05)
+    check(os.path.exists(saved) and read_bytes(saved) == read_bytes(target),
+          "»Als PCX speichern« gibt nicht die Bytes von --write-pcx")
+
+
 def watch_decodes(b):
     """Records the options of every picture the browser is asked to decode."""
     b.js("""window.decodes = [];
@@ -799,6 +837,7 @@ def main():
             test_table(b, work, pictures)
             test_bad_files(b, pictures)
             test_copy_and_save(b, downloads)
+            test_forms_and_pcx(b, downloads, work)
             test_several_files(b, pictures)
             test_huge_pictures(b, work, pictures)
             test_keyboard(b)
