@@ -4,6 +4,7 @@
 damaged or unusual files. Made with Pillow, ImageMagick and netpbm from Debian, and by hand
 where those write no such file.  Usage: make-pictures.py FOLDER"""
 import io
+import math
 import os
 import struct
 import subprocess
@@ -30,6 +31,26 @@ def dark(x, y):
 def pattern():
     img = Image.new("L", (W, H), 255)
     img.putdata([0 if dark(x, y) else 255 for y in range(H) for x in range(W)])
+    return img
+
+
+def photo(width, height):
+    """A made-up colour photo: smooth hues, a dark corner, discs and fine stripes."""
+    img = Image.new("RGB", (width, height))
+    px = []
+    for y in range(height):
+        for x in range(width):
+            u, v = x / width, y / height
+            r = int(255 * (0.5 + 0.5 * math.sin(6.3 * u + 1.0)) * (1 - 0.6 * v))
+            g = int(255 * u * v ** 0.5)
+            b = int(255 * (0.5 + 0.5 * math.cos(9.0 * v + 4.0 * u)) * (0.3 + 0.7 * u))
+            for cx, cy, rad, col in ((0.2, 0.5, 0.3, (250, 240, 30)), (0.7, 0.4, 0.25, (20, 40, 90))):
+                if (u - cx) ** 2 * (width / height) ** 2 + (v - cy) ** 2 < rad ** 2:
+                    r, g, b = col
+            if u > 0.85 and x % 3 == 0:
+                r, g, b = 255 - r, 255 - g, 255 - b
+            px.append((r, g, b))
+    img.putdata(px)
     return img
 
 
@@ -150,6 +171,22 @@ def main():
     pil("near-grey.jpg", grey, "JPEG", quality=100)
     pil("near-progressive.jpg", rgb, "JPEG", quality=100, subsampling=0, progressive=True)
     pil("near-cmyk.jpg", rgb.convert("CMYK"), "JPEG", quality=100, subsampling=0)
+
+    # Colour and grey pictures whose lines in the sRGB tone are fixed in tests/data/srgb-lines.txt.
+    col = photo(480, 90)
+    pil("tone-photo.png", col, "PNG")
+    pil("tone-photo.jpg", col, "JPEG", quality=90)
+    pil("tone-photo-cmyk.jpg", col.convert("CMYK"), "JPEG", quality=90)
+    pil("tone-photo.gif", col.quantize(64), "GIF")
+    pil("tone-photo.bmp", col, "BMP")
+    pil("tone-photo.pcx", col.quantize(256), "PCX")
+    see = col.convert("RGBA")
+    see.putalpha(Image.linear_gradient("L").rotate(90).resize(col.size))
+    pil("tone-photo-alpha.png", see, "PNG")
+    ramp = Image.new("I", (300, 40))
+    ramp.putdata([(x * 65535 // 299 + y * 97) % 65536 for y in range(40) for x in range(300)])
+    save("tone-ramp16.pgm", b"P5\n300 40\n65535\n" + b"".join(struct.pack(">H", v) for v in ramp.getdata()))
+    pil("tone-ramp16.png", ramp, "PNG")
 
     # Damaged and unusual files.
     good_png = io_bytes(grey, "PNG")
