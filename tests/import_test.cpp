@@ -318,7 +318,8 @@ TEST(Import, RenderingsOfGreyKeepItsShareOfDarkPoints) {
         ScaledPicture picture;
         picture.grey.fill(grey);
         for (Dither dither : {Dither::FloydSteinberg, Dither::Ordered}) {
-            const ImageStore store = rendered(picture, dither);
+            ImageStore store;
+            renderOneBit(picture, {Fit::Contain, dither, 128, false, Tone::Srgb}, store);
             int dark = 0;
             for (const auto& column : store.DPunkt) {
                 dark += std::count(std::begin(column), std::end(column), true);
@@ -344,7 +345,7 @@ TEST(Import, ReportNamesWhatWasReadAndDone) {
     EXPECT_EQ(importReport(picture, {}), "PNG 640×480 → 240×32, Floyd-Steinberg");
     picture.fit = Fit::Cover;
     EXPECT_EQ(importReport(picture, {Fit::Cover, Dither::Threshold, 100, true}),
-              "PNG 640×480 → 240×32 (cover), Schwelle 100, invertiert");
+              "PNG 640×480 → 240×32 (Füllen), Schwelle 100, umgekehrt");
 }
 
 TEST(Import, WrittenPcxReadsBackToTheSamePoints) {
