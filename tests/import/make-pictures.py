@@ -305,6 +305,17 @@ def main():
                                                     b"ICC_PROFILE\0\x01\x02" + wide[:200]))
     save("bad-exif.jpg", jpeg_with_segment(read(out, "tone-photo.jpg"), 0xE1, b"Exif\0\0MM\0*\0\0\xff\xff"))
     pil("tone-dark.png", flat_grey.point(lambda v: 12 + v * 40 // 255), "PNG")
+    # Small ones for the fuzzer's seeds.
+    tiny = into_wide.resize((40, 9))
+    pil("small-profile-wide.png", tiny, "PNG", icc_profile=wide)
+    pil("small-profile-wide.jpg", tiny, "JPEG", quality=80, icc_profile=wide)
+    pil("small-profile-cmyk.jpg", tiny.convert("CMYK"), "JPEG", quality=80,
+        icc_profile=icc_profile(gamma=1.0))
+    save("small-profile-grey16.png", with_iccp(io_bytes(linear_grey.resize((40, 9)), "PNG"),
+                                               icc_profile(gamma=1.0)))
+    exif = Image.Exif()
+    exif[0x0112] = 6
+    pil("small-orient-6.jpg", tiny, "JPEG", quality=80, exif=exif.tobytes())
 
     # Damaged and unusual files.
     good_png = io_bytes(grey, "PNG")
