@@ -128,47 +128,67 @@ void RowSink::toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout,
                 break;
         }
     }
+    // One loop per layout, so that nothing is decided per point.
+    const auto each = [&](std::size_t stride, auto point) {
+        for (std::uint32_t k = 0; k < count; ++k, p += stride) {
+            out[k] = point(p);
+        }
+    };
     const bool wide = bytesPerSample == 2;
-    for (std::uint32_t k = 0; k < count; ++k) {
-        switch (layout) {
-            case Samples::Grey:
-                out[k] = wide ? wideGrey(p) : shadeOfGrey(p[0]);
-                p += wide ? 2 : 1;
-                break;
-            case Samples::GreyAlpha:
-                out[k] = wide ? onWhite(wideGrey(p), p[2]) : onWhite(shadeOfGrey(p[0]), p[1]);
-                p += wide ? 4 : 2;
-                break;
-            case Samples::Rgb:
-                out[k] = wide ? wideRgb(p) : shadeOfRgb(p[0], p[1], p[2]);
-                p += wide ? 6 : 3;
-                break;
-            case Samples::Rgba:
-                out[k] =
-                    wide ? onWhite(wideRgb(p), p[6]) : onWhite(shadeOfRgb(p[0], p[1], p[2]), p[3]);
-                p += wide ? 8 : 4;
-                break;
-            case Samples::YCbCr: {
-                std::uint8_t rgb[3];
-                yccToRgb(p, rgb);
-                out[k] = {static_cast<float>(p[0]), shadeOfRgb(rgb[0], rgb[1], rgb[2]).light};
-                p += 3;
-                break;
+    switch (layout) {
+        case Samples::Grey:
+            if (wide) {
+                each(2, wideGrey);
+            } else {
+                each(1, [](const std::uint8_t* q) { return shadeOfGrey(q[0]); });
             }
-            case Samples::JpegRgb:
-                out[k] = {jpegGrey(p), shadeOfRgb(p[0], p[1], p[2]).light};
-                p += 3;
-                break;
-            case Samples::Cmyk:
-            case Samples::CmykInverted: {
-                unsigned c = p[0], m = p[1], y = p[2], key = p[3];
-                if (layout == Samples::Cmyk) {
+            break;
+        case Samples::GreyAlpha:
+            if (wide) {
+                each(4, [](const std::uint8_t* q) { return onWhite(wideGrey(q), q[2]); });
+            } else {
+                each(2, [](const std::uint8_t* q) { return onWhite(shadeOfGrey(q[0]), q[1]); });
+            }
+            break;
+        case Samples::Rgb:
+            if (wide) {
+                each(6, wideRgb);
+            } else {
+                each(3, [](const std::uint8_t* q) { return shadeOfRgb(q[0], q[1], q[2]); });
+            }
+            break;
+        case Samples::Rgba:
+            if (wide) {
+                each(8, [](const std::uint8_t* q) { return onWhite(wideRgb(q), q[6]); });
+            } else {
+                each(4, [](const std::uint8_t* q) {
+                    return onWhite(shadeOfRgb(q[0], q[1], q[2]), q[3]);
+                });
+            }
+            break;
+        case Samples::YCbCr:
+            each(3, [](const std::uint8_t* q) {
+                std::uint8_t rgb[3];
+                yccToRgb(q, rgb);
+                return Shade{static_cast<float>(q[0]), shadeOfRgb(rgb[0], rgb[1], rgb[2]).light};
+            });
+            break;
+        case Samples::JpegRgb:
+            each(3, [](const std::uint8_t* q) {
+                return Shade{jpegGrey(q), shadeOfRgb(q[0], q[1], q[2]).light};
+            });
+            break;
+        case Samples::Cmyk:
+        case Samples::CmykInverted: {
+            const bool full = layout == Samples::Cmyk;  // 255 is full ink
+            each(4, [full](const std::uint8_t* q) {
+                unsigned c = q[0], m = q[1], y = q[2], key = q[3];
+                if (full) {
                     c = 255 - c, m = 255 - m, y = 255 - y, key = 255 - key;
                 }
-                out[k] = shadeOfRgb(c * key / 255, m * key / 255, y * key / 255);
-                p += 4;
-                break;
-            }
+                return shadeOfRgb(c * key / 255, m * key / 255, y * key / 255);
+            });
+            break;
         }
     }
 }

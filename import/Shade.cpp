@@ -15,17 +15,22 @@ double decodeSrgb(double v) {
 
 }  // namespace
 
-const std::array<float, 256>& linearLight8() {
-    static const std::array<float, 256> table = [] {
-        std::array<float, 256> t{};
-        for (unsigned v = 0; v < 256; ++v) {
-            t[v] = static_cast<float>(255.0 * decodeSrgb(v / 255.0));
-        }
-        t[255] = 255.0f;
-        return t;
-    }();
-    return table;
-}
+const std::array<float, 256> kLinearLight8 = [] {
+    std::array<float, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        t[v] = static_cast<float>(255.0 * decodeSrgb(v / 255.0));
+    }
+    t[255] = 255.0f;
+    return t;
+}();
+
+const std::array<Shade, 256> kGreyShades = [] {
+    std::array<Shade, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        t[v] = {static_cast<float>(v), kLinearLight8[v]};
+    }
+    return t;
+}();
 
 float linearLight16(unsigned v) {
     static const std::unique_ptr<float[]> table = [] {

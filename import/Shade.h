@@ -15,8 +15,13 @@ struct Shade {
 
 inline constexpr Shade kWhite{255.0f, 255.0f};
 
-// Light of each 8-bit sRGB code value, 0 to 255.
-const std::array<float, 256>& linearLight8();
+// Light of each 8-bit sRGB code value, 0 to 255, and each grey's shade; made before main, a
+// few microseconds, so that the points' loops read them without a check.
+extern const std::array<float, 256> kLinearLight8;
+extern const std::array<Shade, 256> kGreyShades;
+inline const std::array<float, 256>& linearLight8() {
+    return kLinearLight8;
+}
 // Light of a 16-bit sRGB code value, 0 to 255; the table is made on first use.
 float linearLight16(unsigned v);
 
@@ -36,10 +41,10 @@ inline float luminanceOf(float r, float g, float b) {
 
 // 8-bit sRGB samples.
 inline Shade shadeOfGrey(unsigned v) {
-    return {static_cast<float>(v), linearLight8()[v & 0xFF]};
+    return kGreyShades[v & 0xFF];
 }
 inline Shade shadeOfRgb(unsigned r, unsigned g, unsigned b) {
-    const std::array<float, 256>& light = linearLight8();
+    const std::array<float, 256>& light = kLinearLight8;
     return {lumaOf(r, g, b), luminanceOf(light[r & 0xFF], light[g & 0xFF], light[b & 0xFF])};
 }
 
