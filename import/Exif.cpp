@@ -1,3 +1,4 @@
+// EXIF blocks are small TIFF files: the orientation is one entry of the first directory.
 #include "import/Exif.h"
 
 namespace tamrilo {

@@ -1,3 +1,4 @@
+// A walk over the segments before the first scan, each length checked against the end.
 #include "import/JpegMarkers.h"
 
 #include <cstring>

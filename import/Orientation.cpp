@@ -1,3 +1,4 @@
+// The eight orientations composed: the file's own and the user's turn, one after the other.
 #include "import/Orientation.h"
 
 namespace tamrilo {
