@@ -1,6 +1,8 @@
 // EXIF blocks are small TIFF files: the orientation is one entry of the first directory.
 #include "import/Exif.h"
 
+#include <algorithm>
+
 namespace tamrilo {
 
 namespace {
@@ -62,6 +64,28 @@ ExifOrientation readExifOrientation(std::span<const std::uint8_t> tiff) {
             return broken("Ausrichtung " + std::to_string(value) + " gibt es nicht");
         }
         return {value, ""};
+    }
+    return {};
+}
+
+std::span<const std::uint8_t> pngExif(std::span<const std::uint8_t> png) {
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t{png[at]} << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    };
+    // Each chunk: length, type, data, CRC.
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = be32(at);
+        if (length > png.size() - at - 12) {
+            break;
+        }
+        const auto type = png.subspan(at + 4, 4);
+        if (std::equal(type.begin(), type.end(), "IDAT")) {
+            break;
+        }
+        if (std::equal(type.begin(), type.end(), "eXIf")) {
+            return png.subspan(at + 8, length);
+        }
+        at += 12 + length;
     }
     return {};
 }

@@ -15,4 +15,8 @@ struct ExifOrientation {
 // tiff starts with "II" or "MM"; every read is checked against its end.
 ExifOrientation readExifOrientation(std::span<const std::uint8_t> tiff);
 
+// The EXIF block of a PNG file (its eXIf chunk before the image data), or empty. Read here
+// rather than by libpng, which would allocate whatever length the chunk claims.
+std::span<const std::uint8_t> pngExif(std::span<const std::uint8_t> png);
+
 }  // namespace tamrilo

@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <vector>
 
+#include "import/Exif.h"
 #include "import/ImageLibraries.h"
 
 namespace tamrilo {
@@ -27,7 +28,7 @@ struct PngApi {
     decltype(&png_read_info) read_info;
     decltype(&png_get_IHDR) get_IHDR;
     decltype(&png_get_iCCP) get_iCCP;
-    decltype(&png_get_eXIf_1) get_eXIf_1;
+    decltype(&png_set_keep_unknown_chunks) set_keep_unknown_chunks;
     decltype(&png_set_expand) set_expand;
     decltype(&png_read_update_info) read_update_info;
     decltype(&png_get_rowbytes) get_rowbytes;
@@ -51,7 +52,7 @@ const PngApi& api() {
             .bind(p.read_info, "png_read_info")
             .bind(p.get_IHDR, "png_get_IHDR")
             .bind(p.get_iCCP, "png_get_iCCP")
-            .bind(p.get_eXIf_1, "png_get_eXIf_1")
+            .bind(p.set_keep_unknown_chunks, "png_set_keep_unknown_chunks")
             .bind(p.set_expand, "png_set_expand")
             .bind(p.read_update_info, "png_read_update_info")
             .bind(p.get_rowbytes, "png_get_rowbytes")
@@ -101,6 +102,9 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     // with the import's message, before any row buffer exists.
     a.set_user_limits(png, 0x7fffffff, 0x7fffffff);
     a.set_chunk_malloc_max(png, 4u << 20);
+    // The EXIF block is read from the file's bytes (pngExif).
+    static const png_byte kExif[] = "eXIf";
+    a.set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kExif, 1);
     a.read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colourType = 0, interlace = 0;
@@ -112,10 +116,8 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     if (a.get_iCCP(png, info, &profileName, &compression, &profile, &profileLength) != 0) {
         ctx.sink->useProfile({profile, profileLength});
     }
-    png_bytep exif = nullptr;
-    png_uint_32 exifLength = 0;
-    if (a.get_eXIf_1(png, info, &exifLength, &exif) != 0) {
-        ctx.sink->useExif({exif, exifLength});
+    if (const Bytes exif = pngExif(ctx.input.data); !exif.empty()) {
+        ctx.sink->useExif(exif);
     }
     if (!ctx.sink->start(width, height)) {
         return true;
