@@ -58,6 +58,16 @@ const char* const kHelp =
     "                      threshold\n"
     "  --threshold=N       Schwelle 0 bis 255 (Vorgabe 128); heller ist weiß\n"
     "  --invert            Schwarz und Weiß tauschen\n"
+    "  --tone=ART          Tonwerte: linear (lichtgetreu, Vorgabe) oder srgb (die\n"
+    "                      gespeicherten Werte mischen, wie bisher)\n"
+    "  --brightness=N      Helligkeit -100 bis 100 (Vorgabe 0)\n"
+    "  --contrast=N        Kontrast -100 bis 100 (Vorgabe 0)\n"
+    "  --auto-levels       Tonwerte automatisch: dunkelstes und hellstes Prozent des\n"
+    "                      Bildes werden schwarz und weiß\n"
+    "  --rotate=GRAD       im Uhrzeigersinn drehen: 0, 90, 180 oder 270 (nach der\n"
+    "                      Ausrichtung aus den EXIF-Daten)\n"
+    "  --flip=h|v          waagrecht (h) oder senkrecht (v) spiegeln, nach dem Drehen;\n"
+    "                      beide dürfen zusammen stehen\n"
     "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n"
     "  --full-width        alle 240 Spalten umwandeln: vierzig Zeilen, 10 bis 57\n"
     "  --program           als ganzes Programm: 5 CLS davor, danach 90 IF INKEY$=\"\"\n"
@@ -200,29 +210,65 @@ bool chooseWord(const tamrilo::Choice<Value> (&table)[N], std::string_view word,
     return false;
 }
 
+// Takes the number of a setting, within its range; else the error names `what` and the range.
+bool chooseNumber(const tamrilo::Setting& setting, std::string_view text, const char* what,
+                  int& choice, std::string& error) {
+    // A plus sign in front is allowed, as in "+20".
+    const bool plus = !text.empty() && text[0] == '+';
+    const std::string_view digits = text.substr(plus ? 1 : 0);
+    int n = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    const bool twoSigns = plus && !digits.empty() && digits[0] == '-';
+    if (twoSigns || ec != std::errc() || end != digits.data() + digits.size() || n < setting.min ||
+        n > setting.max) {
+        error = std::string(what) + " »" + std::string(text) + "« ist keine Zahl von " +
+                std::to_string(setting.min) + " bis " + std::to_string(setting.max);
+        return false;
+    }
+    choice = n;
+    return true;
+}
+
 // An option of the import; false with `error` set when its value is wrong, nullopt when arg
 // is no such option.
 std::optional<bool> importOption(std::string_view arg, Options& options, std::string& error) {
+    tamrilo::ImportOptions& o = options.import;
     if (arg == "--invert") {
-        options.import.invert = true;
+        o.invert = true;
+        return true;
+    }
+    if (arg == "--auto-levels") {
+        o.autoLevels = true;
+        return true;
+    }
+    if (const auto v = valueOf(arg, "--tone")) {
+        return chooseWord(tamrilo::kTones, *v, "unbekannte Tonwerte", o.tone, error);
+    }
+    if (const auto v = valueOf(arg, "--brightness")) {
+        return chooseNumber(tamrilo::kBrightness, *v, "die Helligkeit", o.brightness, error);
+    }
+    if (const auto v = valueOf(arg, "--contrast")) {
+        return chooseNumber(tamrilo::kContrast, *v, "der Kontrast", o.contrast, error);
+    }
+    if (const auto v = valueOf(arg, "--rotate")) {
+        return chooseWord(tamrilo::kRotations, *v, "unbekannte Drehung", o.rotation, error);
+    }
+    if (const auto v = valueOf(arg, "--flip")) {
+        tamrilo::Flip flip{};
+        if (!chooseWord(tamrilo::kFlips, *v, "unbekannte Spiegelung", flip, error)) {
+            return false;
+        }
+        (flip == tamrilo::Flip::Horizontal ? o.flipHorizontal : o.flipVertical) = true;
         return true;
     }
     if (const auto v = valueOf(arg, "--fit")) {
-        return chooseWord(tamrilo::kFits, *v, "unbekannte Einpassung", options.import.fit, error);
+        return chooseWord(tamrilo::kFits, *v, "unbekannte Einpassung", o.fit, error);
     }
     if (const auto v = valueOf(arg, "--dither")) {
-        return chooseWord(tamrilo::kDithers, *v, "unbekannte Rasterung", options.import.dither,
-                          error);
+        return chooseWord(tamrilo::kDithers, *v, "unbekannte Rasterung", o.dither, error);
     }
     if (const auto v = valueOf(arg, "--threshold")) {
-        int n = 0;
-        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-        if (ec != std::errc() || end != v->data() + v->size() || n < 0 || n > 255) {
-            error = "die Schwelle »" + std::string(*v) + "« ist keine Zahl von 0 bis 255";
-            return false;
-        }
-        options.import.threshold = n;
-        return true;
+        return chooseNumber(tamrilo::kThreshold, *v, "die Schwelle", o.threshold, error);
     }
     if (const auto v = valueOf(arg, "--write-pcx")) {
         if (v->empty()) {

@@ -16,15 +16,22 @@ set(TAMRILO_CORE_IMPORT
   import/AreaScaler.cpp
   import/BmpDecoder.cpp
   import/Classify.cpp
+  import/ColourProfile.cpp
   import/Dither.cpp
+  import/Exif.cpp
   import/GifDecoder.cpp
   import/ImageLibraries.cpp
   import/Import.cpp
   import/JpegDecoder.cpp
+  import/JpegMarkers.cpp
   import/NetpbmDecoder.cpp
+  import/Orientation.cpp
   import/PcxColourDecoder.cpp
   import/PcxWriter.cpp
-  import/PngDecoder.cpp)
+  import/PngDecoder.cpp
+  import/RowColour.cpp
+  import/Shade.cpp
+  import/ToneControls.cpp)
 set(TAMRILO_CORE_SCREEN
   screen/Screen.cpp)
 set(TAMRILO_CORE_OUTPUT
