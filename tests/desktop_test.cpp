@@ -311,8 +311,9 @@ TEST(Desktop, FilesOnTheCommandLineLoadAfterTheInfo) {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir);
     const QStringList files =
-        commandLineFiles({QStringLiteral("tamrilo"), kFrame, QStringLiteral("fehlt.pcx"),
-                          QStringLiteral("--"), QStringLiteral("-bild.pcx")});
+        readCall({QStringLiteral("tamrilo"), kFrame, QStringLiteral("fehlt.pcx"),
+                  QStringLiteral("--"), QStringLiteral("-bild.pcx")})
+            .files;
     QDir::setCurrent(previous);
     // Relative names become absolute, so that later messages and the save dialog name the
     // right folder.
