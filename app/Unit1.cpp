@@ -15,6 +15,7 @@
 #include "app/DropLoad.h"
 #include "app/ImportDialog.h"
 #include "app/Keys.h"
+#include "app/LoadHistory.h"
 #include "app/MemoMenu.h"
 #include "app/PlainText.h"
 #include "app/QtCanvas.h"
@@ -108,7 +109,9 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     Save = new SaveCommand(*this, dialogs_);
     Memo1Menu = new MemoMenu(*Memo1);
     Memo1Menu->addEntry(Save->action());
-    Memo1Menu->addEntry(AlleSpalten->action());
+    for (const FormSwitch* entry : {static_cast<FormSwitch*>(AlleSpalten), AlsProgramm, AlsHex}) {
+        Memo1Menu->addEntry(entry->action());
+    }
     installKeys(*this);
     installDropLoad(*this);
 }
@@ -234,6 +237,8 @@ void TForm1::createComponents() {
     setTabOrder(Button2, Button3);
 
     AlleSpalten = new FullWidth(*this, *PaintBox1);
+    AlsProgramm = makeProgramSwitch(*this, *PaintBox1);
+    AlsHex = makeHexSwitch(*this, *PaintBox1);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1OnClick(Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2OnClick(); });
@@ -357,15 +362,19 @@ bool TForm1::GrafikLaden() {
 }
 
 void TForm1::showLoad(const LoadResult& result) {
+    std::optional<LoadResult> before = LastLoad;
     QTextCursor undoStep(Memo1->document());
     undoStep.beginEditBlock();  // one load is one step for Undo
     if (result.report) {
         QtMemo(*Memo1).appendLine(*result.report);
     }
     Store = result.picture;
+    LastLoad = result;
     Rect none;
     PaintBox1OnPaint(nullptr, none);
     GPrint();
+    // The picture, the lines handed out and the form go back and forth with the text.
+    recordLoadStep(*Memo1->document(), *this, std::move(before), LastLoad);
     undoStep.endEditBlock();
     Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 
@@ -379,15 +388,33 @@ void TForm1::showLoad(const LoadResult& result) {
 void TForm1::GPrint() {
     QtMemo memo(*Memo1);
     LastLines.clear();
-    for (const std::string& line : basicLines(Store, outputForm())) {
+    for (const std::string& line : LastLoad->lines) {
         memo.appendLine(line);
         LastLines.append(QString::fromStdString(line));
     }
 }
 
+void TForm1::restoreLoad(const std::optional<LoadResult>& load) {
+    LastLoad = load;
+    // Before the first load the store is as the window started: all light.
+    Store = load ? load->picture : ImageStore{};
+    LastLines.clear();
+    if (load) {
+        for (const std::string& line : load->lines) {
+            LastLines.append(QString::fromStdString(line));
+        }
+        AlleSpalten->setOn(load->form.fullWidth);
+        AlsProgramm->setOn(load->form.program);
+        AlsHex->setOn(load->form.hex);
+    }
+    PaintBox1->update();
+}
+
 OutputForm TForm1::outputForm() const {
     OutputForm form;
     form.fullWidth = AlleSpalten->isOn();
+    form.program = AlsProgramm->isOn();
+    form.hex = AlsHex->isOn();
     return form;
 }
 

@@ -12,7 +12,7 @@
 
 #include "app/Components.h"
 #include "app/Dialogs.h"
-#include "app/FullWidth.h"
+#include "app/FormSwitch.h"
 #include "app/MainWindow.h"
 #include "codegen/OutputForm.h"
 #include "image/ImageStore.h"
@@ -72,10 +72,15 @@ class TForm1 : public QWidget, public MainWindow {
     Rect rc;
     // FileName, B and DPunkt.
     ImageStore Store;
-    // The BASIC lines of the last load, without its report line; empty before the first.
+    // The BASIC lines of the last load not undone, without its report line; empty before the
+    // first.
     QStringList LastLines;
-    // Whether a load converts all 240 columns.
+    // That load as the load service gave it, to be shown again in another form.
+    std::optional<LoadResult> LastLoad;
+    // The forms a load writes its lines in: all 240 columns, the whole program, hexadecimal.
     FullWidth* AlleSpalten = nullptr;
+    FormSwitch* AlsProgramm = nullptr;
+    FormSwitch* AlsHex = nullptr;
     // The choices of the last picture imported, offered again for the next; for this run only.
     ImportOptions ImportChoices;
     // The characters that the info text's further lines are made of; Crea guards them.
@@ -111,9 +116,10 @@ class TForm1 : public QWidget, public MainWindow {
     QString outgoingText() const override;
     std::string currentFile() const override { return Store.FileName; }
     ImportOptions& importChoices() override { return ImportChoices; }
-
-    // The form the next load writes its lines in, as the context menus set it.
-    OutputForm outputForm() const;
+    OutputForm outputForm() const override;
+    const std::optional<LoadResult>& lastLoad() const override { return LastLoad; }
+    void showLoad(const LoadResult& result) override;
+    void restoreLoad(const std::optional<LoadResult>& load) override;
 
     // The info text as Button2OnClick shows it.
     QString InfoText() const;
@@ -123,9 +129,6 @@ class TForm1 : public QWidget, public MainWindow {
     static void setLeft(QWidget* w, int left);
 
   private:
-    // Shows a load that succeeded: the picture in the store and the preview, its report line
-    // and lines appended as one step for Undo, and its warnings.
-    void showLoad(const LoadResult& result);
     void createComponents();
     QFrame* makeBevel(const char* name, int left, int bottom, int width, int height);
     QLabel* makeLabel(const char* name, const QString& caption, Qt::Alignment align, int left,

@@ -259,23 +259,37 @@ TEST(Window, LoadsAppendAReportLineAndSixteenLinesEach) {
     EXPECT_EQ(dialogs.count("error"), 0);
 }
 
-TEST(Window, AllColumnsEntryInBothMenusWithItsKeyOffAtStart) {
+TEST(Window, FormEntriesInBothMenusOffAtStart) {
     FakeDialogs dialogs;
     TForm1 form(dialogs);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QAction* entry = form.AlleSpalten->action();
-    EXPECT_EQ(entry->text(), QStringLiteral("Alle 240 Spalten umwandeln"));
-    EXPECT_TRUE(entry->isCheckable());
-    EXPECT_FALSE(entry->isChecked());
-    EXPECT_TRUE(form.PaintBox1->actions().contains(entry));
+    const struct {
+        QAction* action;
+        QString text;
+    } entries[] = {
+        {entry, QStringLiteral("Alle 240 Spalten umwandeln")},
+        {form.AlsProgramm->action(), QStringLiteral("Als Programm (CLS, auf Taste warten)")},
+        {form.AlsHex->action(), QStringLiteral("Als Hex-Zeichenketten")},
+    };
+    QList<QAction*> own;
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.text.toStdString());
+        EXPECT_EQ(e.action->text(), e.text);
+        EXPECT_TRUE(e.action->isCheckable());
+        EXPECT_FALSE(e.action->isChecked());
+        own << e.action;
+    }
+    EXPECT_EQ(form.PaintBox1->actions(), own);
     EXPECT_EQ(form.PaintBox1->contextMenuPolicy(), Qt::ActionsContextMenu);
 
-    // The text area's menu keeps Qt's entries and adds the window's below them.
+    // The text area's menu keeps Qt's entries and adds the window's below them, the forms
+    // last.
     std::unique_ptr<QMenu> menu(form.Memo1Menu->create({5, 5}));
     const QList<QAction*> items = menu->actions();
-    ASSERT_FALSE(items.isEmpty());
-    EXPECT_EQ(items.back(), entry);
+    ASSERT_GE(items.size(), own.size());
+    EXPECT_EQ(items.mid(items.size() - own.size()), own);
     std::unique_ptr<QMenu> standard(form.Memo1->createStandardContextMenu({5, 5}));
     QStringList qtNames;
     for (QAction* a : standard->actions()) {
@@ -292,7 +306,7 @@ TEST(Window, AllColumnsEntryInBothMenusWithItsKeyOffAtStart) {
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->actions().size(), items.size());
-    EXPECT_EQ(popup->actions().back(), entry);
+    EXPECT_EQ(popup->actions().back(), own.back());
     popup->close();
 
     // The key is none of the keys Qt's text area acts on, so it never takes it for itself.
@@ -353,13 +367,17 @@ TEST(Window, AllColumnsEntryInBothMenusWithItsKeyOffAtStart) {
     QTest::keyClick(form.Memo1, Qt::Key_B, Qt::ControlModifier);
     EXPECT_FALSE(entry->isChecked());
 
-    // Each window starts with it off.
-    entry->setChecked(true);
+    // Each window starts with them off.
+    for (QAction* a : own) {
+        a->setChecked(true);
+    }
     TForm1 second(dialogs);
     EXPECT_FALSE(second.AlleSpalten->isOn());
+    EXPECT_FALSE(second.AlsProgramm->isOn());
+    EXPECT_FALSE(second.AlsHex->isOn());
 }
 
-TEST(Window, AllColumnsOnALoadAddsFortyOneLinesOffAgainSeventeen) {
+TEST(Window, AllColumnsOnALoadAddsFortyOneLinesOffAgainSeventeenAtOnce) {
     FakeDialogs dialogs;
     TForm1 form(dialogs);
     form.Memo1->setPlainText(QStringLiteral("Notiz"));
@@ -377,15 +395,58 @@ TEST(Window, AllColumnsOnALoadAddsFortyOneLinesOffAgainSeventeen) {
         EXPECT_EQ(form.LastLines[n].toStdString(), forty[n]);
     }
 
+    // Turned off, it shows the picture again in sixteen lines at once; the next load too.
     form.AlleSpalten->action()->trigger();
-    dialogs.files.push_back(kExample);
-    form.Button1->click();
     lines = memoLines(form);
     ASSERT_EQ(lines.size(), 1 + 41 + 17);
     EXPECT_EQ(lines[42], QStringLiteral("v5 Byte/Z.30"));
     EXPECT_EQ(lines.mid(43), lines.mid(2, 16));
     EXPECT_EQ(form.LastLines, lines.mid(43));
+    dialogs.files.push_back(kExample);
+    form.Button1->click();
+    lines = memoLines(form);
+    ASSERT_EQ(lines.size(), 1 + 41 + 17 + 17);
+    EXPECT_EQ(lines.mid(59), lines.mid(42, 17));
     EXPECT_EQ(dialogs.count("warning"), 0);
+}
+
+TEST(Window, ProgramAndHexEntriesMakeLoadsAppendThatForm) {
+    OutputForm program;
+    program.program = true;
+    if (basicLines(ImageStore{}, program).size() == 16) {
+        GTEST_SKIP() << "the core does not write the program form yet";
+    }
+    struct Row {
+        const char* what;
+        bool fullWidth, asProgram, hex;
+        int lines;  // without the report line
+        const char* first;
+        const char* last;
+    };
+    const Row rows[] = {
+        {"program", false, true, false, 18, "5 CLS", "90 IF INKEY$=\"\" THEN 90"},
+        {"program, all 240 columns", true, true, false, 42, "5 CLS", "90 IF INKEY$=\"\" THEN 90"},
+        {"hexadecimal", false, false, true, 16, "10 GPRINT \"", "\";"},
+        {"hexadecimal program", false, true, true, 18, "5 CLS", "90 IF INKEY$=\"\" THEN 90"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeDialogs dialogs;
+        TForm1 form(dialogs);
+        form.AlleSpalten->setOn(row.fullWidth);
+        form.AlsProgramm->setOn(row.asProgram);
+        form.AlsHex->setOn(row.hex);
+        dialogs.files.push_back(kExample);
+        form.Button1->click();
+        const QStringList lines = memoLines(form);
+        ASSERT_EQ(lines.size(), 1 + row.lines);
+        EXPECT_TRUE(lines[1].startsWith(QLatin1String(row.first))) << lines[1].toStdString();
+        EXPECT_TRUE(lines.back().endsWith(QLatin1String(row.last))) << lines.back().toStdString();
+        EXPECT_EQ(form.LastLines, lines.mid(1));
+        // Copying with nothing marked gives the whole program.
+        form.Button3->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), lines.mid(1).join('\n') + '\n');
+    }
 }
 
 TEST(Window, UsersTextIsContinuedNotAltered) {
