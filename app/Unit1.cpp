@@ -22,6 +22,7 @@
 #include "app/QtMemo.h"
 #include "app/SaveCommand.h"
 #include "app/ScreenPlace.h"
+#include "app/ScrollToFit.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"
 #include "import/Import.h"
@@ -103,6 +104,8 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
     createComponents();
+    // On a screen too small for it the window scrolls its unchanged form.
+    scrollWhenTooLarge(*this, QSize(kClientWidth, kClientHeight));
     // Placed before the info message, which comes up centred over the window's place.
     centreOnScreen(*this);
     Form1OnCreate(this);
