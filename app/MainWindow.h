@@ -27,9 +27,9 @@ class MainWindow {
 
     // The load command: asks for a file, then loads it.
     virtual void chooseAndLoad() = 0;
-    // Loads the named file as the load command loads the file chosen in its dialog; false
-    // when nothing changed (the user has been told why, or cancelled the import).
-    virtual bool loadFile(const QString& name) = 0;
+    // Loads the named file as the load command loads the file chosen in its dialog, once the
+    // loads asked for before are done.
+    virtual void loadFile(const QString& name) = 0;
     // The info message.
     virtual void showInfo() = 0;
 
@@ -41,6 +41,8 @@ class MainWindow {
     // The import's choices, offered again for the next picture; for this run only.
     virtual ImportOptions& importChoices() = 0;
 
+    // The picture in the store, which the next load starts from.
+    virtual const ImageStore& store() const = 0;
     // The form the next load writes its lines in, as the context menus set it.
     virtual OutputForm outputForm() const = 0;
     // The last load not undone: its picture is in the store and the preview, its lines are

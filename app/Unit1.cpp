@@ -1,7 +1,6 @@
 #include "app/Unit1.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QPainter>
 #include <QScrollBar>
@@ -13,9 +12,9 @@
 
 #include "app/ButtonFit.h"
 #include "app/DropLoad.h"
-#include "app/ImportDialog.h"
 #include "app/Keys.h"
 #include "app/LoadHistory.h"
+#include "app/LoadQueue.h"
 #include "app/MemoMenu.h"
 #include "app/PlainText.h"
 #include "app/QtCanvas.h"
@@ -25,7 +24,6 @@
 #include "app/ScrollToFit.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"
-#include "import/Import.h"
 #include "load/Load.h"
 #include "preview/PreviewPainter.h"
 
@@ -110,6 +108,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     centreOnScreen(*this);
     Form1OnCreate(this);
     Save = new SaveCommand(*this, dialogs_);
+    Loads = new LoadQueue(*this, dialogs_);
     Memo1Menu = new MemoMenu(*Memo1);
     Memo1Menu->addEntry(Save->action());
     for (const FormSwitch* entry : {static_cast<FormSwitch*>(AlleSpalten), AlsProgramm, AlsHex}) {
@@ -319,52 +318,14 @@ void TForm1::Button1OnClick(QObject*) {
     DateiLaden(OpenDialog1->FileName);
 }
 
-bool TForm1::DateiLaden(const QString& name) {
-    const std::string previous = Store.FileName;
-    Store.FileName = QFile::encodeName(name).toStdString();
-    if (!GrafikLaden()) {
-        Store.FileName = previous;
-        return false;
-    }
-    return true;
-}
-
-bool TForm1::GrafikLaden() {
+void TForm1::DateiLaden(const QString& name) {
     if (!Crea()) {
-        return false;
+        return;
     }
-    const QString name = shownName(Store.FileName);
-    // Read first: a file that cannot be read must leave picture and text as they were.
-    LoadFile file = readLoadFile(Store.FileName);
-    if (!file.ok()) {
-        dialogs_.error(this, tr("Grafik laden"),
-                       tr("Die Datei „%1“ kann nicht gelesen werden:\n%2")
-                           .arg(name, QString::fromStdString(file.failure->text)));
-        return false;
-    }
-    // A picture of another kind is loaded with the choices the user makes for it.
-    LoadResult result;
-    if (file.needsImport) {
-        PictureImport picture(Store.FileName, std::move(file.bytes));
-        const std::optional<ImportOptions> chosen = chooseImport(*this, dialogs_, picture);
-        if (!chosen) {
-            return false;
-        }
-        result = loadImported(picture, *chosen, Store, outputForm());
-    } else {
-        result = loadOneBit(file.bytes, Store, outputForm());
-    }
-    if (!result.ok()) {
-        dialogs_.error(this, tr("Grafik laden"),
-                       tr("Die Datei „%1“ kann nicht als Bild gelesen werden:\n%2")
-                           .arg(name, QString::fromStdString(result.failure->text)));
-        return false;
-    }
-    showLoad(result);
-    return true;
+    Loads->add(name);
 }
 
-void TForm1::showLoad(const LoadResult& result) {
+void TForm1::GrafikLaden(const LoadResult& result) {
     std::optional<LoadResult> before = LastLoad;
     QTextCursor undoStep(Memo1->document());
     undoStep.beginEditBlock();  // one load is one step for Undo

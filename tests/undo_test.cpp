@@ -10,6 +10,7 @@
 
 #include "FakeDialogs.h"
 #include "PreviewImage.h"
+#include "WaitForLoads.h"
 #include "app/SaveCommand.h"
 #include "app/Unit1.h"
 #include "codegen/GPrint.h"
@@ -69,6 +70,7 @@ void showActive(TForm1& form) {
 void load(TForm1& form, FakeDialogs& dialogs, const QString& file) {
     dialogs.files.push_back(file);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
 }
 
 TEST(LoadHistory, UndoAndRedoTakeAWholeLoadWhateverHasTheFocus) {

@@ -21,6 +21,7 @@
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
 #include "PreviewImage.h"
+#include "WaitForLoads.h"
 #include "app/MemoMenu.h"
 #include "app/QtCanvas.h"
 #include "app/TApplication.h"
@@ -162,6 +163,7 @@ TEST(Window, CreaEndsTheProgramWhenTheTextTableWasAltered) {
     form.InfoTable = QString::fromUtf16(u"kurz");
     dialogs.files.push_back(kExample);
     form.Button1->click();  // the check also guards every load
+    ASSERT_TRUE(test::waitForLoads(form));
     EXPECT_EQ(endedWith, 1);
     EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
 }
@@ -194,6 +196,7 @@ TEST(Window, FilterMatchesPcxInEitherCase) {
     EXPECT_TRUE(form.OpenDialog1->Filter.startsWith(
         QStringLiteral("PCX-Grafikdateien|*.PCX|Alle Dateien|*.*|Alle Bilder|")));
     form.Button1->click();  // cancelled
+    ASSERT_TRUE(test::waitForLoads(form));
     const QStringList filters = dialogs.lastFilter.split(QStringLiteral(";;"));
     ASSERT_EQ(filters.size(), 3);
     EXPECT_EQ(filters[0], QStringLiteral("PCX-Grafikdateien (*.PCX *.pcx)"));  // the default
@@ -216,11 +219,13 @@ TEST(Window, CancelChangesNothing) {
     form.show();
     dialogs.files.push_back(kExample);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     const QString text = form.Memo1->toPlainText();
     const ImageStore before = form.Store;
     const int paints = form.PaintBox1->paintCount();
     dialogs.files.push_back(std::nullopt);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     EXPECT_EQ(form.Memo1->toPlainText(), text);
     EXPECT_EQ(form.Store.FileName, before.FileName);
     EXPECT_EQ(form.Store.B, before.B);
@@ -235,6 +240,7 @@ TEST(Window, LoadsAppendAReportLineAndSixteenLinesEach) {
     dialogs.files.push_back(kExample);
     const int paints = form.PaintBox1->paintCount();
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     // The preview shows the new picture at once, before any event is handled.
     EXPECT_GT(form.PaintBox1->paintCount(), paints);
     EXPECT_EQ(test::shown(form.PaintBox1), test::painted(form.Store));
@@ -250,6 +256,7 @@ TEST(Window, LoadsAppendAReportLineAndSixteenLinesEach) {
 
     dialogs.files.push_back(kExample);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     lines = memoLines(form);
     ASSERT_EQ(lines.size(), 34);
     EXPECT_EQ(lines[0], QStringLiteral("v5 Byte/Z.30"));
@@ -384,6 +391,7 @@ TEST(Window, AllColumnsOnALoadAddsFortyOneLinesOffAgainSeventeenAtOnce) {
     form.AlleSpalten->action()->trigger();
     dialogs.files.push_back(kExample);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     QStringList lines = memoLines(form);
     ASSERT_EQ(lines.size(), 1 + 41);
     EXPECT_EQ(lines[0], QStringLiteral("Notiz"));
@@ -404,6 +412,7 @@ TEST(Window, AllColumnsOnALoadAddsFortyOneLinesOffAgainSeventeenAtOnce) {
     EXPECT_EQ(form.LastLines, lines.mid(43));
     dialogs.files.push_back(kExample);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     lines = memoLines(form);
     ASSERT_EQ(lines.size(), 1 + 41 + 17 + 17);
     EXPECT_EQ(lines.mid(59), lines.mid(42, 17));
@@ -438,6 +447,7 @@ TEST(Window, ProgramAndHexEntriesMakeLoadsAppendThatForm) {
         form.AlsHex->setOn(row.hex);
         dialogs.files.push_back(kExample);
         form.Button1->click();
+        ASSERT_TRUE(test::waitForLoads(form));
         const QStringList lines = memoLines(form);
         ASSERT_EQ(lines.size(), 1 + row.lines);
         EXPECT_TRUE(lines[1].startsWith(QLatin1String(row.first))) << lines[1].toStdString();
@@ -457,6 +467,7 @@ TEST(Window, UsersTextIsContinuedNotAltered) {
         form.Memo1->setPlainText(typed);
         dialogs.files.push_back(kExample);
         form.Button1->click();
+        ASSERT_TRUE(test::waitForLoads(form));
         const QString text = form.Memo1->toPlainText();
         EXPECT_TRUE(text.startsWith(typed));
         const QString added = text.mid(typed.size());
@@ -472,6 +483,7 @@ TEST(Window, ShortFileWarnsNamingTheFile) {
     TForm1 form(dialogs);
     dialogs.files.push_back(QString::fromStdString(path));
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     ASSERT_EQ(dialogs.count("warning"), 1);
     EXPECT_TRUE(dialogs.calls.back().text.contains(QString::fromStdString(path)));
     EXPECT_TRUE(dialogs.calls.back().text.contains(QStringLiteral("nur 0 von 960 Bildbytes")));
@@ -485,6 +497,7 @@ TEST(Window, PaintRequestsForAnyPartGiveTheWholePicture) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     dialogs.files.push_back(QStringLiteral(TAMRILO_EXAMPLES "/frame.pcx"));
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     const QImage whole = test::painted(form.Store);
     form.PaintBox1->repaint(QRect(100, 10, 30, 20));
     EXPECT_EQ(test::shown(form.PaintBox1), whole);
@@ -547,6 +560,7 @@ TEST(Window, RealMessageBoxAndFileDialog) {
     EXPECT_TRUE(infoText.startsWith(QStringLiteral("PCX-Grafikkonvertierungsprogramm\n")));
     form.show();
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     user.stop();
     EXPECT_EQ(memoLines(form).size(), 17);
     EXPECT_EQ(memoLines(form)[0], QStringLiteral("v5 Byte/Z.30"));
