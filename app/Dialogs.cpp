@@ -83,7 +83,7 @@ std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title
     return path;
 }
 
-std::optional<ImportOptions> QtDialogs::adjustPicture(QWidget* parent, PictureImport& picture,
+std::optional<ImportOptions> QtDialogs::adjustPicture(QWidget* parent, BackgroundScaling& picture,
                                                       const ImportOptions& initial) {
     ImportDialog dialog(picture, initial, parent);
     if (dialog.exec() != QDialog::Accepted) {

@@ -12,6 +12,8 @@ class QWidget;
 
 namespace tamrilo {
 
+class BackgroundScaling;
+
 // A file's name, kept in the system's encoding, as the user's texts show it.
 QString shownName(const std::string& path);
 // The first line, then each item on a line of its own behind a bullet.
@@ -33,9 +35,10 @@ class Dialogs {
     // A file-open dialog; nothing when cancelled. `filter` is in Qt's form.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& title,
                                             const QString& filter) = 0;
-    // "Bild anpassen" for a picture that is imported, starting from `initial`: the choices
-    // confirmed with OK, nothing for "Abbrechen".
-    virtual std::optional<ImportOptions> adjustPicture(QWidget* parent, PictureImport& picture,
+    // "Bild anpassen" for a picture that is imported, starting from `initial`, while the
+    // picture is being scaled in the background: the choices confirmed with OK, nothing for
+    // "Abbrechen" (or when the picture could not be decoded for `initial`).
+    virtual std::optional<ImportOptions> adjustPicture(QWidget* parent, BackgroundScaling& picture,
                                                        const ImportOptions& initial) = 0;
     // A file-save dialog that proposes `proposed`, offers the filters of `filter` (Qt's form)
     // with `selected` chosen, and asks itself before a file is replaced; nothing when
@@ -59,7 +62,7 @@ class QtDialogs : public Dialogs {
     void error(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> openFile(QWidget* parent, const QString& title,
                                     const QString& filter) override;
-    std::optional<ImportOptions> adjustPicture(QWidget* parent, PictureImport& picture,
+    std::optional<ImportOptions> adjustPicture(QWidget* parent, BackgroundScaling& picture,
                                                const ImportOptions& initial) override;
     std::optional<SaveChoice> saveFile(QWidget* parent, const QString& title,
                                        const QString& proposed, const QString& filter,

@@ -16,7 +16,6 @@
 #include <optional>
 
 #include "app/Dialogs.h"
-#include "app/MainWindow.h"
 #include "app/QtCanvas.h"
 #include "preview/PreviewPainter.h"
 
@@ -45,8 +44,9 @@ void fillChoices(QComboBox* box, const Choice<Value> (&table)[N]) {
 
 }  // namespace
 
-ImportDialog::ImportDialog(PictureImport& picture, const ImportOptions& initial, QWidget* parent)
-    : QDialog(parent), picture_(picture) {
+ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& initial,
+                           QWidget* parent)
+    : QDialog(parent), picture_(picture), initialFit_(initial.fit) {
     setObjectName(QStringLiteral("ImportDialog"));
     setWindowTitle(tr("Bild anpassen"));
 
@@ -59,6 +59,10 @@ ImportDialog::ImportDialog(PictureImport& picture, const ImportOptions& initial,
     preview->setObjectName(QStringLiteral("preview"));
     preview->setFixedSize(kPreviewWidth, kPreviewHeight);
     preview->setOnPaint([this](QPainter& painter, const QRect&) {
+        if (preparing()) {
+            paintPreparing(painter);
+            return;
+        }
         QtCanvas canvas(painter, kPreviewHeight);
         paintPreview(result_, canvas, rc_);
     });
@@ -120,9 +124,10 @@ ImportDialog::ImportDialog(PictureImport& picture, const ImportOptions& initial,
     thresholdSlider->setValue(initial.threshold);
     thresholdBox->setValue(initial.threshold);
     invertBox->setChecked(initial.invert);
-    scaled_ = &picture_.scaled(initial.fit);
+    scaled_ = picture_.scaled(initial.fit);
     render();
 
+    connect(&picture_, &BackgroundScaling::ready, this, &ImportDialog::ready);
     connect(fitBox, &QComboBox::currentIndexChanged, this, &ImportDialog::rescale);
     connect(ditherBox, &QComboBox::currentIndexChanged, this, &ImportDialog::render);
     connect(thresholdSlider, &QSlider::valueChanged, thresholdBox, &QSpinBox::setValue);
@@ -142,20 +147,43 @@ ImportOptions ImportDialog::options() const {
     return o;
 }
 
+void ImportDialog::reject() {
+    picture_.stop();
+    QDialog::reject();
+}
+
 void ImportDialog::rescale() {
-    // A large photo takes a moment to decode again; the cursor comes back even if it fails.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    scaled_ = &picture_.scaled(options().fit);
+    // A fit not scaled before is decoded anew in the background; the preview says so.
+    scaled_ = picture_.scaled(options().fit);
     render();
+}
+
+void ImportDialog::ready(Fit fit) {
+    if (fit == options().fit) {
+        scaled_ = picture_.done(fit);
+        render();
+    }
+}
+
+void ImportDialog::paintPreparing(QPainter& painter) {
+    painter.fillRect(preview->rect(), palette().window());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(preview->rect(), Qt::AlignCenter, tr("Vorschau wird vorbereitet …"));
 }
 
 void ImportDialog::render() {
     const ImportOptions chosen = options();
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    if (!scaled_->ok()) {
+    if (scaled_ == nullptr) {
+        result_ = ImageStore{};
+        source->setText(QFileInfo(shownName(picture_.name())).fileName());
+        report->setText(tr("Das Bild wird gelesen und angepasst …"));
+        ok->setEnabled(false);
+    } else if (!scaled_->ok()) {
+        if (!shownOnce_ && chosen.fit == initialFit_) {
+            // Nothing to choose from: the caller tells the user why.
+            QMetaObject::invokeMethod(this, &ImportDialog::reject, Qt::QueuedConnection);
+        }
         // A JPEG is decoded at a size that depends on the fit, and may fail at one size only.
         result_ = ImageStore{};
         report->setText(QString::fromStdString(scaled_->error));
@@ -170,32 +198,9 @@ void ImportDialog::render() {
         report->setText(
             withBullets(QString::fromStdString(importReport(*scaled_, chosen)), scaled_->warnings));
         ok->setEnabled(true);
+        shownOnce_ = true;
     }
     preview->update();
-}
-
-std::optional<ImportOptions> chooseImport(MainWindow& window, Dialogs& dialogs,
-                                          PictureImport& picture) {
-    QWidget* parent = &window.widget();
-    auto failed = [&](const ScaledPicture& scaled) {
-        dialogs.error(parent, ImportDialog::tr("Grafik laden"),
-                      ImportDialog::tr("Die Datei „%1“ kann nicht als Bild gelesen werden:\n%2")
-                          .arg(shownName(picture.name()), QString::fromStdString(scaled.error)));
-        return std::nullopt;
-    };
-    ImportOptions& choices = window.importChoices();
-    if (const ScaledPicture& first = picture.scaled(choices.fit); !first.ok()) {
-        return failed(first);
-    }
-    const std::optional<ImportOptions> chosen = dialogs.adjustPicture(parent, picture, choices);
-    if (!chosen) {
-        return std::nullopt;
-    }
-    if (const ScaledPicture& scaled = picture.scaled(chosen->fit); !scaled.ok()) {
-        return failed(scaled);
-    }
-    choices = *chosen;
-    return chosen;
 }
 
 }  // namespace tamrilo

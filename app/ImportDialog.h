@@ -1,11 +1,13 @@
 // "Bild anpassen": how a picture of another kind is made into the screen's one-bit picture,
-// chosen with a live preview of the result; and the window's question for it.
+// chosen with a live preview of the result. It opens at once: the picture is decoded and
+// scaled in the background, and until a fit is ready the preview says that it is being
+// prepared and OK waits. "Abbrechen" or Esc stops the decoding.
 #pragma once
 
 #include <QDialog>
 #include <QString>
-#include <optional>
 
+#include "app/BackgroundScaling.h"
 #include "app/Components.h"
 #include "image/ImageStore.h"
 #include "import/Import.h"
@@ -20,19 +22,22 @@ class QSpinBox;
 
 namespace tamrilo {
 
-class Dialogs;
-class MainWindow;
-
 class ImportDialog : public QDialog {
     Q_OBJECT
 
   public:
-    // `picture` must have been scaled for `initial.fit` without an error.
-    ImportDialog(PictureImport& picture, const ImportOptions& initial, QWidget* parent = nullptr);
+    // Ends by itself, rejected, when the picture cannot be decoded for the fit it starts
+    // with before anything could be shown: there is nothing to choose then.
+    ImportDialog(BackgroundScaling& picture, const ImportOptions& initial,
+                 QWidget* parent = nullptr);
 
     ImportOptions options() const;
-    // The one-bit picture as the preview shows it.
+    // The one-bit picture as the preview shows it; all light while it is being prepared.
     const ImageStore& result() const { return result_; }
+    // Whether the preview waits for the chosen fit's scaling.
+    bool preparing() const { return scaled_ == nullptr; }
+
+    void reject() override;
 
     QLabel* source = nullptr;  // what was read
     TPaintBox* preview = nullptr;
@@ -46,18 +51,16 @@ class ImportDialog : public QDialog {
 
   private:
     void rescale();
+    void ready(Fit fit);
     void render();
+    void paintPreparing(QPainter& painter);
 
-    PictureImport& picture_;
-    const ScaledPicture* scaled_ = nullptr;
+    BackgroundScaling& picture_;
+    Fit initialFit_;
+    const ScaledPicture* scaled_ = nullptr;  // of the chosen fit; none while it is prepared
+    bool shownOnce_ = false;                 // a fit has been shown: there is a choice
     ImageStore result_;
     Rect rc_;
 };
-
-// Asks for the choices with which the window loads a picture that needs importing; they
-// become the run's choices. Nothing when the picture cannot be decoded (the user has been
-// told why) or the user cancelled; else the picture is scaled for the choices' fit.
-std::optional<ImportOptions> chooseImport(MainWindow& window, Dialogs& dialogs,
-                                          PictureImport& picture);
 
 }  // namespace tamrilo

@@ -4,9 +4,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string>
 
+#include "codegen/OutputForm.h"
 #include "import/Choices.h"
+#include "load/Load.h"
 
 class QPlainTextEdit;
 class QWidget;
@@ -24,9 +27,9 @@ class MainWindow {
 
     // The load command: asks for a file, then loads it.
     virtual void chooseAndLoad() = 0;
-    // Loads the named file as the load command loads the file chosen in its dialog; false
-    // when nothing changed (the user has been told why, or cancelled the import).
-    virtual bool loadFile(const QString& name) = 0;
+    // Loads the named file as the load command loads the file chosen in its dialog, once the
+    // loads asked for before are done.
+    virtual void loadFile(const QString& name) = 0;
     // The info message.
     virtual void showInfo() = 0;
 
@@ -37,6 +40,20 @@ class MainWindow {
     virtual std::string currentFile() const = 0;
     // The import's choices, offered again for the next picture; for this run only.
     virtual ImportOptions& importChoices() = 0;
+
+    // The picture in the store, which the next load starts from.
+    virtual const ImageStore& store() const = 0;
+    // The form the next load writes its lines in, as the context menus set it.
+    virtual OutputForm outputForm() const = 0;
+    // The last load not undone: its picture is in the store and the preview, its lines are
+    // what copy and save hand out. None before the first load or when all are undone.
+    virtual const std::optional<LoadResult>& lastLoad() const = 0;
+    // Shows a load that succeeded: the picture in the store and the preview, its report line
+    // and lines appended as one step for undo, then its warnings.
+    virtual void showLoad(const LoadResult& result) = 0;
+    // Brings a load back as undo and redo do (none: the state before the first load): the
+    // store, the preview, the lines handed out and the form; the text is the text area's.
+    virtual void restoreLoad(const std::optional<LoadResult>& load) = 0;
 };
 
 // Loads the files in turn once the event loop runs: at start right after the info message,

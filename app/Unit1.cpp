@@ -1,7 +1,6 @@
 #include "app/Unit1.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QPainter>
 #include <QScrollBar>
@@ -13,18 +12,19 @@
 
 #include "app/ButtonFit.h"
 #include "app/DropLoad.h"
-#include "app/ImportDialog.h"
 #include "app/Keys.h"
+#include "app/LoadHistory.h"
+#include "app/LoadQueue.h"
 #include "app/MemoMenu.h"
 #include "app/PlainText.h"
 #include "app/QtCanvas.h"
 #include "app/QtMemo.h"
 #include "app/SaveCommand.h"
 #include "app/ScreenPlace.h"
+#include "app/ScrollToFit.h"
 #include "app/SendDialog.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"
-#include "import/Import.h"
 #include "load/Load.h"
 #include "preview/PreviewPainter.h"
 
@@ -103,14 +103,19 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
     createComponents();
+    // On a screen too small for it the window scrolls its unchanged form.
+    scrollWhenTooLarge(*this, QSize(kClientWidth, kClientHeight));
     // Placed before the info message, which comes up centred over the window's place.
     centreOnScreen(*this);
     Form1OnCreate(this);
     Save = new SaveCommand(*this, dialogs_);
+    Loads = new LoadQueue(*this, dialogs_);
     Memo1Menu = new MemoMenu(*Memo1);
     Memo1Menu->addEntry(Save->action());
     Memo1Menu->addEntry((new SendCommand(*this, dialogs_))->action());
-    Memo1Menu->addEntry(AlleSpalten->action());
+    for (const FormSwitch* entry : {static_cast<FormSwitch*>(AlleSpalten), AlsProgramm, AlsHex}) {
+        Memo1Menu->addEntry(entry->action());
+    }
     installKeys(*this);
     installDropLoad(*this);
 }
@@ -236,6 +241,8 @@ void TForm1::createComponents() {
     setTabOrder(Button2, Button3);
 
     AlleSpalten = new FullWidth(*this, *PaintBox1);
+    AlsProgramm = makeProgramSwitch(*this, *PaintBox1);
+    AlsHex = makeHexSwitch(*this, *PaintBox1);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1OnClick(Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2OnClick(); });
@@ -313,61 +320,27 @@ void TForm1::Button1OnClick(QObject*) {
     DateiLaden(OpenDialog1->FileName);
 }
 
-bool TForm1::DateiLaden(const QString& name) {
-    const std::string previous = Store.FileName;
-    Store.FileName = QFile::encodeName(name).toStdString();
-    if (!GrafikLaden()) {
-        Store.FileName = previous;
-        return false;
-    }
-    return true;
-}
-
-bool TForm1::GrafikLaden() {
+void TForm1::DateiLaden(const QString& name) {
     if (!Crea()) {
-        return false;
+        return;
     }
-    const QString name = shownName(Store.FileName);
-    // Read first: a file that cannot be read must leave picture and text as they were.
-    LoadFile file = readLoadFile(Store.FileName);
-    if (!file.ok()) {
-        dialogs_.error(this, tr("Grafik laden"),
-                       tr("Die Datei „%1“ kann nicht gelesen werden:\n%2")
-                           .arg(name, QString::fromStdString(file.failure->text)));
-        return false;
-    }
-    // A picture of another kind is loaded with the choices the user makes for it.
-    LoadResult result;
-    if (file.needsImport) {
-        PictureImport picture(Store.FileName, std::move(file.bytes));
-        const std::optional<ImportOptions> chosen = chooseImport(*this, dialogs_, picture);
-        if (!chosen) {
-            return false;
-        }
-        result = loadImported(picture, *chosen, Store, outputForm());
-    } else {
-        result = loadOneBit(file.bytes, Store, outputForm());
-    }
-    if (!result.ok()) {
-        dialogs_.error(this, tr("Grafik laden"),
-                       tr("Die Datei „%1“ kann nicht als Bild gelesen werden:\n%2")
-                           .arg(name, QString::fromStdString(result.failure->text)));
-        return false;
-    }
-    showLoad(result);
-    return true;
+    Loads->add(name);
 }
 
-void TForm1::showLoad(const LoadResult& result) {
+void TForm1::GrafikLaden(const LoadResult& result) {
+    std::optional<LoadResult> before = LastLoad;
     QTextCursor undoStep(Memo1->document());
     undoStep.beginEditBlock();  // one load is one step for Undo
     if (result.report) {
         QtMemo(*Memo1).appendLine(*result.report);
     }
     Store = result.picture;
+    LastLoad = result;
     Rect none;
     PaintBox1OnPaint(nullptr, none);
     GPrint();
+    // The picture, the lines handed out and the form go back and forth with the text.
+    recordLoadStep(*Memo1->document(), *this, std::move(before), LastLoad);
     undoStep.endEditBlock();
     Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 
@@ -381,15 +354,33 @@ void TForm1::showLoad(const LoadResult& result) {
 void TForm1::GPrint() {
     QtMemo memo(*Memo1);
     LastLines.clear();
-    for (const std::string& line : basicLines(Store, outputForm())) {
+    for (const std::string& line : LastLoad->lines) {
         memo.appendLine(line);
         LastLines.append(QString::fromStdString(line));
     }
 }
 
+void TForm1::restoreLoad(const std::optional<LoadResult>& load) {
+    LastLoad = load;
+    // Before the first load the store is as the window started: all light.
+    Store = load ? load->picture : ImageStore{};
+    LastLines.clear();
+    if (load) {
+        for (const std::string& line : load->lines) {
+            LastLines.append(QString::fromStdString(line));
+        }
+        AlleSpalten->setOn(load->form.fullWidth);
+        AlsProgramm->setOn(load->form.program);
+        AlsHex->setOn(load->form.hex);
+    }
+    PaintBox1->update();
+}
+
 OutputForm TForm1::outputForm() const {
     OutputForm form;
     form.fullWidth = AlleSpalten->isOn();
+    form.program = AlsProgramm->isOn();
+    form.hex = AlsHex->isOn();
     return form;
 }
 

@@ -12,7 +12,7 @@
 
 #include "app/Components.h"
 #include "app/Dialogs.h"
-#include "app/FullWidth.h"
+#include "app/FormSwitch.h"
 #include "app/MainWindow.h"
 #include "codegen/OutputForm.h"
 #include "image/ImageStore.h"
@@ -22,6 +22,7 @@
 
 namespace tamrilo {
 
+class LoadQueue;
 class MemoMenu;
 class SaveCommand;
 
@@ -72,10 +73,15 @@ class TForm1 : public QWidget, public MainWindow {
     Rect rc;
     // FileName, B and DPunkt.
     ImageStore Store;
-    // The BASIC lines of the last load, without its report line; empty before the first.
+    // The BASIC lines of the last load not undone, without its report line; empty before the
+    // first.
     QStringList LastLines;
-    // Whether a load converts all 240 columns.
+    // That load as the load service gave it, to be shown again in another form.
+    std::optional<LoadResult> LastLoad;
+    // The forms a load writes its lines in: all 240 columns, the whole program, hexadecimal.
     FullWidth* AlleSpalten = nullptr;
+    FormSwitch* AlsProgramm = nullptr;
+    FormSwitch* AlsHex = nullptr;
     // The choices of the last picture imported, offered again for the next; for this run only.
     ImportOptions ImportChoices;
     // The characters that the info text's further lines are made of; Crea guards them.
@@ -85,18 +91,21 @@ class TForm1 : public QWidget, public MainWindow {
     // The text area's context menu and the save command ("Als BASIC-Datei speichern …").
     MemoMenu* Memo1Menu = nullptr;
     SaveCommand* Save = nullptr;
+    // The loads asked for, one after another, read and decoded off the UI thread.
+    LoadQueue* Loads = nullptr;
 
     void Form1OnCreate(QObject* Sender);
     void Button1OnClick(QObject* Sender);
     void Button2OnClick();
     void Button3OnClick(QObject* Sender);
     void PaintBox1OnPaint(QObject* Sender, Rect& rec);
-    // Reads the file named by FileName; false when nothing has changed: it could not be read
-    // (the user has been told why) or the import of a picture was cancelled.
-    bool GrafikLaden();
+    // The reader's end, for a load that the core has made of a file: the picture into the
+    // store and the preview, the report line and GPrint's lines appended as one step for
+    // undo, then the warnings.
+    void GrafikLaden(const LoadResult& result);
     // Loads the named file as the load command does with the file chosen in its dialog
-    // (command line, drops); false when it could not be read.
-    bool DateiLaden(const QString& name);
+    // (command line, drops), once the loads asked for before are done.
+    void DateiLaden(const QString& name);
     void GPrint();
     static unsigned pot(unsigned expon);
     // False when InfoTable was altered; EndProgram has then been called.
@@ -106,14 +115,16 @@ class TForm1 : public QWidget, public MainWindow {
     QWidget& widget() override { return *this; }
     QPlainTextEdit& textArea() override { return *Memo1; }
     void chooseAndLoad() override { Button1OnClick(Button1); }
-    bool loadFile(const QString& name) override { return DateiLaden(name); }
+    void loadFile(const QString& name) override { DateiLaden(name); }
     void showInfo() override { Button2OnClick(); }
     QString outgoingText() const override;
     std::string currentFile() const override { return Store.FileName; }
     ImportOptions& importChoices() override { return ImportChoices; }
-
-    // The form the next load writes its lines in, as the context menus set it.
-    OutputForm outputForm() const;
+    const ImageStore& store() const override { return Store; }
+    OutputForm outputForm() const override;
+    const std::optional<LoadResult>& lastLoad() const override { return LastLoad; }
+    void showLoad(const LoadResult& result) override { GrafikLaden(result); }
+    void restoreLoad(const std::optional<LoadResult>& load) override;
 
     // The info text as Button2OnClick shows it.
     QString InfoText() const;
@@ -123,9 +134,6 @@ class TForm1 : public QWidget, public MainWindow {
     static void setLeft(QWidget* w, int left);
 
   private:
-    // Shows a load that succeeded: the picture in the store and the preview, its report line
-    // and lines appended as one step for Undo, and its warnings.
-    void showLoad(const LoadResult& result);
     void createComponents();
     QFrame* makeBevel(const char* name, int left, int bottom, int width, int height);
     QLabel* makeLabel(const char* name, const QString& caption, Qt::Alignment align, int left,

@@ -5,8 +5,12 @@
 #include "app/TApplication.h"
 
 int main(int argc, char** argv) {
+    QStringList files;
+    // Before the window system starts: help, version and a wrong call need no display.
+    if (const std::optional<int> status = tamrilo::checkCall(argc, argv, files)) {
+        return *status;
+    }
     tamrilo::TApplication app(argc, argv);
-    const QStringList files = tamrilo::commandLineFiles(QCoreApplication::arguments());
     tamrilo::QtDialogs dialogs;
     return tamrilo::runApplication(app, dialogs, [&files](tamrilo::Dialogs& d) {
         auto window = std::make_unique<tamrilo::TForm1>(d);

@@ -1,12 +1,15 @@
 // Answers the window's questions in tests and records what was asked.
 #pragma once
 
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "app/BackgroundScaling.h"
 #include "app/Dialogs.h"
 #include "app/ImportDialog.h"
 
@@ -26,7 +29,9 @@ class FakeDialogs : public Dialogs {
     bool terminate = false;
     std::function<void()> onOpen;  // runs after the user has picked, before the answer
     // Answers to adjustPicture, in turn: the choices for OK, nothing for "Abbrechen". When
-    // none is left, OK takes the choices as offered.
+    // none is left, OK takes the choices as offered. Each is given once the picture is
+    // scaled for the offered fit, as a user answers the preview; when it cannot be decoded
+    // the dialog ends by itself, as the real one does.
     std::deque<std::optional<ImportOptions>> adjustments;
     std::optional<ImportOptions> offered;  // what the last adjustPicture started from
     std::deque<SaveChoice> saves;          // answers to saveFile, in turn; an empty path cancels
@@ -56,11 +61,20 @@ class FakeDialogs : public Dialogs {
         }
         return answer;
     }
-    std::optional<ImportOptions> adjustPicture(QWidget* parent, PictureImport& picture,
+    std::optional<ImportOptions> adjustPicture(QWidget* parent, BackgroundScaling& picture,
                                                const ImportOptions& initial) override {
         record("adjustPicture", parent, QStringLiteral("Bild anpassen"),
                QString::fromStdString(picture.name()));
         offered = initial;
+        if (picture.scaled(initial.fit) == nullptr) {
+            QEventLoop wait;
+            QObject::connect(&picture, &BackgroundScaling::ready, &wait, &QEventLoop::quit);
+            QTimer::singleShot(60000, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        if (const ScaledPicture* shown = picture.done(initial.fit); !shown || !shown->ok()) {
+            return std::nullopt;
+        }
         if (adjustments.empty()) {
             return initial;
         }

@@ -28,6 +28,7 @@
 #include "DialogAnswerer.h"
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
+#include "WaitForLoads.h"
 #include "app/ButtonFit.h"
 #include "app/CommandLine.h"
 #include "app/MemoMenu.h"
@@ -116,8 +117,10 @@ TEST(Desktop, EverythingCopiedIsPlainTextOnly) {
 
     dialogs.files.push_back(kFrame);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     dialogs.files.push_back(kExample);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     const QString text = form.Memo1->toPlainText();
 
     // Nothing marked: the last load's sixteen lines, without its report line.
@@ -229,6 +232,7 @@ TEST(Desktop, KeysRunTheCommands) {
     form.Memo1->setFocus();
     dialogs.files.push_back(kExample);
     QTest::keyClick(form.Memo1, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitForLoads(form));
     EXPECT_EQ(dialogs.count("openFile"), 1);
     EXPECT_EQ(form.LastLines.size(), 16);
     QTest::keyClick(form.Memo1, Qt::Key_F1);
@@ -276,6 +280,7 @@ TEST(Desktop, DroppedFilesLoadInOrderAndTextStillInserts) {
     // Onto the text area: both files loaded, in order, and no URL in the text.
     std::unique_ptr<QMimeData> two(urlData({kFrame, umlaut}));
     EXPECT_TRUE(dropOn(form.Memo1->viewport(), two.get()));
+    ASSERT_TRUE(test::waitForLoads(form));
     QString text = form.Memo1->toPlainText();
     EXPECT_TRUE(text.startsWith(typed));
     EXPECT_FALSE(text.contains(QStringLiteral("file:")));
@@ -288,6 +293,7 @@ TEST(Desktop, DroppedFilesLoadInOrderAndTextStillInserts) {
     // next one still loads.
     std::unique_ptr<QMimeData> withMissing(urlData({dir + "/fehlt.pcx", kExample}));
     EXPECT_TRUE(dropOn(form.PaintBox1, withMissing.get()));
+    ASSERT_TRUE(test::waitForLoads(form));
     EXPECT_EQ(dialogs.count("error"), 1);
     EXPECT_TRUE(dialogs.calls.back().text.contains(dir + "/fehlt.pcx"));
     EXPECT_EQ(form.Memo1->toPlainText().count(QStringLiteral("v5 Byte/Z.30")), 3);
@@ -302,7 +308,35 @@ TEST(Desktop, DroppedFilesLoadInOrderAndTextStillInserts) {
     QMimeData link;
     link.setUrls({QUrl(QStringLiteral("https://example.org/bild.pcx"))});
     dropOn(form.PaintBox1, &link);
+    ASSERT_TRUE(test::waitForLoads(form));
     EXPECT_EQ(form.Memo1->toPlainText().count(QStringLiteral("v5 Byte/Z.30")), 3);
+}
+
+TEST(Desktop, LoadsAskedForDuringALoadWaitTheirTurn) {
+    const QString dir = QString::fromStdString(test::scratchDir("queue"));
+    FakeDialogs dialogs;
+    TForm1 form(dialogs);
+    // The second and third are asked for while the first is being read.
+    form.loadFile(kFrame);
+    form.loadFile(dir + "/fehlt.pcx");
+    dialogs.files.push_back(kExample);
+    form.Button1->click();
+    EXPECT_TRUE(form.Loads->busy());
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    ASSERT_TRUE(test::waitForLoads(form));
+
+    // In the order asked for: the frame, the message, the example.
+    FakeDialogs single;
+    TForm1 frame(single);
+    frame.loadFile(kFrame);
+    ASSERT_TRUE(test::waitForLoads(frame));
+    const QString text = form.Memo1->toPlainText();
+    EXPECT_TRUE(text.startsWith(frame.Memo1->toPlainText() + "\nv5 Byte/Z.30\n"))
+        << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("v5 Byte/Z.30")), 2);
+    EXPECT_EQ(form.Store.FileName, kExample.toStdString());
+    ASSERT_EQ(dialogs.count("error"), 1);
+    EXPECT_TRUE(dialogs.calls.back().text.contains(dir + "/fehlt.pcx"));
 }
 
 TEST(Desktop, FilesOnTheCommandLineLoadAfterTheInfo) {
@@ -311,8 +345,9 @@ TEST(Desktop, FilesOnTheCommandLineLoadAfterTheInfo) {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir);
     const QStringList files =
-        commandLineFiles({QStringLiteral("tamrilo"), kFrame, QStringLiteral("fehlt.pcx"),
-                          QStringLiteral("--"), QStringLiteral("-bild.pcx")});
+        readCall({QStringLiteral("tamrilo"), kFrame, QStringLiteral("fehlt.pcx"),
+                  QStringLiteral("--"), QStringLiteral("-bild.pcx")})
+            .files;
     QDir::setCurrent(previous);
     // Relative names become absolute, so that later messages and the save dialog name the
     // right folder.
@@ -322,7 +357,8 @@ TEST(Desktop, FilesOnTheCommandLineLoadAfterTheInfo) {
     TForm1 form(dialogs);
     loadLater(form, files);
     EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());  // not before the event loop runs
-    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.Loads->busy());
+    ASSERT_TRUE(test::waitForLoads(form));
     EXPECT_EQ(form.Memo1->toPlainText().count(QStringLiteral("v5 Byte/Z.30")), 2);
     ASSERT_EQ(dialogs.count("error"), 1);
     EXPECT_EQ(dialogs.calls[0].kind, QStringLiteral("information"));  // the info came first
@@ -344,6 +380,7 @@ TEST(Desktop, SaveWritesTheLinesWithTheChosenLineEnds) {
 
     dialogs.files.push_back(picture);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     const QString text = form.Memo1->toPlainText();
     const QString lines = sixteenLines(form.Store);
 
@@ -431,6 +468,7 @@ TEST(Desktop, FailedSaveTellsWhyAndLeavesEverythingAsItWas) {
         TForm1 form(dialogs);
         dialogs.files.push_back(kExample);
         form.Button1->click();
+        ASSERT_TRUE(test::waitForLoads(form));
         const QString text = form.Memo1->toPlainText();
         dialogs.saves.push_back({r.path, SaveCommand::kLfFilter});
         if (r.arrange) {
@@ -497,6 +535,7 @@ TEST(Desktop, RealSaveDialogAsksBeforeReplacing) {
     TForm1 form(dialogs);
     form.show();
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     form.Save->run();
     user.stop();
     EXPECT_EQ(proposed, QStringLiteral("bild.bas"));

@@ -21,6 +21,7 @@
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
 #include "PreviewImage.h"
+#include "WaitForLoads.h"
 #include "app/ImportDialog.h"
 #include "app/QtCanvas.h"
 #include "app/Unit1.h"
@@ -72,6 +73,7 @@ std::unique_ptr<PcxTwin> loadedAsPcx(const std::string& dir, bool inverted) {
     auto twin = std::make_unique<PcxTwin>();
     twin->dialogs.files.push_back(QString::fromStdString(path));
     twin->form.Button1->click();
+    EXPECT_TRUE(test::waitForLoads(twin->form));
     return twin;
 }
 
@@ -107,6 +109,7 @@ TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
     dialogs.adjustments.push_back(atkinson);
     const int paints = form.PaintBox1->paintCount();
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
 
     ASSERT_EQ(dialogs.count("adjustPicture"), 1);
     EXPECT_EQ(dialogs.calls.back().text, QString::fromStdString(path));
@@ -147,6 +150,7 @@ TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
     dialogs.files.push_back(QString::fromStdString(path));
     dialogs.adjustments.push_back(invert);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     ASSERT_TRUE(dialogs.offered);
     EXPECT_EQ(dialogs.offered->dither, Dither::Atkinson);
     EXPECT_FALSE(dialogs.offered->invert);
@@ -155,6 +159,7 @@ TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
     EXPECT_EQ(form.Memo1->toPlainText().split(QLatin1Char('\n')).size(), 1 + 17 + 17);
     dialogs.files.push_back(QString::fromStdString(path));
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     EXPECT_TRUE(dialogs.offered->invert);
 
     // A new window (a new run) starts from the defaults again.
@@ -162,6 +167,7 @@ TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
     TForm1 next(fresh);
     fresh.files.push_back(QString::fromStdString(path));
     next.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(next));
     ASSERT_TRUE(fresh.offered);
     EXPECT_EQ(fresh.offered->dither, Dither::FloydSteinberg);
     EXPECT_FALSE(fresh.offered->invert);
@@ -177,6 +183,7 @@ TEST(WindowImport, AllColumnsGiveTheReportLineAndFortyLines) {
     form.AlleSpalten->action()->trigger();
     dialogs.files.push_back(QString::fromStdString(path));
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
 
     const QStringList lines = form.Memo1->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 41);
@@ -201,12 +208,12 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
     struct Row {
         const char* name;
         std::string path;
-        bool asks;    // the dialog comes up (and is cancelled)
         bool errors;  // the user is told that the picture cannot be decoded
     };
+    // The dialog comes up at once, before the picture is decoded: for the broken file too.
     const Row rows[] = {
-        {"Abbrechen", picture, true, false},
-        {"not decodable", broken, false, true},
+        {"Abbrechen", picture, false},
+        {"not decodable", broken, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -216,6 +223,7 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         dialogs.files.push_back(QStringLiteral(TAMRILO_EXAMPLES "/frame.pcx"));
         form.Button1->click();
+        ASSERT_TRUE(test::waitForLoads(form));
         form.Memo1->moveCursor(QTextCursor::End);
         form.Memo1->insertPlainText(QStringLiteral("\nvon Hand: ÄÖÜß\n"));
         const QString before = form.Memo1->toPlainText();
@@ -230,8 +238,9 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
         dialogs.files.push_back(QString::fromStdString(row.path));
         dialogs.adjustments.push_back(std::nullopt);
         form.Button1->click();
+        ASSERT_TRUE(test::waitForLoads(form));
 
-        EXPECT_EQ(dialogs.count("adjustPicture"), row.asks ? 1 : 0);
+        EXPECT_EQ(dialogs.count("adjustPicture"), 1);
         EXPECT_EQ(form.Memo1->toPlainText(), before);
         EXPECT_EQ(form.Store.FileName, store.FileName);
         EXPECT_TRUE(samePoints(form.Store, store));
@@ -248,6 +257,7 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
         // Nothing of the cancelled choices is kept either.
         dialogs.files.push_back(QString::fromStdString(picture));
         form.Button1->click();
+        ASSERT_TRUE(test::waitForLoads(form));
         ASSERT_TRUE(dialogs.offered);
         EXPECT_EQ(dialogs.offered->dither, Dither::FloydSteinberg);
     }
@@ -260,11 +270,19 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     const std::string path = writePgm(dir + "/verlauf.pgm", 120, 32, [](int x, int y) {
         return static_cast<std::uint8_t>(255 - (x * 255 / 119 + y) % 256);
     });
-    PictureImport picture(path, readPictureFile(path, needsImport, kMaxImportBytes).bytes);
-    ASSERT_TRUE(picture.scaled(Fit::Contain).ok()) << picture.scaled(Fit::Contain).error;
+    BackgroundScaling picture(path, readPictureFile(path, needsImport, kMaxImportBytes).bytes);
     ImportDialog dialog(picture, ImportOptions{});
+    QPushButton* ok = dialog.buttons->button(QDialogButtonBox::Ok);
+    const auto ready = [&] { return QTest::qWaitFor([&] { return !dialog.preparing(); }, 60000); };
+
+    // It is there before the picture is decoded, and says so; OK waits for the picture.
+    EXPECT_TRUE(dialog.preparing());
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_NE(test::shown(dialog.preview), test::painted(ImageStore{}));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(ready());
+    EXPECT_TRUE(ok->isEnabled());
 
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Bild anpassen"));
     const auto items = [](const QComboBox* box) {
@@ -294,6 +312,7 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
         const char* name;
         std::function<void()> change;
         ImportOptions expected;
+        bool prepares = false;  // a fit not scaled before: it is prepared first
     };
     ImportOptions o;
     const auto with = [&](auto edit) {
@@ -305,7 +324,7 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
         {"Atkinson", [&] { dialog.ditherBox->setCurrentIndex(1); },
          with([](ImportOptions& x) { x.dither = Dither::Atkinson; })},
         {"Strecken", [&] { dialog.fitBox->setCurrentIndex(2); },
-         with([](ImportOptions& x) { x.fit = Fit::Stretch; })},
+         with([](ImportOptions& x) { x.fit = Fit::Stretch; }), true},
         {"Raster", [&] { dialog.ditherBox->setCurrentIndex(2); },
          with([](ImportOptions& x) { x.dither = Dither::Ordered; })},
         {"Schwelle", [&] { dialog.ditherBox->setCurrentIndex(3); },
@@ -317,14 +336,19 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
         {"Umkehren", [&] { dialog.invertBox->click(); },
          with([](ImportOptions& x) { x.invert = true; })},
         {"Unverändert", [&] { dialog.fitBox->setCurrentIndex(3); },
-         with([](ImportOptions& x) { x.fit = Fit::None; })},
+         with([](ImportOptions& x) { x.fit = Fit::None; }), true},
         {"Füllen", [&] { dialog.fitBox->setCurrentIndex(1); },
-         with([](ImportOptions& x) { x.fit = Fit::Cover; })},
+         with([](ImportOptions& x) { x.fit = Fit::Cover; }), true},
+        {"Strecken again", [&] { dialog.fitBox->setCurrentIndex(2); },
+         with([](ImportOptions& x) { x.fit = Fit::Stretch; })},
     };
     ImageStore previous;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
+        EXPECT_EQ(dialog.preparing(), step.prepares);
+        EXPECT_EQ(ok->isEnabled(), !step.prepares);
+        ASSERT_TRUE(ready());
         const ImportOptions got = dialog.options();
         EXPECT_EQ(got.fit, step.expected.fit);
         EXPECT_EQ(got.dither, step.expected.dither);
@@ -360,10 +384,9 @@ TEST(ImportDialog, RealDialogWithOkAndAbbrechen) {
     TForm1 form(dialogs);
     info.stop();
     form.show();
-    form.Store.FileName = path;
     test::DialogAnswerer user([&](QWidget* top) {
         auto* dialog = qobject_cast<ImportDialog*>(top);
-        if (dialog == nullptr) {
+        if (dialog == nullptr || dialog->preparing()) {
             return;
         }
         ++seen;
@@ -371,7 +394,8 @@ TEST(ImportDialog, RealDialogWithOkAndAbbrechen) {
         dialog->ditherBox->setCurrentIndex(3);  // Schwelle
         dialog->buttons->button(cancel ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok)->click();
     });
-    ASSERT_TRUE(form.GrafikLaden());
+    form.loadFile(QString::fromStdString(path));
+    ASSERT_TRUE(test::waitForLoads(form));
     EXPECT_EQ(seen, 1);
     ImportOptions threshold;
     threshold.dither = Dither::Threshold;
@@ -383,7 +407,8 @@ TEST(ImportDialog, RealDialogWithOkAndAbbrechen) {
 
     cancel = true;
     const ImageStore store = form.Store;
-    EXPECT_FALSE(form.GrafikLaden());
+    form.loadFile(QString::fromStdString(path));
+    ASSERT_TRUE(test::waitForLoads(form));
     user.stop();
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(form.Memo1->toPlainText(), text);

@@ -15,6 +15,7 @@
 
 #include "FakeDialogs.h"
 #include "PseudoTerminal.h"
+#include "WaitForLoads.h"
 #include "app/SendDialog.h"
 #include "app/Unit1.h"
 
@@ -45,7 +46,8 @@ std::string receiveAll(test::PseudoTerminal& pty) {
 TEST(SendWindow, SendsTheLastLoadsLinesOrTheMarkedOnes) {
     FakeDialogs dialogs;
     TForm1 form(dialogs);
-    ASSERT_TRUE(form.loadFile(QStringLiteral(TAMRILO_EXAMPLES "/tamrilo.pcx")));
+    form.loadFile(QStringLiteral(TAMRILO_EXAMPLES "/tamrilo.pcx"));
+    ASSERT_TRUE(test::waitForLoads(form));
     std::vector<std::string> lines;
     for (const QString& line : form.LastLines) {
         lines.push_back(line.toStdString());
@@ -89,7 +91,8 @@ TEST(SendWindow, SendsTheLastLoadsLinesOrTheMarkedOnes) {
 TEST(SendWindow, APortThatCannotBeOpenedSaysWhy) {
     FakeDialogs dialogs;
     TForm1 form(dialogs);
-    ASSERT_TRUE(form.loadFile(QStringLiteral(TAMRILO_EXAMPLES "/tamrilo.pcx")));
+    form.loadFile(QStringLiteral(TAMRILO_EXAMPLES "/tamrilo.pcx"));
+    ASSERT_TRUE(test::waitForLoads(form));
     SendDialog* dialog = openSendDialog(form);
     ASSERT_NE(dialog, nullptr);
     dialog->port->setEditText(QStringLiteral("/dev/gibt-es-nicht"));

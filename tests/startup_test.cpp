@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "FakeDialogs.h"
+#include "Process.h"
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 
 namespace tamrilo {
@@ -59,6 +62,76 @@ TEST(Startup, ErrorWhileCreatingTheWindow) {
         EXPECT_EQ(status, terminate ? 1 : 0);
         EXPECT_EQ(dialogs.count("finalReport"), terminate ? 1 : 0);
         EXPECT_EQ(Form1, nullptr);
+    }
+}
+
+TEST(Startup, TheCallIsReadWithQtsOwnOptionsPassedOver) {
+    const QString here = QDir::currentPath();
+    using K = Call::Kind;
+    struct Row {
+        QStringList arguments;  // after the program's name
+        K kind;
+        QStringList files;  // relative to the current folder
+        const char* inText;
+    };
+    const Row rows[] = {
+        {{}, K::Run, {}, ""},
+        {{"a.pcx", "/tmp/b.png"}, K::Run, {"a.pcx", "/tmp/b.png"}, ""},
+        {{"--help"}, K::Help, {}, "DATEI"},
+        {{"-h", "a.pcx"}, K::Help, {}, "--version"},
+        {{"--version"}, K::Version, {}, "tamrilo 0.4ß"},
+        {{"-v"}, K::Version, {}, "tamrilo 0.4ß"},
+        {{"--gibtsnicht", "a.pcx"}, K::Wrong, {}, "gibtsnicht"},
+        {{"-x"}, K::Wrong, {}, "'x'"},
+        // --help-all would need the window system to list Qt's options.
+        {{"--help-all"}, K::Wrong, {}, "help-all"},
+        {{"-platform", "offscreen", "a.pcx"}, K::Run, {"a.pcx"}, ""},
+        {{"--platform", "xcb", "-style=Fusion", "-display", ":3", "-reverse", "a.pcx"},
+         K::Run,
+         {"a.pcx"},
+         ""},
+        {{"-platform", "offscreen", "--help"}, K::Help, {}, "DATEI"},
+        // After "--" nothing is an option, Qt's neither.
+        {{"--", "-platform", "-x.pcx"}, K::Run, {"-platform", "-x.pcx"}, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.arguments.join(' ').toStdString());
+        const Call call = readCall(QStringList{QStringLiteral("tamrilo")} + r.arguments);
+        EXPECT_EQ(call.kind, r.kind);
+        QStringList expected;
+        for (const QString& f : r.files) {
+            expected << QDir(here).absoluteFilePath(f);
+        }
+        EXPECT_EQ(call.files, expected);
+        EXPECT_TRUE(call.text.contains(QString::fromUtf8(r.inText))) << call.text.toStdString();
+        EXPECT_FALSE(call.text.endsWith(QLatin1Char('\n')));
+    }
+}
+
+TEST(Startup, HelpVersionAndAWrongCallNeedNoDisplay) {
+    struct Row {
+        const char* option;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Row rows[] = {
+        {"--help", 0, "Aufruf: ", ""},
+        {"--version", 0, "tamrilo 0.4ß\n", ""},
+        {"--gibtsnicht", 2, "", "tamrilo: Unbekannte Option 'gibtsnicht'."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.option);
+        // No display and no platform named: the window system could not start.
+        const test::ProcessResult result =
+            test::runProcess({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                              "QT_QPA_PLATFORM", TAMRILO_WINDOW, r.option});
+        EXPECT_EQ(result.exitCode, r.status) << result.err;
+        EXPECT_NE(result.out.find(r.out), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find(r.err), std::string::npos) << result.err;
+        if (r.status == 0) {
+            EXPECT_EQ(result.err, "");
+        }
     }
 }
 

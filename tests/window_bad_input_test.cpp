@@ -12,6 +12,7 @@
 #include "BadInputs.h"
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
+#include "WaitForLoads.h"
 #include "app/Unit1.h"
 
 namespace tamrilo {
@@ -35,6 +36,7 @@ std::unique_ptr<Loaded> preparedWindow() {
     w->form = std::make_unique<TForm1>(w->dialogs);
     w->dialogs.files.push_back(QStringLiteral(TAMRILO_EXAMPLES "/frame.pcx"));
     w->form->Button1->click();
+    EXPECT_TRUE(test::waitForLoads(*w->form));
     w->form->Memo1->moveCursor(QTextCursor::End);
     w->form->Memo1->insertPlainText(QStringLiteral("\n") + kTyped);
     w->before = w->form->Memo1->toPlainText();
@@ -57,10 +59,12 @@ TEST(WindowBadInput, EveryRowGivesTheResultOrAMessageAndKeepsTheText) {
         const QString path = QString::fromStdString(row.path);
         w->dialogs.files.push_back(path);
         w->form->Button1->click();
+        ASSERT_TRUE(test::waitForLoads(*w->form));
         if (row.importFails) {
             // Read, but not decodable: the message names the file, the format and the reason.
+            // "Bild anpassen" came up first, before the picture was decoded.
             expectUnchanged(*w);
-            EXPECT_EQ(w->dialogs.count("adjustPicture"), 0);
+            EXPECT_EQ(w->dialogs.count("adjustPicture"), 1);
             ASSERT_EQ(w->dialogs.count("error"), 1);
             const QString& text = w->dialogs.calls.back().text;
             EXPECT_TRUE(text.contains(path));
@@ -130,6 +134,7 @@ TEST(WindowBadInput, FileThatVanishesOrIsReplacedAfterTheDialog) {
         w->dialogs.files.push_back(QString::fromStdString(path));
         w->dialogs.onOpen = race.change;
         w->form->Button1->click();
+        ASSERT_TRUE(test::waitForLoads(*w->form));
         if (race.readable) {
             EXPECT_TRUE(w->form->Memo1->toPlainText().startsWith(w->before + "v3 Byte/Z.30\n"));
             EXPECT_EQ(w->dialogs.count("warning"), 1);

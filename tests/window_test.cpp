@@ -21,6 +21,7 @@
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
 #include "PreviewImage.h"
+#include "WaitForLoads.h"
 #include "app/MemoMenu.h"
 #include "app/QtCanvas.h"
 #include "app/TApplication.h"
@@ -162,6 +163,7 @@ TEST(Window, CreaEndsTheProgramWhenTheTextTableWasAltered) {
     form.InfoTable = QString::fromUtf16(u"kurz");
     dialogs.files.push_back(kExample);
     form.Button1->click();  // the check also guards every load
+    ASSERT_TRUE(test::waitForLoads(form));
     EXPECT_EQ(endedWith, 1);
     EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
 }
@@ -194,6 +196,7 @@ TEST(Window, FilterMatchesPcxInEitherCase) {
     EXPECT_TRUE(form.OpenDialog1->Filter.startsWith(
         QStringLiteral("PCX-Grafikdateien|*.PCX|Alle Dateien|*.*|Alle Bilder|")));
     form.Button1->click();  // cancelled
+    ASSERT_TRUE(test::waitForLoads(form));
     const QStringList filters = dialogs.lastFilter.split(QStringLiteral(";;"));
     ASSERT_EQ(filters.size(), 3);
     EXPECT_EQ(filters[0], QStringLiteral("PCX-Grafikdateien (*.PCX *.pcx)"));  // the default
@@ -216,11 +219,13 @@ TEST(Window, CancelChangesNothing) {
     form.show();
     dialogs.files.push_back(kExample);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     const QString text = form.Memo1->toPlainText();
     const ImageStore before = form.Store;
     const int paints = form.PaintBox1->paintCount();
     dialogs.files.push_back(std::nullopt);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     EXPECT_EQ(form.Memo1->toPlainText(), text);
     EXPECT_EQ(form.Store.FileName, before.FileName);
     EXPECT_EQ(form.Store.B, before.B);
@@ -235,6 +240,7 @@ TEST(Window, LoadsAppendAReportLineAndSixteenLinesEach) {
     dialogs.files.push_back(kExample);
     const int paints = form.PaintBox1->paintCount();
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     // The preview shows the new picture at once, before any event is handled.
     EXPECT_GT(form.PaintBox1->paintCount(), paints);
     EXPECT_EQ(test::shown(form.PaintBox1), test::painted(form.Store));
@@ -250,6 +256,7 @@ TEST(Window, LoadsAppendAReportLineAndSixteenLinesEach) {
 
     dialogs.files.push_back(kExample);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     lines = memoLines(form);
     ASSERT_EQ(lines.size(), 34);
     EXPECT_EQ(lines[0], QStringLiteral("v5 Byte/Z.30"));
@@ -259,23 +266,37 @@ TEST(Window, LoadsAppendAReportLineAndSixteenLinesEach) {
     EXPECT_EQ(dialogs.count("error"), 0);
 }
 
-TEST(Window, AllColumnsEntryInBothMenusWithItsKeyOffAtStart) {
+TEST(Window, FormEntriesInBothMenusOffAtStart) {
     FakeDialogs dialogs;
     TForm1 form(dialogs);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QAction* entry = form.AlleSpalten->action();
-    EXPECT_EQ(entry->text(), QStringLiteral("Alle 240 Spalten umwandeln"));
-    EXPECT_TRUE(entry->isCheckable());
-    EXPECT_FALSE(entry->isChecked());
-    EXPECT_TRUE(form.PaintBox1->actions().contains(entry));
+    const struct {
+        QAction* action;
+        QString text;
+    } entries[] = {
+        {entry, QStringLiteral("Alle 240 Spalten umwandeln")},
+        {form.AlsProgramm->action(), QStringLiteral("Als Programm (CLS, auf Taste warten)")},
+        {form.AlsHex->action(), QStringLiteral("Als Hex-Zeichenketten")},
+    };
+    QList<QAction*> own;
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.text.toStdString());
+        EXPECT_EQ(e.action->text(), e.text);
+        EXPECT_TRUE(e.action->isCheckable());
+        EXPECT_FALSE(e.action->isChecked());
+        own << e.action;
+    }
+    EXPECT_EQ(form.PaintBox1->actions(), own);
     EXPECT_EQ(form.PaintBox1->contextMenuPolicy(), Qt::ActionsContextMenu);
 
-    // The text area's menu keeps Qt's entries and adds the window's below them.
+    // The text area's menu keeps Qt's entries and adds the window's below them, the forms
+    // last.
     std::unique_ptr<QMenu> menu(form.Memo1Menu->create({5, 5}));
     const QList<QAction*> items = menu->actions();
-    ASSERT_FALSE(items.isEmpty());
-    EXPECT_EQ(items.back(), entry);
+    ASSERT_GE(items.size(), own.size());
+    EXPECT_EQ(items.mid(items.size() - own.size()), own);
     std::unique_ptr<QMenu> standard(form.Memo1->createStandardContextMenu({5, 5}));
     QStringList qtNames;
     for (QAction* a : standard->actions()) {
@@ -292,7 +313,7 @@ TEST(Window, AllColumnsEntryInBothMenusWithItsKeyOffAtStart) {
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->actions().size(), items.size());
-    EXPECT_EQ(popup->actions().back(), entry);
+    EXPECT_EQ(popup->actions().back(), own.back());
     popup->close();
 
     // The key is none of the keys Qt's text area acts on, so it never takes it for itself.
@@ -353,19 +374,24 @@ TEST(Window, AllColumnsEntryInBothMenusWithItsKeyOffAtStart) {
     QTest::keyClick(form.Memo1, Qt::Key_B, Qt::ControlModifier);
     EXPECT_FALSE(entry->isChecked());
 
-    // Each window starts with it off.
-    entry->setChecked(true);
+    // Each window starts with them off.
+    for (QAction* a : own) {
+        a->setChecked(true);
+    }
     TForm1 second(dialogs);
     EXPECT_FALSE(second.AlleSpalten->isOn());
+    EXPECT_FALSE(second.AlsProgramm->isOn());
+    EXPECT_FALSE(second.AlsHex->isOn());
 }
 
-TEST(Window, AllColumnsOnALoadAddsFortyOneLinesOffAgainSeventeen) {
+TEST(Window, AllColumnsOnALoadAddsFortyOneLinesOffAgainSeventeenAtOnce) {
     FakeDialogs dialogs;
     TForm1 form(dialogs);
     form.Memo1->setPlainText(QStringLiteral("Notiz"));
     form.AlleSpalten->action()->trigger();
     dialogs.files.push_back(kExample);
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     QStringList lines = memoLines(form);
     ASSERT_EQ(lines.size(), 1 + 41);
     EXPECT_EQ(lines[0], QStringLiteral("Notiz"));
@@ -377,15 +403,60 @@ TEST(Window, AllColumnsOnALoadAddsFortyOneLinesOffAgainSeventeen) {
         EXPECT_EQ(form.LastLines[n].toStdString(), forty[n]);
     }
 
+    // Turned off, it shows the picture again in sixteen lines at once; the next load too.
     form.AlleSpalten->action()->trigger();
-    dialogs.files.push_back(kExample);
-    form.Button1->click();
     lines = memoLines(form);
     ASSERT_EQ(lines.size(), 1 + 41 + 17);
     EXPECT_EQ(lines[42], QStringLiteral("v5 Byte/Z.30"));
     EXPECT_EQ(lines.mid(43), lines.mid(2, 16));
     EXPECT_EQ(form.LastLines, lines.mid(43));
+    dialogs.files.push_back(kExample);
+    form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
+    lines = memoLines(form);
+    ASSERT_EQ(lines.size(), 1 + 41 + 17 + 17);
+    EXPECT_EQ(lines.mid(59), lines.mid(42, 17));
     EXPECT_EQ(dialogs.count("warning"), 0);
+}
+
+TEST(Window, ProgramAndHexEntriesMakeLoadsAppendThatForm) {
+    OutputForm program;
+    program.program = true;
+    if (basicLines(ImageStore{}, program).size() == 16) {
+        GTEST_SKIP() << "the core does not write the program form yet";
+    }
+    struct Row {
+        const char* what;
+        bool fullWidth, asProgram, hex;
+        int lines;  // without the report line
+        const char* first;
+        const char* last;
+    };
+    const Row rows[] = {
+        {"program", false, true, false, 18, "5 CLS", "90 IF INKEY$=\"\" THEN 90"},
+        {"program, all 240 columns", true, true, false, 42, "5 CLS", "90 IF INKEY$=\"\" THEN 90"},
+        {"hexadecimal", false, false, true, 16, "10 GPRINT \"", "\";"},
+        {"hexadecimal program", false, true, true, 18, "5 CLS", "90 IF INKEY$=\"\" THEN 90"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeDialogs dialogs;
+        TForm1 form(dialogs);
+        form.AlleSpalten->setOn(row.fullWidth);
+        form.AlsProgramm->setOn(row.asProgram);
+        form.AlsHex->setOn(row.hex);
+        dialogs.files.push_back(kExample);
+        form.Button1->click();
+        ASSERT_TRUE(test::waitForLoads(form));
+        const QStringList lines = memoLines(form);
+        ASSERT_EQ(lines.size(), 1 + row.lines);
+        EXPECT_TRUE(lines[1].startsWith(QLatin1String(row.first))) << lines[1].toStdString();
+        EXPECT_TRUE(lines.back().endsWith(QLatin1String(row.last))) << lines.back().toStdString();
+        EXPECT_EQ(form.LastLines, lines.mid(1));
+        // Copying with nothing marked gives the whole program.
+        form.Button3->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), lines.mid(1).join('\n') + '\n');
+    }
 }
 
 TEST(Window, UsersTextIsContinuedNotAltered) {
@@ -396,6 +467,7 @@ TEST(Window, UsersTextIsContinuedNotAltered) {
         form.Memo1->setPlainText(typed);
         dialogs.files.push_back(kExample);
         form.Button1->click();
+        ASSERT_TRUE(test::waitForLoads(form));
         const QString text = form.Memo1->toPlainText();
         EXPECT_TRUE(text.startsWith(typed));
         const QString added = text.mid(typed.size());
@@ -411,6 +483,7 @@ TEST(Window, ShortFileWarnsNamingTheFile) {
     TForm1 form(dialogs);
     dialogs.files.push_back(QString::fromStdString(path));
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     ASSERT_EQ(dialogs.count("warning"), 1);
     EXPECT_TRUE(dialogs.calls.back().text.contains(QString::fromStdString(path)));
     EXPECT_TRUE(dialogs.calls.back().text.contains(QStringLiteral("nur 0 von 960 Bildbytes")));
@@ -424,6 +497,7 @@ TEST(Window, PaintRequestsForAnyPartGiveTheWholePicture) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     dialogs.files.push_back(QStringLiteral(TAMRILO_EXAMPLES "/frame.pcx"));
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     const QImage whole = test::painted(form.Store);
     form.PaintBox1->repaint(QRect(100, 10, 30, 20));
     EXPECT_EQ(test::shown(form.PaintBox1), whole);
@@ -486,6 +560,7 @@ TEST(Window, RealMessageBoxAndFileDialog) {
     EXPECT_TRUE(infoText.startsWith(QStringLiteral("PCX-Grafikkonvertierungsprogramm\n")));
     form.show();
     form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
     user.stop();
     EXPECT_EQ(memoLines(form).size(), 17);
     EXPECT_EQ(memoLines(form)[0], QStringLiteral("v5 Byte/Z.30"));

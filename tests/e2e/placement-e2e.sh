@@ -1,8 +1,8 @@
 #!/bin/sh
 # End to end with a window manager (Debian's openbox) in a real X server: the framed window
 # and the info message at start are centred on the screen, and at scale factor 2, where the
-# window is larger than the 1024 x 768 screen, it starts at the top-left corner with its
-# title bar on the screen.
+# window's form is larger than the 1024 x 768 screen, the framed window takes the screen and
+# lies wholly on it (its form scrolls inside).
 # Usage: tests/e2e/placement-e2e.sh BUILD_DIR
 set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -49,6 +49,13 @@ centred() {
         fail "$1 nicht mittig: Rahmen $3,$4 ${5}x$6"
 }
 
+# inside WHAT WINDOW: the whole frame lies on the screen.
+inside() {
+    set -- "$1" $(frame "$2")
+    [ "$2" -ge 0 ] && [ "$3" -ge 0 ] && [ $(($2 + $4)) -le 1024 ] && [ $(($3 + $5)) -le 768 ] ||
+        fail "$1 reicht über den Bildschirm: Rahmen $2,$3 ${4}x$5"
+}
+
 # on_screen WHAT WINDOW: the frame's top-left corner, with the title bar, is on the screen.
 on_screen() {
     set -- "$1" $(frame "$2")
@@ -75,7 +82,7 @@ for scale in 1 2; do
     if [ "$scale" -eq 1 ]; then
         centred "das Fenster" "$main" 1
     else
-        on_screen "das Fenster" "$main"
+        inside "das Fenster" "$main"
     fi
     echo "ok: Faktor $scale, Fenster mit Rahmen bei $(frame "$main")"
     kill "$APP_PID"

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "FakeDialogs.h"
+#include "app/LoadQueue.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "image/PcxFile.h"
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
         } else {
             dialogs.files.push_back(f[0]);
             form.Button1OnClick(nullptr);
+            // The file is read off the UI thread; the load ends in the event loop.
+            while (form.Loads->busy()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
             QFile text(f[1] + QStringLiteral(".txt"));
             if (!text.open(QIODevice::WriteOnly) ||
                 text.write(form.Memo1->toPlainText().toUtf8()) < 0) {

@@ -1,0 +1,121 @@
+#include "app/LoadQueue.h"
+
+#include <QFile>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+#include <utility>
+
+#include "app/BackgroundScaling.h"
+#include "app/Dialogs.h"
+#include "app/MainWindow.h"
+
+namespace tamrilo {
+
+LoadQueue::LoadQueue(MainWindow& window, Dialogs& dialogs)
+    : QObject(&window.widget()), window_(window), dialogs_(dialogs) {
+    connect(&reading_, &QFutureWatcherBase::finished, this, &LoadQueue::fileRead);
+}
+
+void LoadQueue::add(const QString& file) {
+    waiting_ << file;
+    if (!running_) {
+        next();
+    }
+}
+
+void LoadQueue::next() {
+    if (waiting_.isEmpty()) {
+        running_ = false;
+        return;
+    }
+    running_ = true;
+    file_ = waiting_.takeFirst();
+    busy_.emplace();
+    reading_.setFuture(QtConcurrent::run(
+        [path = QFile::encodeName(file_).toStdString()] { return readLoadFile(path); }));
+}
+
+ImageStore LoadQueue::before() const {
+    ImageStore store = window_.store();
+    store.FileName = QFile::encodeName(file_).toStdString();
+    return store;
+}
+
+void LoadQueue::fileRead() {
+    busy_.reset();
+    LoadFile file = reading_.result();
+    if (!file.ok()) {
+        // Read first: a file that cannot be read leaves picture and text as they were.
+        dialogs_.error(&window_.widget(), tr("Grafik laden"),
+                       tr("Die Datei „%1“ kann nicht gelesen werden:\n%2")
+                           .arg(file_, QString::fromStdString(file.failure->text)));
+        done();
+        return;
+    }
+    if (file.needsImport) {
+        importPicture(std::move(file.bytes));
+        return;
+    }
+    window_.showLoad(loadOneBit(file.bytes, before(), window_.outputForm()));
+    done();
+}
+
+void LoadQueue::importPicture(std::vector<std::uint8_t> bytes) {
+    // A picture of another kind is loaded with the choices the user makes for it; its
+    // decoding starts now, before the dialog is up.
+    scaling_ =
+        new BackgroundScaling(QFile::encodeName(file_).toStdString(), std::move(bytes), this);
+    const ImportOptions offered = window_.importChoices();
+    scaling_->scaled(offered.fit);
+    const std::optional<ImportOptions> chosen =
+        dialogs_.adjustPicture(&window_.widget(), *scaling_, offered);
+    if (!chosen) {
+        // Cancelled, or the picture could not be decoded at all.
+        if (const ScaledPicture* first = scaling_->done(offered.fit); first && !first->ok()) {
+            undecodable(*first);
+        }
+        done();
+        return;
+    }
+    chosen_ = *chosen;
+    if (const ScaledPicture* scaled = scaling_->scaled(chosen_.fit)) {
+        imported(*scaled);
+        return;
+    }
+    connect(scaling_, &BackgroundScaling::ready, this, [this](Fit fit) {
+        if (fit == chosen_.fit) {
+            imported(*scaling_->done(fit));
+        }
+    });
+}
+
+void LoadQueue::imported(const ScaledPicture& scaled) {
+    if (!scaled.ok()) {
+        undecodable(scaled);
+    } else {
+        // The choices become the run's, offered again for the next picture.
+        window_.importChoices() = chosen_;
+        window_.showLoad(loadScaled(scaled, chosen_, before(), window_.outputForm()));
+    }
+    done();
+}
+
+void LoadQueue::undecodable(const ScaledPicture& scaled) {
+    dialogs_.error(&window_.widget(), tr("Grafik laden"),
+                   tr("Die Datei „%1“ kann nicht als Bild gelesen werden:\n%2")
+                       .arg(file_, QString::fromStdString(scaled.error)));
+}
+
+void LoadQueue::done() {
+    if (scaling_ != nullptr) {
+        // Perhaps inside its own signal: it goes once that has returned.
+        scaling_->stop();
+        scaling_->disconnect(this);
+        scaling_->deleteLater();
+        scaling_ = nullptr;
+    }
+    // The next load starts from the event loop, not from inside this one's handlers.
+    QMetaObject::invokeMethod(this, &LoadQueue::next, Qt::QueuedConnection);
+}
+
+}  // namespace tamrilo
