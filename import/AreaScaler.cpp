@@ -93,22 +93,31 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
     return axis;
 }
 
-AreaScaler::AreaScaler(std::uint32_t width, std::uint32_t height, Placement columns, Placement rows)
-    : columns_(buildAxis(width, columns, kWidth)), rows_(buildAxis(height, rows, kHeight)) {}
+std::vector<AreaScaler::Run> AreaScaler::buildRuns(const Axis& axis) {
+    std::vector<Run> runs;
+    for (std::uint32_t s = 0; s + 1 < axis.first.size(); ++s) {
+        const std::uint32_t b = axis.first[s];
+        const std::uint32_t e = axis.first[s + 1];
+        for (std::uint32_t t = b; t < e; ++t) {
+            const Tap& tap = axis.taps[t];
+            if (e - b == 1 && !runs.empty() && runs.back().end == s &&
+                runs.back().tap.cell == tap.cell && runs.back().tap.weight == tap.weight) {
+                ++runs.back().end;
+            } else {
+                runs.push_back({s, s + 1, tap});
+            }
+        }
+    }
+    return runs;
+}
 
-void AreaScaler::addRow(std::uint32_t y, const float* grey, std::uint32_t count, std::uint32_t x0,
-                        std::uint32_t step) {
-    if (y + 1 >= rows_.first.size()) {
-        return;
-    }
-    const std::uint32_t rowFirst = rows_.first[y];
-    const std::uint32_t rowLast = rows_.first[y + 1];
-    if (rowFirst == rowLast) {
-        return;  // a row that the fit cuts away
-    }
-    rowSum_.fill(0.0);
-    std::uint32_t lowCell = kWidth;
-    std::uint32_t highCell = 0;
+AreaScaler::AreaScaler(std::uint32_t width, std::uint32_t height, Placement columns, Placement rows)
+    : columns_(buildAxis(width, columns, kWidth)),
+      rows_(buildAxis(height, rows, kHeight)),
+      runs_(buildRuns(columns_)) {}
+
+void AreaScaler::addColumns(const float* grey, std::uint32_t count, std::uint32_t x0,
+                            std::uint32_t step, std::uint32_t& lowCell, std::uint32_t& highCell) {
     const std::size_t columns = columns_.first.size() - 1;
     std::size_t x = x0;
     for (std::uint32_t k = 0; k < count && x < columns; ++k, x += step) {
@@ -123,6 +132,57 @@ void AreaScaler::addRow(std::uint32_t y, const float* grey, std::uint32_t count,
         }
         lowCell = std::min(lowCell, columns_.taps[b].cell);
         highCell = std::max(highCell, columns_.taps[e - 1].cell);
+    }
+}
+
+void AreaScaler::addRuns(const float* grey, std::uint32_t count, std::uint32_t x0,
+                         std::uint32_t& lowCell, std::uint32_t& highCell) {
+    const std::uint64_t end = std::uint64_t{x0} + count;
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), x0,
+                                [](std::uint32_t x, const Run& r) { return x < r.end; });
+    for (; run != runs_.end() && run->begin < end; ++run) {
+        const std::uint32_t lo = std::max(run->begin, x0);
+        const auto hi = static_cast<std::uint32_t>(std::min<std::uint64_t>(run->end, end));
+        // Four sums, so that the additions need not wait for one another.
+        double s[4] = {};
+        const float* p = grey + (lo - x0);
+        const std::uint32_t n = hi - lo;
+        std::uint32_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            s[0] += p[k];
+            s[1] += p[k + 1];
+            s[2] += p[k + 2];
+            s[3] += p[k + 3];
+        }
+        for (; k < n; ++k) {
+            s[0] += p[k];
+        }
+        const double v = (s[0] + s[1]) + (s[2] + s[3]) - 255.0 * n;
+        if (v != 0.0) {
+            rowSum_[run->tap.cell] += v * run->tap.weight;
+            lowCell = std::min(lowCell, run->tap.cell);
+            highCell = std::max(highCell, run->tap.cell);
+        }
+    }
+}
+
+void AreaScaler::addRow(std::uint32_t y, const float* grey, std::uint32_t count, std::uint32_t x0,
+                        std::uint32_t step) {
+    if (y >= rows_.first.size() - 1) {
+        return;
+    }
+    const std::uint32_t rowFirst = rows_.first[y];
+    const std::uint32_t rowLast = rows_.first[y + 1];
+    if (rowFirst == rowLast) {
+        return;  // a row that the fit cuts away
+    }
+    rowSum_.fill(0.0);
+    std::uint32_t lowCell = kWidth;
+    std::uint32_t highCell = 0;
+    if (step == 1) {
+        addRuns(grey, count, x0, lowCell, highCell);
+    } else {
+        addColumns(grey, count, x0, step, lowCell, highCell);
     }
     for (std::uint32_t t = rowFirst; t < rowLast; ++t) {
         const Tap& tap = rows_.taps[t];

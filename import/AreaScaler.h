@@ -44,9 +44,23 @@ class AreaScaler {
         std::vector<Tap> taps;
     };
     static Axis buildAxis(std::uint32_t sourceSize, Placement placement, int screenSize);
+    // Consecutive columns [begin, end) that each give the same share to one cell, so that a
+    // row's points are summed first and weighed once; a column split between cells gives one
+    // run per cell. In column order.
+    struct Run {
+        std::uint32_t begin;
+        std::uint32_t end;
+        Tap tap;
+    };
+    static std::vector<Run> buildRuns(const Axis& axis);
+    void addColumns(const float* grey, std::uint32_t count, std::uint32_t x0, std::uint32_t step,
+                    std::uint32_t& lowCell, std::uint32_t& highCell);
+    void addRuns(const float* grey, std::uint32_t count, std::uint32_t x0, std::uint32_t& lowCell,
+                 std::uint32_t& highCell);
 
     Axis columns_;
     Axis rows_;
+    std::vector<Run> runs_;
     // Sums of (grey - 255) * share, so that a point nothing arrived for stays light.
     std::array<double, kWidth * kHeight> sum_{};
     std::array<double, kWidth> rowSum_{};
