@@ -22,6 +22,7 @@
 #include "image/PcxReader.h"
 #include "import/Import.h"
 #include "output/AtomicFile.h"
+#include "output/SameFile.h"
 #include "screen/Screen.h"
 
 namespace {
@@ -356,6 +357,13 @@ int main(int argc, char** argv) {
     // --check runs lines and converts nothing: an option of the conversion would be ignored.
     if (options.check && !convertOnly.empty()) {
         return usageError("--check und " + convertOnly + " gehen nicht zusammen");
+    }
+    // Replacing the file that standard output writes to would lose the lines.
+    if (!options.writePcx.empty() &&
+        tamrilo::namesSameRegularFile(options.writePcx, STDOUT_FILENO)) {
+        return usageError("--write-pcx=" + options.writePcx +
+                          " ist dieselbe Datei wie die Standardausgabe; die BASIC-Zeilen gingen "
+                          "verloren");
     }
     return options.check ? check(options.file) : convert(options);
 }

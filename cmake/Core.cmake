@@ -27,7 +27,8 @@ set(TAMRILO_CORE_IMPORT
 set(TAMRILO_CORE_SCREEN
   screen/Screen.cpp)
 set(TAMRILO_CORE_OUTPUT
-  output/AtomicFile.cpp)
+  output/AtomicFile.cpp
+  output/SameFile.cpp)
 set(TAMRILO_CORE_LOAD)
 set(TAMRILO_CORE_SERIAL)
 
