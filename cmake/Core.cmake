@@ -15,6 +15,7 @@ set(TAMRILO_CORE_IMPORT
   import/AreaScaler.cpp
   import/BmpDecoder.cpp
   import/Classify.cpp
+  import/DecoderReasons.cpp
   import/Dither.cpp
   import/GifDecoder.cpp
   import/ImageLibraries.cpp

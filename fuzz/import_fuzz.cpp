@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (picture.ok()) {
         CHECK(!picture.format.empty());
         CHECK(picture.sourceWidth > 0 && picture.sourceHeight > 0);
-        CHECK(std::uint64_t{picture.sourceWidth} * picture.sourceHeight <= kMaxImportPoints);
+        // A JPEG is decoded reduced, so its own size may be larger.
+        CHECK(std::uint64_t{picture.sourceWidth} * picture.sourceHeight <=
+              (picture.format == "JPEG" ? kMaxJpegPoints : kMaxImportPoints));
+        CHECK(!picture.cancelled);
     } else {
         CHECK(picture.error.size() > 10);
     }

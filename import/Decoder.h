@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -18,10 +19,12 @@ namespace tamrilo {
 // Takes a decoder's rows into the scaler and collects its verdict.
 class RowSink {
   public:
-    RowSink(ScaledPicture& picture, Fit fit) : picture_(picture), fit_(fit) {}
+    RowSink(ScaledPicture& picture, Fit fit, const std::atomic<bool>* stop = nullptr)
+        : picture_(picture), fit_(fit), stop_(stop) {}
 
     // The picture's own size; decodedWidth/Height are the points that will arrive when the
-    // decoder reduces the picture itself. False, with the reason set, when it is refused.
+    // decoder reduces the picture itself, and those are what the point limit counts, since
+    // they cost the work. False, with the reason set, when it is refused.
     bool start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth = 0,
                std::uint32_t decodedHeight = 0);
     bool started() const { return scaler_ != nullptr; }
@@ -29,10 +32,25 @@ class RowSink {
     // A row of grey values, see AreaScaler::addRow.
     void addRow(std::uint32_t y, const float* grey, std::uint32_t count, std::uint32_t x0 = 0,
                 std::uint32_t step = 1) {
+        if (stopped()) {
+            return;
+        }
         scaler_->addRow(y, grey, count, x0, step);
         ++rows_;
     }
     std::uint64_t rows() const { return rows_; }
+
+    // Whether the caller asked for the decoding to end. Decoders ask once per row or block
+    // and then end at once; the picture becomes cancelled whatever else happened.
+    bool stopped() {
+        if (!cancelled_ && stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+            cancelled_ = true;
+        }
+        return cancelled_;
+    }
+
+    // The picture is refused for what decoding it would cost, as start() refuses its size.
+    void refuse(const std::string& reason);
 
     // The decoder gave up: with rows already taken the picture is kept with a warning,
     // else the load fails.
@@ -44,10 +62,15 @@ class RowSink {
   private:
     ScaledPicture& picture_;
     Fit fit_;
+    const std::atomic<bool>* stop_;
     std::unique_ptr<AreaScaler> scaler_;
     std::uint64_t rows_ = 0;
     bool failed_ = false;
+    bool cancelled_ = false;
 };
+
+// A number of points with a dot between each three digits, as the messages show it.
+std::string withPoints(std::uint64_t n);
 
 // Grey value of a colour, with the usual luma weights; exact for black and white.
 inline float lumaOf(unsigned r, unsigned g, unsigned b) {

@@ -8,8 +8,6 @@
 
 namespace tamrilo {
 
-namespace {
-
 std::string withPoints(std::uint64_t n) {
     std::string digits = std::to_string(n);
     for (int pos = static_cast<int>(digits.size()) - 3; pos > 0; pos -= 3) {
@@ -17,8 +15,6 @@ std::string withPoints(std::uint64_t n) {
     }
     return digits;
 }
-
-}  // namespace
 
 bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth,
                     std::uint32_t decodedHeight) {
@@ -30,19 +26,37 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
                          " Punkte groß und damit leer.";
         return false;
     }
-    const std::uint64_t points = std::uint64_t{width} * height;
-    if (points > kMaxImportPoints || width > kMaxImportSide || height > kMaxImportSide) {
-        picture_.error = picture_.format + "-Bild wird nicht gelesen: " + std::to_string(width) +
-                         " × " + std::to_string(height) + " = " + withPoints(points) +
-                         " Punkte; erlaubt sind höchstens " + withPoints(kMaxImportPoints) +
-                         " Punkte und " + withPoints(kMaxImportSide) + " Punkte je Seite.";
-        return false;
-    }
     const std::uint32_t dw = decodedWidth != 0 ? decodedWidth : width;
     const std::uint32_t dh = decodedHeight != 0 ? decodedHeight : height;
+    const bool reduced = dw != width || dh != height;
+    const std::uint64_t points = std::uint64_t{width} * height;
+    const std::uint64_t decoded = std::uint64_t{dw} * dh;
+    const std::uint64_t most = reduced ? kMaxJpegPoints : kMaxImportPoints;
+    if (points > most || decoded > kMaxImportPoints || width > kMaxImportSide ||
+        height > kMaxImportSide) {
+        std::string what = std::to_string(width) + " × " + std::to_string(height) + " = " +
+                           withPoints(points) + " Punkte";
+        std::string allowed = withPoints(most) + " Punkte";
+        if (reduced) {
+            what += ", verkleinert dekodiert " + std::to_string(dw) + " × " + std::to_string(dh) +
+                    " = " + withPoints(decoded);
+            allowed += ", verkleinert " + withPoints(kMaxImportPoints) + ",";
+        }
+        picture_.error = picture_.format + "-Bild wird nicht gelesen: " + what +
+                         "; erlaubt sind höchstens " + allowed + " und " +
+                         withPoints(kMaxImportSide) + " Punkte je Seite.";
+        return false;
+    }
     scaler_ = std::make_unique<AreaScaler>(dw, dh, placeColumns(width, height, fit_),
                                            placeRows(width, height, fit_));
     return true;
+}
+
+void RowSink::refuse(const std::string& reason) {
+    if (picture_.error.empty()) {
+        picture_.error = picture_.format + "-Bild wird nicht gelesen: " + reason;
+    }
+    failed_ = true;
 }
 
 void RowSink::fail(const std::string& reason) {
@@ -66,6 +80,11 @@ void RowSink::warn(const std::string& text) {
 }
 
 void RowSink::finish() {
+    if (stopped()) {
+        picture_.cancelled = true;
+        picture_.error = "Abgebrochen.";
+        picture_.warnings.clear();
+    }
     if (scaler_ != nullptr && picture_.error.empty()) {
         scaler_->finish(picture_.grey);
     } else {
@@ -73,7 +92,8 @@ void RowSink::finish() {
     }
 }
 
-ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit) {
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit,
+                                const std::atomic<bool>* stop) {
     ScaledPicture picture;
     picture.fit = fit;
     picture.grey.fill(255.0f);
@@ -83,7 +103,11 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit) {
         return picture;
     }
     picture.format = formatName(*format);
-    RowSink sink(picture, fit);
+    RowSink sink(picture, fit, stop);
+    if (sink.stopped()) {
+        sink.finish();
+        return picture;
+    }
     switch (*format) {
         case Format::Png:
             decodePng(data, sink);
@@ -114,7 +138,7 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit) {
     return picture;
 }
 
-ScaledPicture scalePictureFile(const std::string& path, Fit fit) {
+ScaledPicture scalePictureFile(const std::string& path, Fit fit, const std::atomic<bool>* stop) {
     const FileBytes file = readPictureFile(
         path, [](std::span<const std::uint8_t>) { return true; }, kMaxImportBytes);
     if (!file.ok()) {
@@ -124,23 +148,24 @@ ScaledPicture scalePictureFile(const std::string& path, Fit fit) {
         picture.error = "Datei kann nicht gelesen werden: " + file.error;
         return picture;
     }
-    return scalePictureBytes(file.bytes, fit);
+    return scalePictureBytes(file.bytes, fit, stop);
 }
 
 ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                        std::uint32_t height, const std::string& format, Fit fit) {
+                        std::uint32_t height, const std::string& format, Fit fit,
+                        const std::atomic<bool>* stop) {
     ScaledPicture picture;
     picture.fit = fit;
     picture.format = format;
     picture.grey.fill(255.0f);
-    RowSink sink(picture, fit);
+    RowSink sink(picture, fit, stop);
     if (sink.start(width, height)) {
         if (rgba.size() / 4 / width < height) {
             picture.error = format + "-Bild: zu wenige Punktdaten für " + std::to_string(width) +
                             " × " + std::to_string(height) + " Punkte.";
         } else {
             std::vector<float> row(width);
-            for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t y = 0; y < height && !sink.stopped(); ++y) {
                 toGrey(rgba.data() + std::size_t{4} * width * y, width, 4, row.data());
                 sink.addRow(y, row.data(), width);
             }
@@ -168,12 +193,12 @@ PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, s
       height_(height),
       rgbaFormat_(std::move(format)) {}
 
-const ScaledPicture& PictureImport::scaled(Fit fit) {
+const ScaledPicture& PictureImport::scaled(Fit fit, const std::atomic<bool>* stop) {
     auto& slot = scaled_.at(static_cast<std::size_t>(fit));
-    if (!slot) {
+    if (!slot || slot->cancelled) {
         slot = std::make_unique<ScaledPicture>(
-            rgbaFormat_.empty() ? scalePictureBytes(bytes_, fit)
-                                : scaleRgba(bytes_, width_, height_, rgbaFormat_, fit));
+            rgbaFormat_.empty() ? scalePictureBytes(bytes_, fit, stop)
+                                : scaleRgba(bytes_, width_, height_, rgbaFormat_, fit, stop));
     }
     return *slot;
 }

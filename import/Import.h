@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -20,8 +21,13 @@
 
 namespace tamrilo {
 
-// Pictures above this many points are refused before decoding.
-inline constexpr std::uint64_t kMaxImportPoints = 1'000'000'000;
+// Pictures above this many points are refused before decoding, so that any picture decodes
+// within two seconds: the slowest kind, an interlaced 16-bit RGBA PNG, costs 12 ns a point.
+inline constexpr std::uint64_t kMaxImportPoints = std::uint64_t{1} << 27;
+// A JPEG is decoded at down to an eighth of its size, where a point of the picture costs at
+// most 0.9 ns (colour at full resolution): its own size may be this large, while the points
+// it is decoded to keep the limit above.
+inline constexpr std::uint64_t kMaxJpegPoints = std::uint64_t{1} << 30;
 // Neither side may be longer (the scaler keeps a small table per source column and row).
 inline constexpr std::uint32_t kMaxImportSide = 1'000'000;
 // Files are read whole, up to this size, so that any input stays in bounded memory.
@@ -52,16 +58,22 @@ struct ScaledPicture {
     std::string error;
     // German, for a picture that was kept but is not whole (data ending early).
     std::vector<std::string> warnings;
+    // The caller's stop request ended the decoding; error is then "Abgebrochen.".
+    bool cancelled = false;
 
     bool ok() const { return error.empty(); }
 };
 
-// Decodes the whole file in bounded memory, whatever its size.
-ScaledPicture scalePictureFile(const std::string& path, Fit fit);
-ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit);
+// Decodes the whole file in bounded memory, whatever its size. Once *stop is set (from any
+// thread) the decoding ends within a row or block, and the picture comes back cancelled.
+ScaledPicture scalePictureFile(const std::string& path, Fit fit,
+                               const std::atomic<bool>* stop = nullptr);
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit,
+                                const std::atomic<bool>* stop = nullptr);
 // Points decoded elsewhere (a browser), 8-bit RGBA row by row, not premultiplied.
 ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                        std::uint32_t height, const std::string& format, Fit fit);
+                        std::uint32_t height, const std::string& format, Fit fit,
+                        const std::atomic<bool>* stop = nullptr);
 
 // Puts the one-bit picture into the store exactly as a one-bit 240 x 32 PCX with those points
 // would: B[0..959] packed with a 0 bit for a dark point, and DPunkt.
@@ -83,7 +95,8 @@ class PictureImport {
                   std::uint32_t height, std::string format);
 
     const std::string& name() const { return name_; }
-    const ScaledPicture& scaled(Fit fit);
+    // A cancelled result is not kept: the next call decodes again.
+    const ScaledPicture& scaled(Fit fit, const std::atomic<bool>* stop = nullptr);
 
   private:
     std::string name_;
