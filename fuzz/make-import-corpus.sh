@@ -1,11 +1,13 @@
 #!/bin/sh
 # Writes the import fuzzer's seeds: the small pictures of the import tests, every format and
-# layout, damaged ones included.  Usage: fuzz/make-import-corpus.sh
+# layout, damaged ones included, and small bombs of every kind (hostile-*), so that the fuzzer
+# starts where decoding costs the most.  Usage: fuzz/make-import-corpus.sh
 set -eu
 cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ../tests/import/make-pictures.py "$work"
+../bench/make-hostile.py --seeds "$work" >/dev/null
 mkdir -p corpus-import
 for f in "$work"/*; do
     # Large files make slow seeds; their layouts are in the small ones.
