@@ -4,9 +4,10 @@ its own (40 MiB on standard input, --write-pcx naming standard output), and prin
 its exit status, peak memory (GNU time) and whole-process time against the goal: at most
 64 MiB and 2 s, whether the file converts or is refused.
 
-  bench/compare-hostile.py [BUILD_DIR] [FOLDER]
+  bench/compare-hostile.py [BUILD_DIR] [FOLDER] [RUNS]
 
-FOLDER keeps the files (made there when missing); without it they go to a temporary folder."""
+FOLDER keeps the files (made there when missing); without it they go to a temporary folder.
+Each file runs RUNS times (3 by default): the median time and the highest peak count."""
 import os
 import subprocess
 import sys
@@ -19,9 +20,10 @@ TIMEOUT = 120
 here = os.path.dirname(os.path.abspath(__file__))
 build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build")
 convert = os.path.realpath(os.path.join(build, "tamrilo-convert"))
+RUNS = int(sys.argv[3]) if len(sys.argv) > 3 else 3
 
 
-def measure(args, stdin=None, stdout=subprocess.DEVNULL):
+def measure_once(args, stdin=None, stdout=subprocess.DEVNULL):
     """(exit status or "killed", peak KiB, seconds, last line of standard error)."""
     with tempfile.NamedTemporaryFile() as report:
         cmd = ["/usr/bin/time", "-o", report.name, "-f", "%M %e", "timeout", str(TIMEOUT)] + args
@@ -30,6 +32,18 @@ def measure(args, stdin=None, stdout=subprocess.DEVNULL):
     said = [line for line in r.stderr.decode("utf-8", "replace").splitlines() if line]
     status = "killed" if r.returncode == 124 else str(r.returncode)
     return status, int(kib), float(seconds), said[-1] if said else ""
+
+
+def measure(args, stdin=None, stdout=subprocess.DEVNULL):
+    results = []
+    for _ in range(RUNS):
+        if stdin is not None:
+            stdin.seek(0)
+        results.append(measure_once(args, stdin, stdout))
+        if results[-1][0] == "killed":
+            break  # once is enough to know
+    times = sorted(r[2] for r in results)
+    return (results[0][0], max(r[1] for r in results), times[len(times) // 2], results[0][3])
 
 
 def row(what, size, result):

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Whole-process import of a 4000 x 3000 JPEG photo that this script makes (ImageMagick's
 # plasma, fixed seed), against ImageMagick and Pillow doing the same reduction; then the
-# peak memory of the largest input, a 20000 x 20000 PNG of a few dozen kilobytes.
+# peak memory of the largest input, a 16384 x 8192 PNG (the most points the import takes) of
+# a few dozen kilobytes.
 # Usage: bench/compare-import.sh [BUILD_DIR] [RUNS]
 set -eu
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 convert -seed 12 -size 4000x3000 plasma:fractal -blur 0x2 -quality 90 "$work/foto.jpg"
 /usr/bin/python3 - "$work/huge.png" <<'PY'
 import struct, sys, zlib
-W = H = 20000
+W, H = 16384, 8192
 def chunk(k, d):
     return struct.pack(">I", len(d)) + k + d + struct.pack(">I", zlib.crc32(k + d))
 co = zlib.compressobj(9)

@@ -85,6 +85,8 @@ def png_text_bomb(chunks, kind=b"zTXt", size=4 * MIB - 1024):
     packed = zlib.compress(b"\0" * size, 9)
     if kind == b"zTXt":
         one = png_chunk(b"zTXt", b"Comment\0\0" + packed)
+    elif kind == b"tEXt":  # kept as it stands
+        one = png_chunk(b"tEXt", b"Comment\0" + b"a" * size)
     else:  # a compressed iTXt
         one = png_chunk(b"iTXt", b"Comment\0\1\0\0\0" + packed)
     return png(240, 32, value=255, extra=one * chunks)
@@ -326,6 +328,8 @@ def full_set():
         ("png-ztxt-990x4MiB.png", "PNG, 990 zTXt chunks of 4 MiB each", lambda: png_text_bomb(990)),
         ("png-itxt-990x4MiB.png", "PNG, 990 compressed iTXt chunks of 4 MiB each",
          lambda: png_text_bomb(990, b"iTXt")),
+        ("png-text-7x4MiB.png", "PNG, 7 tEXt chunks of 4 MiB each",
+         lambda: png_text_bomb(7, b"tEXt")),
         ("png-splt-30x1MiB.png", "PNG, 30 sPLT chunks of 1 MiB each",
          lambda: png_splt_bomb(30, MIB)),
         ("png-30000sq.png", "PNG 30000 x 30000, one colour", lambda: png(30000, 30000)),

@@ -321,11 +321,11 @@ def test_bad_files(b, pictures):
     check(text_area(b) == kept, "Abbrechen ändert das Textfeld")
     check(b.canvas_rgb("preview") == preview, "Abbrechen ändert die Vorschau")
     # A picture the browser decoded is refused by its size alone, before its points are copied
-    # into the module: beyond the import's limits with the core's reason, and beyond what the
-    # module's memory can hold (3.6 GB) without aborting the module.
+    # into the module: beyond the import's limits with the core's reason, without aborting
+    # the module (the limit's 512 MB of points fit in the module's memory of 3.6 GB).
     for width, height, reason in ((1_000_001, 1, "erlaubt sind höchstens"),
                                   (40_000, 30_000, "erlaubt sind höchstens"),
-                                  (30_000, 30_000, "reicht der Speicher der Seite nicht"),
+                                  (30_000, 30_000, "erlaubt sind höchstens 134.217.728 Punkte"),
                                   (2_000, 1_000, None)):
         ptr, message = b.js("const p = Module._tw_rgba_input(arguments[0], arguments[1]);"
                             "return [p, UTF8ToString(Module._tw_message())];", width, height)
