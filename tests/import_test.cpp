@@ -8,6 +8,7 @@
 #include "Process.h"
 #include "codegen/GPrint.h"
 #include "image/PcxReader.h"
+#include "import/AreaScaler.h"
 #include "import/Import.h"
 
 namespace tamrilo {
@@ -176,6 +177,31 @@ int darkPoints(const ScaledPicture& picture) {
         n += std::count(std::begin(column), std::end(column), true);
     }
     return n;
+}
+
+TEST(Import, JpegCutBeforeAMarkerWarns) {
+    // The data end where a marker follows: libjpeg says the segment ended early, not the file.
+    for (const char* name : {"near-q100.jpg", "near-progressive.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string whole = test::readText(pictures() + "/" + name);
+        std::string cut = whole.substr(0, whole.size() * 7 / 10) + "\xff\xd9";
+        const ScaledPicture picture =
+            scalePictureBytes(test::Bytes(cut.begin(), cut.end()), Fit::Contain);
+        ASSERT_TRUE(picture.ok()) << picture.error;
+        ASSERT_EQ(picture.warnings.size(), 1u);
+        EXPECT_NE(picture.warnings[0].find("Die JPEG-Daten sind nicht vollständig"),
+                  std::string::npos);
+    }
+}
+
+TEST(Import, ScalerTakesRowNumbersUpToTheTopOfTheRange) {
+    AreaScaler scaler(4, 4, placeColumns(4, 4, Fit::Contain), placeRows(4, 4, Fit::Contain));
+    const float dark[4] = {};
+    scaler.addRow(0xFFFFFFFFu, dark, 4);  // beyond the picture: dropped, never read past a table
+    scaler.addRow(4, dark, 4);
+    std::array<float, kWidth * kHeight> out{};
+    scaler.finish(out);
+    EXPECT_EQ(*std::min_element(out.begin(), out.end()), 255.0f);
 }
 
 TEST(Import, CutProgressiveJpegKeepsItsRowsWithAWarning) {
