@@ -17,6 +17,9 @@ std::uint32_t le16(std::span<const std::uint8_t> data, std::size_t at) {
 
 // The warnings about a one-bit, one-plane PCX header that does not describe the screen.
 void checkHeader(std::span<const std::uint8_t> data, PcxReport& report) {
+    if (data.size() >= 66 && data[0] == kPcxMark && (data[3] != 1 || data[65] != 1)) {
+        report.otherLayout = {data[3], data[65]};
+    }
     if (data.size() < 68 || data[0] != kPcxMark || data[3] != 1 || data[65] != 1) {
         return;
     }
@@ -48,6 +51,13 @@ std::vector<std::string> PcxReport::warnings() const {
         out.push_back(
             "Die Bilddaten enden mitten in einer Wiederholung; sie wurde mit hellen "
             "Punkten (0xFF) ergänzt.");
+    }
+    if (otherLayout) {
+        out.push_back("Die PCX-Datei hat " + std::to_string(otherLayout->first) +
+                      " Bit je Punkt in " + std::to_string(otherLayout->second) +
+                      (otherLayout->second == 1 ? " Ebene" : " Ebenen") +
+                      ", eine Art, die hier nicht gelesen wird; sie wird wie eine "
+                      "einfarbige Grafik mit einer Ebene gelesen und erscheint verfälscht.");
     }
     if (otherWindow) {
         out.push_back("Das Bildfenster im Kopf ist " + std::to_string(otherWindow->first) + " × " +

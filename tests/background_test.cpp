@@ -47,11 +47,11 @@ QByteArray chunk(const char* type, const QByteArray& data) {
     return out + crc;
 }
 
-// A 20000 x 20000 grey PNG of one bit per point, light with dark bands: a few hundred
-// kilobytes that take the decoder seconds. Made once per run.
+// A grey PNG of nearly the most points the import takes, of one bit per point, light with dark
+// bands: a few hundred kilobytes that take the decoder seconds. Made once per run.
 const std::string& largePng() {
     static const std::string path = [] {
-        const int side = 20000;
+        const int side = 11584;  // nearly the most points the import takes, 2 to the 27th
         const int rowBytes = (side + 7) / 8;
         QByteArray light(rowBytes + 1, '\xFF');
         light[0] = 0;  // no filter
@@ -158,7 +158,7 @@ TEST(Background, TheWindowKeepsAnsweringWhileALargePictureIsDecoded) {
     EXPECT_GT(ticks, 2);
     EXPECT_LE(longest, 150);
     EXPECT_TRUE(w.form->Memo1->toPlainText().startsWith(
-        QStringLiteral("PNG 20000×20000 → 240×32 (Strecken), Floyd-Steinberg\n")))
+        QStringLiteral("PNG 11584×11584 → 240×32 (Strecken), Floyd-Steinberg\n")))
         << w.form->Memo1->toPlainText().left(80).toStdString();
     EXPECT_EQ(w.form->LastLines.size(), 16);
 }
