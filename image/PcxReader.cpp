@@ -1,41 +1,47 @@
 #include "image/PcxReader.h"
 
+#include "image/PcxHeader.h"
+
 namespace tamrilo {
 
 namespace {
 
-constexpr int kVersionOffset = 1;
-constexpr int kBytesPerLineOffset = 66;
-constexpr int kHeaderSize = 128;
-constexpr std::uint8_t kPcxMark = 0x0A;
+constexpr int kVersionOffset = pcx::kVersion;
+constexpr int kBytesPerLineOffset = pcx::kBytesPerLine;
+constexpr int kHeaderSize = pcx::kHeaderSize;
+constexpr std::uint8_t kPcxMark = pcx::kMark;
 constexpr std::uint8_t kLiteralLimit = 192;  // 0xC0 and below are literal picture bytes
 constexpr std::uint8_t kMissingRunValue = 0xFF;
 
 std::uint32_t le16(std::span<const std::uint8_t> data, std::size_t at) {
-    return data[at] | data[at + 1] << 8;
+    return tamrilo::le16(&data[at]);
 }
 
 // The warnings about a one-bit, one-plane PCX header that does not describe the screen.
 void checkHeader(std::span<const std::uint8_t> data, PcxReport& report) {
-    if (data.size() >= 66 && data[0] == kPcxMark && (data[3] != 1 || data[65] != 1)) {
-        report.otherLayout = {data[3], data[65]};
+    using namespace pcx;
+    if (data.size() > kPlanes && data[0] == kMark &&
+        (data[kBitsPerPixel] != 1 || data[kPlanes] != 1)) {
+        report.otherLayout = {data[kBitsPerPixel], data[kPlanes]};
     }
-    if (data.size() < 68 || data[0] != kPcxMark || data[3] != 1 || data[65] != 1) {
+    if (data.size() < kPaletteInfo || data[0] != kMark || data[kBitsPerPixel] != 1 ||
+        data[kPlanes] != 1) {
         return;
     }
-    const int width = static_cast<int>(le16(data, 8)) - static_cast<int>(le16(data, 4)) + 1;
-    const int height = static_cast<int>(le16(data, 10)) - static_cast<int>(le16(data, 6)) + 1;
+    const int width = static_cast<int>(le16(data, kXMax)) - static_cast<int>(le16(data, kXMin)) + 1;
+    const int height =
+        static_cast<int>(le16(data, kYMax)) - static_cast<int>(le16(data, kYMin)) + 1;
     if (width != kWidth || height != kHeight) {
         report.otherWindow = {width, height};
     }
-    const int bytesPerLine = static_cast<int>(le16(data, 66));
+    const int bytesPerLine = static_cast<int>(le16(data, kBytesPerLine));
     if (bytesPerLine != kBytesPerRow) {
         report.otherBytesPerLine = bytesPerLine;
     }
     auto luma = [&](std::size_t at) {
         return 299 * data[at] + 587 * data[at + 1] + 114 * data[at + 2];
     };
-    report.paletteLightDark = luma(16) > luma(19);
+    report.paletteLightDark = luma(kPalette) > luma(kPalette + 3);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/PcxHeader.h"
 #include "import/AreaScaler.h"
 #include "import/Import.h"
 #include "import/Orientation.h"
@@ -133,12 +134,6 @@ inline void toGrey(const std::uint8_t* p, std::uint32_t count, int channels, Sha
 using Bytes = std::span<const std::uint8_t>;
 
 // Little-endian numbers of the BMP and PCX headers.
-inline std::uint32_t le16(const std::uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
-inline std::uint32_t le32(const std::uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // Point x of a row packed at bits (1, 2 or 4) each, the first in the highest bits of a byte.
 inline unsigned packedIndex(const std::uint8_t* row, std::uint32_t x, unsigned bits) {
