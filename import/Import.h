@@ -29,6 +29,8 @@ inline constexpr std::uint64_t kMaxImportPoints = std::uint64_t{1} << 27;
 // most 0.9 ns (colour at full resolution): its own size may be this large, while the points
 // it is decoded to keep the limit above.
 inline constexpr std::uint64_t kMaxJpegPoints = std::uint64_t{1} << 30;
+// A PNG of 16 bits a sample costs twice as much a point, about 25 ns.
+inline constexpr std::uint64_t kMaxWidePngPoints = std::uint64_t{1} << 26;
 // Neither side may be longer (the scaler keeps a small table per source column and row).
 inline constexpr std::uint32_t kMaxImportSide = 1'000'000;
 // Files are read whole, up to this size, so that any input stays in bounded memory.

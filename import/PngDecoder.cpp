@@ -136,6 +136,14 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     if (!ctx.sink->start(width, height)) {
         return true;
     }
+    // Sixteen bits a sample cost twice the work of eight: such a picture has a limit of its own.
+    if (depth == 16 && std::uint64_t{width} * height > kMaxWidePngPoints) {
+        ctx.sink->refuse(std::to_string(width) + " × " + std::to_string(height) + " = " +
+                         withPoints(std::uint64_t{width} * height) +
+                         " Punkte mit 16 Bit je Wert; erlaubt sind davon höchstens " +
+                         withPoints(kMaxWidePngPoints) + " Punkte.");
+        return true;
+    }
     // Palette, low depths and tRNS to grey or RGB of 8 or 16 bits, with alpha where there is
     // any.
     a.set_expand(png);

@@ -203,6 +203,48 @@ TEST(Import, JpegCutBeforeAMarkerWarns) {
     }
 }
 
+// A PNG chunk with its CRC, for headers made in the test.
+test::Bytes pngChunk(const char* kind, const test::Bytes& body) {
+    test::Bytes typed(kind, kind + 4);
+    typed.insert(typed.end(), body.begin(), body.end());
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::uint8_t b : typed) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    crc = ~crc;
+    const auto be32 = [](std::uint32_t v) {
+        return test::bytes({int(v >> 24), int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)});
+    };
+    test::Bytes out = be32(static_cast<std::uint32_t>(body.size()));
+    out.insert(out.end(), typed.begin(), typed.end());
+    const test::Bytes tail = be32(crc);
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+TEST(Import, SixteenBitPngsHaveALimitOfTheirOwn) {
+    for (const auto& [depth, refused] : {std::pair{16, true}, std::pair{8, false}}) {
+        SCOPED_TRACE(depth);
+        // 8193 x 8192 grey: above the limit for 16 bits a sample, within it for 8.
+        const test::Bytes ihdr = test::bytes({0, 0, 0x20, 0x01, 0, 0, 0x20, 0, depth, 0, 0, 0, 0});
+        test::Bytes png = test::bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+        for (const test::Bytes& c :
+             {pngChunk("IHDR", ihdr), pngChunk("IDAT", {}), pngChunk("IEND", {})}) {
+            png.insert(png.end(), c.begin(), c.end());
+        }
+        const ScaledPicture picture = scalePictureBytes(png, Fit::Contain);
+        const std::string said =
+            picture.error + (picture.warnings.empty() ? "" : picture.warnings[0]);
+        EXPECT_EQ(said.find("mit 16 Bit je Wert; erlaubt sind davon höchstens 67.108.864") !=
+                      std::string::npos,
+                  refused)
+            << said;
+    }
+}
+
 TEST(Import, ScalerTakesRowNumbersUpToTheTopOfTheRange) {
     AreaScaler scaler(4, 4, placeColumns(4, 4, Fit::Contain), placeRows(4, 4, Fit::Contain));
     const Shade dark[4] = {{0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
