@@ -215,10 +215,27 @@ PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, s
       height_(height),
       rgbaFormat_(std::move(format)) {}
 
-const ScaledPicture& PictureImport::scaled(const ImportOptions& options) {
+std::size_t PictureImport::slotOf(const ImportOptions& options) {
     const std::size_t turn = static_cast<std::size_t>(options.rotation) * 4 +
                              (options.flipHorizontal ? 2 : 0) + (options.flipVertical ? 1 : 0);
-    auto& slot = scaled_.at(static_cast<std::size_t>(options.fit) * 16 + turn);
+    return static_cast<std::size_t>(options.fit) * 16 + turn;
+}
+
+bool PictureImport::hasScaled(const ImportOptions& options) const {
+    return scaled_.at(slotOf(options)) != nullptr;
+}
+
+void PictureImport::keepScaled(ScaledPicture picture) {
+    ImportOptions options;
+    options.fit = picture.fit;
+    options.rotation = picture.rotation;
+    options.flipHorizontal = picture.flipHorizontal;
+    options.flipVertical = picture.flipVertical;
+    scaled_.at(slotOf(options)) = std::make_unique<ScaledPicture>(std::move(picture));
+}
+
+const ScaledPicture& PictureImport::scaled(const ImportOptions& options) {
+    auto& slot = scaled_.at(slotOf(options));
     if (!slot) {
         slot = std::make_unique<ScaledPicture>(
             rgbaFormat_.empty() ? scalePictureBytes(bytes_, options)

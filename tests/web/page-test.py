@@ -206,10 +206,12 @@ def over_limit_files():
 
 def huge_png(path, side=20000):
     """A one-bit PNG of side × side points, a few kilobytes: a dark disc and a dark band on
-    light, written row by row so that the test never holds the picture."""
+    light, and at the disc's centre a light bar 96 points wide and 200 high, which only the
+    point-for-point fit shows; written row by row so that the test never holds the picture."""
     stride = (side + 7) // 8
     light, dark = b"\xff" * stride, b"\x00" * stride
     centre, radius = side // 2, side * 2 // 5
+    bar = (centre - 48) // 8, (centre + 48) // 8
     packer = zlib.compressobj(9)
     data = []
     for y in range(side):
@@ -219,6 +221,8 @@ def huge_png(path, side=20000):
             half = int((radius ** 2 - (y - centre) ** 2) ** 0.5)
             x0, x1 = (centre - half) // 8, (centre + half) // 8
             row = light[:x0] + dark[x0:x1] + light[x1:]
+            if abs(y - centre) < 100:
+                row = row[:bar[0]] + light[bar[0]:bar[1]] + row[bar[1]:]
         else:
             row = light
         data.append(packer.compress(b"\0" + row))
@@ -235,6 +239,8 @@ def huge_png(path, side=20000):
 
 DITHERS = ["floyd-steinberg", "atkinson", "ordered", "threshold"]
 FITS = ["contain", "cover", "stretch", "none"]
+TONES = ["linear", "srgb"]
+ROTATIONS = ["0", "90", "180", "270"]
 
 
 def fixtures(pictures):
@@ -272,6 +278,17 @@ def options_of(row):
                     f"--threshold={row.get('threshold', 128)}"]
         if row.get("invert"):
             options.append("--invert")
+        if "tone" in row:
+            options.append(f"--tone={TONES[row['tone']]}")
+        for key in ("brightness", "contrast"):
+            if key in row:
+                options.append(f"--{key}={row[key]}")
+        if row.get("auto"):
+            options.append("--auto-levels")
+        if "rotation" in row:
+            options.append(f"--rotate={ROTATIONS[row['rotation']]}")
+        options += [f"--flip={flip}" for bit, flip in ((1, "h"), (2, "v"))
+                    if row.get("flips", 0) & bit]
     if row.get("full"):
         options.append("--full-width")
     return options
@@ -281,19 +298,27 @@ def text_area(b):
     return b.js("return document.getElementById('text').value")
 
 
+# Each control of the import dialog: its element, how it is set, its value when a row does not
+# name it.
+CONTROLS = {"fit": ("fit", "value", 0), "dither": ("dither", "value", 0),
+            "threshold": ("threshold", "value", 128), "invert": ("invert", "checked", 0),
+            "tone": ("tone", "value", 0), "brightness": ("brightness", "value", 0),
+            "contrast": ("contrast", "value", 0), "auto": ("auto-levels", "checked", 0),
+            "rotation": ("rotation", "value", 0)}
+
+
 def choose(b, row):
-    """Sets the import's choices as a user would, each change redrawing the live preview."""
-    b.js("""const [fit, dither, threshold, invert] = arguments;
-            const set = (id, value, prop) => {
+    """Sets the import's choices as a user would, each change redrawing the live preview;
+    flips is a set of bits, 1 for the horizontal flip and 2 for the vertical one."""
+    settings = [[element, prop, row.get(key, initial)]
+                for key, (element, prop, initial) in CONTROLS.items()]
+    flips = row.get("flips", 0)
+    settings += [["flip-0", "checked", flips & 1], ["flip-1", "checked", flips & 2]]
+    b.js("""for (const [id, prop, value] of arguments[0]) {
               const e = document.getElementById(id);
-              e[prop] = value;
+              e[prop] = prop === 'checked' ? !!value : String(value);
               e.dispatchEvent(new Event('input', {bubbles: true}));
-            };
-            set('fit', String(fit), 'value');
-            set('dither', String(dither), 'value');
-            set('threshold', String(threshold), 'value');
-            set('invert', !!invert, 'checked');""",
-         row.get("fit", 0), row.get("dither", 0), row.get("threshold", 128), row.get("invert", 0))
+            }""", settings)
 
 
 def dots_differ(a, b):
@@ -366,6 +391,73 @@ def test_table(b, work, pictures):
             check(shown == dots, f"{name}: der Bildschirm zeigt nicht, was die Zeilen zeichnen")
 
 
+# Tones, tone controls, rotation and flips, alone and together, on pictures the browser decodes
+# and ones the core does.
+TONE_CASES = [
+    ("photo.png", {"tone": 1}),
+    ("photo.png", {"brightness": 30, "contrast": -20, "dither": 1}),
+    ("photo.png", {"auto": 1, "rotation": 1, "flips": 1}),
+    ("photo.ppm", {"fit": 1, "rotation": 3, "flips": 2, "tone": 1, "brightness": -40,
+                   "contrast": 50}),
+    ("photo.gif", {"fit": 3, "rotation": 2, "flips": 3, "dither": 2, "auto": 1}),
+]
+
+
+def alt(b, key):
+    ActionChains(b.driver).key_down(Keys.ALT).send_keys(key).key_up(Keys.ALT).perform()
+
+
+def dialog_choices(b):
+    return b.js("""return [...document.querySelectorAll('#import-dialog select, #import-dialog input')]
+                   .map((e) => e.type === 'checkbox' ? e.checked : e.value);""")
+
+
+def test_tones_and_turns(b, pictures):
+    """The dialog's tone, tone controls, rotation and flips give the converter's report line and
+    lines with the same options, the live preview showing what OK loads; the choices stay for
+    the next picture, and "Alles zurücksetzen" (Alt+Z) brings back every first value. The
+    dialog's access keys act in the dialog only."""
+    b.open(WEB)
+    shown = None
+    for name, row in TONE_CASES:
+        _, report, lines = converter(pictures[name], *options_of({"import": 1, **row}))
+        before = b.settled()
+        b.load(pictures[name])
+        if shown is not None:
+            check(dialog_choices(b) == shown, f"{name}: der Dialog vergisst die Wahl von zuvor")
+        choose(b, row)
+        shown = dialog_choices(b)
+        where = f"{name} {' '.join(options_of(row | {'import': 1}))}"
+        source = b.js("return document.getElementById('import-source').textContent")
+        check(source == report, f"{where}: Bericht im Dialog {source!r} statt {report!r}")
+        live = b.canvas_rgb("import-preview")
+        b.driver.find_element("id", "import-ok").click()
+        b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what=where)
+        expected = report + "\n" + lines.rstrip("\n")
+        check(text_area(b).endswith("\n" + expected) or text_area(b) == expected,
+              f"{where}: Textfeld endet mit {text_area(b)[-300:]!r}")
+        check(b.canvas_rgb("preview") == live, f"{where}: die Live-Vorschau zeigt etwas anderes")
+
+    photo = pictures["photo.png"]
+    _, report, lines = converter(photo, *options_of({"import": 1}))
+    before = b.settled()
+    b.load(photo)
+    alt(b, "a")
+    check(b.js("return document.activeElement.id") == "fit" and
+          not b.js("return document.getElementById('full').checked"),
+          "Alt+A im Dialog erreicht nicht die Anpassung, sondern die Seite dahinter")
+    alt(b, "z")
+    source = b.js("return document.getElementById('import-source').textContent")
+    check(source == report, f"Alt+Z setzt nicht alles zurück: {source!r} statt {report!r}")
+    b.driver.find_element("id", "import-ok").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="zurückgesetzt")
+    check(text_area(b).endswith("\n" + report + "\n" + lines.rstrip("\n")),
+          "nach dem Zurücksetzen weicht das Textfeld vom Konverter ab")
+    alt(b, "a")
+    check(b.js("return document.getElementById('full').checked"),
+          "Alt+A wirkt nach dem Dialog nicht mehr auf der Seite")
+
+
 def test_bad_files(b, pictures):
     """A file that cannot be decoded: a German message naming it, and the text untouched."""
     b.open(WEB)
@@ -393,17 +485,18 @@ def test_bad_files(b, pictures):
     b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Abbrechen")
     check(text_area(b) == kept, "Abbrechen ändert das Textfeld")
     check(b.canvas_rgb("preview") == preview, "Abbrechen ändert die Vorschau")
-    # A picture the browser decoded is refused by its size alone, before its points are copied
-    # into the module: beyond the import's limits with the core's reason, and beyond what the
-    # module's memory can hold (3.6 GB) without aborting the module.
+    # A picture the browser decodes is refused by its size alone, before its points reach the
+    # module: beyond the import's limits with the core's reason. One the module could never hold
+    # whole (3.6 GB) is taken, as its points come in strips.
     for width, height, reason in ((1_000_001, 1, "erlaubt sind höchstens"),
                                   (40_000, 30_000, "erlaubt sind höchstens"),
-                                  (30_000, 30_000, "reicht der Speicher der Seite nicht"),
+                                  (30_000, 30_000, None),
                                   (2_000, 1_000, None)):
-        ptr, message = b.js("const p = Module._tw_rgba_input(arguments[0], arguments[1]);"
-                            "return [p, UTF8ToString(Module._tw_message())];", width, height)
-        check((ptr == 0) == (reason is not None) and (reason or "") in message,
-              f"{width} × {height} Punkte: Zeiger {ptr}, Meldung {message!r}")
+        answer, message = b.js("const a = Module._tw_open_rgba(arguments[0], arguments[1], 0, 0);"
+                               "const m = UTF8ToString(Module._tw_message());"
+                               "Module._tw_import_cancel(); return [a, m];", width, height)
+        check((answer == 3) == (reason is not None) and (reason or "") in message,
+              f"{width} × {height} Punkte: Antwort {answer}, Meldung {message!r}")
     check(b.js("return Module._tw_start() === undefined"), "das Modul läuft nicht mehr")
 
 
@@ -619,18 +712,37 @@ def test_huge_pictures(b, work, pictures):
     check(not b.js("return document.body.classList.contains('busy')"),
           "die Arbeitsanzeige bleibt im Dialog")
     decodes = b.js("return window.decodes")
-    size = (decodes[-1].get("resizeWidth", 0), decodes[-1].get("resizeHeight", 0))
-    check(len(decodes) == 1 and size[0] >= 1920 and size[1] >= 256 and size[0] == size[1],
+    check(len(decodes) == 1 and decodes[0].get("resizeWidth", 0) >= 1920
+          and "resizeHeight" not in decodes[0],
           f"huge.png: nicht verkleinert unter Wahrung des Seitenverhältnisses entschlüsselt: {decodes}")
-    before = b.settled()
-    choose(b, {"dither": 3})
-    b.driver.find_element("id", "import-ok").click()
-    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="huge.png")
-    _, _, lines = converter(huge, "--dither=threshold", "--full-width")
-    page_lines = text_area(b).split("\n", 1)[1] + "\n"
-    differ = dots_differ(screen_dots(page_lines), screen_dots(lines))
-    check(differ <= 76, f"huge.png: {differ} Punkte anders als beim Konverter (> 1 %)")
+    # The report line names the picture's own size and how it was read, at least eight times the
+    # screen in each direction.
+    reduced = "PNG 20000×20000 (verkleinert gelesen, 1920×1920)"
+    dialog = b.js("return document.getElementById('import-source').textContent")
+    check(dialog.startswith(reduced + " → 240×32"), f"huge.png: Bericht im Dialog {dialog!r}")
+    for fit, tolerance in ((0, 76), (3, 768)):
+        if fit:
+            # Point for point, the picture's centre as the whole one has it, drawn from the
+            # reduced points: one of them spans about ten screen points, hence the edges may
+            # differ by that much. The dialog feeds the points again for the new fit.
+            b.driver.find_element("id", "file").send_keys(huge)
+            b.wait("document.body.dataset.importOpen === '1'", timeout=120,
+                   what="Dialog für huge.png")
+        before = b.settled()
+        choose(b, {"dither": 3, "fit": fit})
+        b.driver.find_element("id", "import-ok").click()
+        b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="huge.png")
+        _, report, lines = converter(huge, "--dither=threshold", f"--fit={FITS[fit]}",
+                                     "--full-width")
+        report_line, page_lines = text_area(b).split("\n")[-41], \
+            "\n".join(text_area(b).split("\n")[-40:]) + "\n"
+        check(report_line == reduced + report[len("PNG 20000×20000"):],
+              f"huge.png, {FITS[fit]}: Berichtszeile {report_line!r} zu {report!r}")
+        differ = dots_differ(screen_dots(page_lines), screen_dots(lines))
+        check(differ <= tolerance,
+              f"huge.png, {FITS[fit]}: {differ} Punkte anders als beim Konverter (> {tolerance})")
     memory = b.js("return HEAPU8.buffer.byteLength")
+    check(memory < 64 << 20, f"huge.png: das Modul hält {memory / 2 ** 20:.0f} MiB")
     print(f"huge.png, 20000 × 20000 Punkte: {seconds:.1f} s bis zum Dialog, Speicher des "
           f"Moduls danach {memory / 2 ** 20:.0f} MiB")
 
@@ -835,6 +947,7 @@ def main():
         with Browser(downloads=downloads) as b:
             pictures = make_pictures(work)
             test_table(b, work, pictures)
+            test_tones_and_turns(b, pictures)
             test_bad_files(b, pictures)
             test_copy_and_save(b, downloads)
             test_forms_and_pcx(b, downloads, work)
