@@ -25,6 +25,8 @@
 #include "preview/PreviewPainter.h"
 #include "preview/RgbaCanvas.h"
 #include "screen/Screen.h"
+#include "serial/LineSender.h"
+#include "serial/SendSettings.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ struct Page {
     RgbaCanvas preview{kPreviewWidth, kPreviewHeight};
     RgbaCanvas importPreview{kPreviewWidth, kPreviewHeight};
     std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
+    SendSettings send;  // the serial port's settings chosen last
 };
 
 Page& page() {
@@ -263,6 +266,62 @@ const char* held(std::string_view text) {
     static std::string kept;
     kept = std::string(text);
     return kept.c_str();
+}
+
+// The serial settings' lists, by the number of the page's list: 0 the speeds, 1 the parities,
+// 2 the data bits, 3 the stop bits, 4 the flow controls.
+std::vector<std::string> sendLabels(int list) {
+    std::vector<std::string> out;
+    const auto numbers = [&out](const auto& values) {
+        for (int v : values) {
+            out.push_back(std::to_string(v));
+        }
+    };
+    const auto words = [&out](const auto& table) {
+        for (const auto& w : table) {
+            out.emplace_back(w.label);
+        }
+    };
+    switch (list) {
+        case 0:
+            numbers(kBauds);
+            break;
+        case 1:
+            words(kParities);
+            break;
+        case 2:
+            numbers(kDataBits);
+            break;
+        case 3:
+            numbers(kStopBits);
+            break;
+        default:
+            words(kFlows);
+            break;
+    }
+    return out;
+}
+
+template <std::size_t N>
+int positionOf(const int (&values)[N], int value) {
+    const auto at = std::find(std::begin(values), std::end(values), value);
+    return at == std::end(values) ? 0 : static_cast<int>(at - std::begin(values));
+}
+
+template <typename Value, std::size_t N>
+int positionOf(const SettingWord<Value> (&table)[N], Value value) {
+    for (std::size_t n = 0; n < N; ++n) {
+        if (table[n].value == value) {
+            return static_cast<int>(n);
+        }
+    }
+    return 0;
+}
+
+// The entry at a list's position, the first for one out of range.
+template <typename Entry, std::size_t N>
+const Entry& entryAt(const Entry (&table)[N], int index) {
+    return table[std::clamp(index, 0, static_cast<int>(N) - 1)];
 }
 
 bool isWebP(std::span<const std::uint8_t> head) {
@@ -514,6 +573,78 @@ EMSCRIPTEN_KEEPALIVE int tw_setting_max(int n) {
 }
 EMSCRIPTEN_KEEPALIVE int tw_setting_initial(int n) {
     return settingAt(n).initial;
+}
+
+// The serial port's settings as the send dialog lists them: see sendLabels for the lists.
+EMSCRIPTEN_KEEPALIVE int tw_send_choice_count(int list) {
+    return static_cast<int>(sendLabels(list).size());
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_send_choice_label(int list, int index) {
+    const std::vector<std::string> labels = sendLabels(list);
+    return held(labels[static_cast<std::size_t>(
+        std::clamp(index, 0, static_cast<int>(labels.size()) - 1))]);
+}
+// The position of the machine's own setting after a reset, which the dialog offers first.
+EMSCRIPTEN_KEEPALIVE int tw_send_choice_initial(int list) {
+    const SendSettings initial;
+    switch (list) {
+        case 0:
+            return positionOf(kBauds, initial.baud);
+        case 1:
+            return positionOf(kParities, initial.parity);
+        case 2:
+            return positionOf(kDataBits, initial.dataBits);
+        case 3:
+            return positionOf(kStopBits, initial.stopBits);
+        default:
+            return positionOf(kFlows, initial.flow);
+    }
+}
+
+// Takes the settings (positions in the lists) for the lines below and for sending, and answers
+// how to send, as JSON: "open" the options of the browser's SerialPort.open (the page does
+// XON/XOFF itself, so the port's own flow control stays off), "xon" whether to heed XON/XOFF,
+// "piece" the bytes written at a time, "pauseMs" the pause after each line end, "xoffLimitMs"
+// how long an XOFF may hold, "byteMs" how long a byte takes on the line. The pacing is the
+// core's sender's.
+EMSCRIPTEN_KEEPALIVE const char* tw_send_choose(int baud, int parity, int dataBits, int stopBits,
+                                                int flow) {
+    SendSettings& s = page().send;
+    s.baud = entryAt(kBauds, baud);
+    s.parity = entryAt(kParities, parity).value;
+    s.dataBits = entryAt(kDataBits, dataBits);
+    s.stopBits = entryAt(kStopBits, stopBits);
+    s.flow = entryAt(kFlows, flow).value;
+    const bool xon = s.flow == FlowControl::XonXoff;
+    const SendControl control;
+    const int bits = 1 + s.dataBits + (s.parity != Parity::None ? 1 : 0) + s.stopBits;
+    const char* parityName = s.parity == Parity::Even  ? "even"
+                             : s.parity == Parity::Odd ? "odd"
+                                                       : "none";
+    // With XON/XOFF two bytes at a time, so that the machine gets at most four more after it
+    // says XOFF; without, small pieces, so that a cancel is seen soon even at 300 baud.
+    const int piece = xon ? 2 : 16;
+    return held("{\"open\":{\"baudRate\":" + std::to_string(s.baud) +
+                ",\"dataBits\":" + std::to_string(s.dataBits) +
+                ",\"stopBits\":" + std::to_string(s.stopBits) + ",\"parity\":\"" + parityName +
+                "\",\"flowControl\":\"none\"},\"xon\":" + (xon ? "true" : "false") +
+                ",\"piece\":" + std::to_string(piece) +
+                ",\"pauseMs\":" + std::to_string(xon ? 0 : control.lineEndPause.count()) +
+                ",\"xoffLimitMs\":" + std::to_string(control.xoffLimit.count()) +
+                ",\"byteMs\":" + std::to_string(1000.0 * bits / s.baud) + "}");
+}
+
+// What the user types on the machine first for the settings taken last: the OPEN line, then
+// the LOAD line.
+EMSCRIPTEN_KEEPALIVE const char* tw_send_open_line() {
+    return held(machineOpenLine(page().send));
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_send_load_line() {
+    return held(kMachineLoadLine);
+}
+// "9600 Baud, 8N1, XON/XOFF".
+EMSCRIPTEN_KEEPALIVE const char* tw_send_describe() {
+    return held(describeSettings(page().send));
 }
 
 // Drops the pending picture: "Abbrechen" changes nothing.

@@ -37,6 +37,17 @@
     autoLevels: $("auto-levels"),
     invert: $("invert"),
     flips: [$("flip-0"), $("flip-1")],
+    send: $("send"),
+    sendDialog: $("send-dialog"),
+    sendPort: $("send-port"),
+    sendChoose: $("send-choose"),
+    sendSettings: [$("send-baud"), $("send-parity"), $("send-bits"), $("send-stop"), $("send-flow")],
+    sendMachine: $("send-machine"),
+    sendProgress: $("send-progress"),
+    sendCount: $("send-count"),
+    sendStatus: $("send-status"),
+    sendStart: $("send-start"),
+    sendClose: $("send-close"),
     infoDialog: $("info-dialog"),
     infoText: $("info-text"),
   };
@@ -702,6 +713,265 @@
     download(new Blob([bytes], { type: "image/x-pcx" }), `${baseName()}.pcx`);
   });
 
+  // --- Sending to the PC-E500 ------------------------------------------------------------
+
+  // Through the browser's Web Serial, paced as the core's sender paces the system's ports: the
+  // binding gives the port's options and the pacing for the chosen settings.
+  const XON = 0x11;
+  const XOFF = 0x13;
+  const END_OF_FILE = 0x1a;
+  // How often a wait looks at "Abbrechen" and at the machine's XON.
+  const WAIT_SLICE = 20;
+
+  const NO_SERIAL = "Senden ist hier nicht möglich: dieser Browser gibt der Seite keinen Zugang " +
+    "zu seriellen Schnittstellen (Web Serial). Manche Browser kennen ihn nicht, andere geben " +
+    "ihn nur Seiten über https:// (oder von localhost), nicht Seiten von der Festplatte. Sonst " +
+    "die Zeilen mit »Speichern« sichern und mit tamrilo-convert --send=GERÄT senden.";
+
+  let port = null; // the port chosen in the browser's list, for the rest of the visit
+  let sendLines = []; // the lines the dialog sends
+  let transfer = null; // { cancelled } while the dialog sends
+
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(ms, 0)));
+  const hex4 = (n) => n.toString(16).padStart(4, "0");
+
+  function sendSettings() {
+    return ui.sendSettings.map((select) => Number(select.value));
+  }
+
+  // The settings taken by the binding, and the two lines to type on the machine for them.
+  function chooseSettings() {
+    const plan = JSON.parse(text(Module._tw_send_choose(...sendSettings())));
+    ui.sendMachine.textContent =
+      `${text(Module._tw_send_open_line())}\n${text(Module._tw_send_load_line())}`;
+    return plan;
+  }
+
+  function showProgress(sent) {
+    ui.sendProgress.max = sendLines.length;
+    ui.sendProgress.value = sent;
+    ui.sendCount.textContent = `${sent} von ${lineCount(sendLines.length)}`;
+  }
+
+  function setSending(on) {
+    for (const control of [ui.sendChoose, ui.sendStart, ...ui.sendSettings]) {
+      control.disabled = on;
+    }
+    ui.sendClose.textContent = on ? "Abbrechen" : "Schließen";
+  }
+
+  function showPort() {
+    const info = port.getInfo ? port.getInfo() : {};
+    ui.sendPort.textContent = info.usbVendorId === undefined ? "gewählt" :
+      `USB-Gerät ${hex4(info.usbVendorId)}:${hex4(info.usbProductId)}`;
+  }
+
+  // The browser's own list of ports; false when the user chose none.
+  async function choosePort() {
+    try {
+      port = await navigator.serial.requestPort();
+    } catch (e) {
+      ui.sendStatus.textContent = e.name === "NotFoundError" ? "Keine Schnittstelle gewählt." :
+        `Die Schnittstelle kann nicht gewählt werden: ${e.message || e}`;
+      return false;
+    }
+    showPort();
+    return true;
+  }
+
+  // Thrown to end a transfer early: cancelled, or failed with its message.
+  class Stop {
+    constructor(message) {
+      this.message = message;
+    }
+  }
+
+  // Sends the lines, each with CR LF, then the end byte 0x1A. A line counts as sent once the
+  // browser has taken its last piece. With XON/XOFF it writes two bytes at a time and looks at
+  // the machine's flow bytes before each piece; without, it pauses after each line end. The
+  // answer: { sent, message } with message empty when everything went out, null when cancelled.
+  async function transmit(plan, lines, run) {
+    const total = lines.length;
+    let index = 0; // the line on its way; total for the end byte
+    let sent = 0;
+    const where = () => (index < total ? `bei Zeile ${index + 1} von ${total}` :
+      "beim Endezeichen 0x1A");
+    try {
+      await port.open(plan.open);
+    } catch (e) {
+      return {
+        sent,
+        message: "Die Schnittstelle kann nicht geöffnet werden: sie ist von einem anderen " +
+          "Programm belegt, nicht mehr angeschlossen, oder das System erlaubt es nicht " +
+          `(unter Linux: Mitglied der Gruppe »dialout« werden). (${e.message || e})`,
+      };
+    }
+    const writer = port.writable.getWriter();
+    // The machine's XOFF and XON, read as they come while the lines go out.
+    const flow = { held: false, since: 0, failure: null };
+    const reader = plan.xon ? port.readable.getReader() : null;
+    const reading = reader && (async () => {
+      try {
+        for (;;) {
+          const chunk = await reader.read();
+          if (chunk.done) {
+            break;
+          }
+          for (const byte of chunk.value) {
+            if (byte === XOFF && !flow.held) {
+              flow.held = true;
+              flow.since = performance.now();
+            } else if (byte === XON) {
+              flow.held = false;
+            }
+          }
+        }
+      } catch (e) {
+        flow.failure = e;
+      }
+    })();
+
+    async function whileHeld() {
+      while (flow.held) {
+        if (run.cancelled) {
+          throw new Stop(null);
+        }
+        if (performance.now() - flow.since >= plan.xoffLimitMs) {
+          throw new Stop("Der PC-E500 hat die Übertragung mit XOFF angehalten und seit " +
+            `${plan.xoffLimitMs / 1000} s nicht fortgesetzt (${where()})`);
+        }
+        await sleep(WAIT_SLICE);
+      }
+    }
+
+    async function write(bytes) {
+      for (let at = 0; at < bytes.length; at += plan.piece) {
+        if (run.cancelled) {
+          throw new Stop(null);
+        }
+        if (flow.failure) {
+          throw new Stop(`Lesen von der Schnittstelle fehlgeschlagen (${where()}): ` +
+            `${flow.failure.message || flow.failure}`);
+        }
+        await whileHeld();
+        const piece = bytes.subarray(at, at + plan.piece);
+        const start = performance.now();
+        try {
+          await writer.write(piece);
+        } catch (e) {
+          throw new Stop(`Schreiben auf die Schnittstelle fehlgeschlagen (${where()}): ` +
+            `${e.message || e}`);
+        }
+        // At least as long as its bits take on the line: the browser may report a piece
+        // written when the system has taken it, long before it has left the port.
+        await sleep(start + piece.length * plan.byteMs - performance.now());
+      }
+    }
+
+    let message = "";
+    try {
+      const encoder = new TextEncoder();
+      for (index = 0; index < total; ++index) {
+        await write(encoder.encode(`${lines[index]}\r\n`));
+        sent = index + 1;
+        showProgress(sent);
+        if (plan.pauseMs > 0) {
+          // Time for the machine to store the line.
+          await sleep(plan.pauseMs);
+        }
+      }
+      await write(Uint8Array.of(END_OF_FILE));
+    } catch (e) {
+      if (!(e instanceof Stop)) {
+        throw e;
+      }
+      message = e.message;
+    } finally {
+      if (message === "") {
+        await writer.close().catch(() => {});
+      } else {
+        // What the browser still holds never leaves.
+        await writer.abort().catch(() => {});
+      }
+      writer.releaseLock();
+      if (reader) {
+        await reader.cancel().catch(() => {});
+        await reading;
+        reader.releaseLock();
+      }
+      await port.close().catch(() => {});
+    }
+    return { sent, message };
+  }
+
+  ui.send.addEventListener("click", () => {
+    if (!navigator.serial) {
+      showMessage(NO_SERIAL, true);
+      return;
+    }
+    // As the window takes them: the marked lines or the last load's, without empty ones.
+    sendLines = chosenText().split("\n").map((line) => line.replace(/\r/g, ""))
+      .filter((line) => line.trim() !== "");
+    if (sendLines.length === 0) {
+      showMessage("Es gibt noch nichts zu senden: erst eine Grafik laden oder Zeilen markieren.",
+        true);
+      return;
+    }
+    chooseSettings();
+    showProgress(0);
+    ui.sendStatus.textContent = "";
+    showDialog(ui.sendDialog);
+  });
+
+  for (const select of ui.sendSettings) {
+    select.addEventListener("input", chooseSettings);
+  }
+
+  ui.sendChoose.addEventListener("click", choosePort);
+
+  ui.sendStart.addEventListener("click", async () => {
+    if (transfer || (!port && !(await choosePort()))) {
+      return;
+    }
+    const plan = chooseSettings();
+    transfer = { cancelled: false };
+    setSending(true);
+    showProgress(0);
+    ui.sendStatus.textContent = `Wird gesendet (${text(Module._tw_send_describe())}) …`;
+    let result;
+    try {
+      result = await transmit(plan, sendLines, transfer);
+    } catch (e) {
+      result = { sent: 0, message: `Senden fehlgeschlagen: ${e.message || e}` };
+    } finally {
+      setSending(false);
+    }
+    const total = sendLines.length;
+    const said = result.message === "" ? `${lineCount(total)} gesendet.` :
+      result.message === null ?
+        `Abgebrochen nach ${result.sent} von ${total} Zeilen; auf dem PC-E500 BREAK drücken.` :
+        result.message;
+    transfer = null;
+    showProgress(result.sent);
+    ui.sendStatus.textContent = said;
+    setStatus(said, result.message !== "" && result.message !== null);
+  });
+
+  // While sending, "Abbrechen" and Esc stop the transfer; the dialog stays to say so.
+  ui.sendClose.addEventListener("click", () => {
+    if (transfer) {
+      transfer.cancelled = true;
+    } else {
+      ui.sendDialog.close();
+    }
+  });
+  ui.sendDialog.addEventListener("cancel", (event) => {
+    if (transfer) {
+      event.preventDefault();
+      transfer.cancelled = true;
+    }
+  });
+
   // --- Choosing and dropping files -------------------------------------------------------
 
   ui.load.addEventListener("click", () => ui.file.click());
@@ -758,6 +1028,16 @@
     fillImportDialog();
     drawPreview();
     ui.savePcx.hidden = !(Module._tw_pcx && Module._tw_pcx_size);
+    for (let list = 0; list < ui.sendSettings.length; ++list) {
+      const select = ui.sendSettings[list];
+      for (let n = 0; n < Module._tw_send_choice_count(list); ++n) {
+        select.add(new Option(text(Module._tw_send_choice_label(list, n)), String(n)));
+      }
+      select.value = String(Module._tw_send_choice_initial(list));
+    }
+    if (!navigator.serial) {
+      ui.send.title = NO_SERIAL;
+    }
     layout();
     // Only a change of width moves anything: the canvases set the height themselves.
     let width = 0;

@@ -767,6 +767,198 @@ def test_keyboard(b):
     check(not unnamed, f"Bedienelemente ohne Beschriftung: {unnamed}")
 
 
+# A stand-in for the browser's Web Serial, put into the page before its script runs: one port
+# that notes what the page opens it with and every piece written (with its time), and plays
+# the machine's XOFF right after each byte counted in serialLog.xoffAfter, its XON
+# serialLog.xonAfterMs later, noting how many bytes had come by then.
+FAKE_SERIAL = r"""
+(() => {
+  const log = window.serialLog = {opened: [], writes: [], closed: 0, xoffs: [], xons: [],
+                                  xoffAfter: [], xonAfterMs: 300};
+  const port = {
+    readable: null,
+    writable: null,
+    getInfo: () => ({usbVendorId: 0x0403, usbProductId: 0x6001}),
+    async open(options) {
+      log.opened.push(options);
+      let machine;
+      this.readable = new ReadableStream({start(c) { machine = c; }});
+      const say = (byte) => { try { machine.enqueue(Uint8Array.of(byte)); } catch (e) {} };
+      const pending = [...log.xoffAfter];
+      let received = 0;
+      this.writable = new WritableStream({
+        write(chunk) {
+          log.writes.push([performance.now(), Array.from(chunk)]);
+          received += chunk.length;
+          if (pending.length && received >= pending[0]) {
+            // The machine says XOFF right after that byte: the rest of the piece came after it.
+            log.xoffs.push(pending.shift());
+            say(0x13);
+            setTimeout(() => { log.xons.push(received); say(0x11); }, log.xonAfterMs);
+          }
+        },
+      });
+    },
+    async close() { log.closed += 1; this.readable = this.writable = null; },
+  };
+  Object.defineProperty(Navigator.prototype, 'serial', {configurable: true,
+    get: () => ({requestPort: async () => port, getPorts: async () => [port]})});
+})();
+"""
+
+NO_SERIAL = "delete Navigator.prototype.serial;"
+
+SEND_ENDED = ("/gesendet\\.|Abgebrochen|fehlgeschlagen|nicht geöffnet|nicht fortgesetzt/"
+              ".test(document.getElementById('send-status').textContent)")
+
+# The send dialog's lists by their element, and the positions of the settings in them.
+SEND_LISTS = {"baud": "send-baud", "parity": "send-parity", "bits": "send-bits",
+              "stop": "send-stop", "flow": "send-flow"}
+BAUDS = [300, 600, 1200, 2400, 4800, 9600]
+
+
+def page_script(b, source):
+    """A script that runs in every page opened from now on before the page's own; the handle
+    for removing it again."""
+    return b.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": source})["identifier"]
+
+
+def open_send_dialog(b, settings):
+    b.driver.find_element("id", "send").click()
+    b.wait("document.getElementById('send-dialog').open", what="Dialog »An den PC-E500 senden«")
+    b.js("""for (const [id, value] of arguments[0]) {
+              const e = document.getElementById(id);
+              e.value = String(value);
+              e.dispatchEvent(new Event('input', {bubbles: true}));
+            }""", [[SEND_LISTS[k], v] for k, v in settings.items()])
+
+
+def received(b):
+    """What reached the port, and the pieces with their times in milliseconds."""
+    writes = b.js("return window.serialLog.writes")
+    return bytes(byte for _, piece in writes for byte in piece), writes
+
+
+# Each case: the settings' positions, the text marked (first line, last line) or None for the
+# last load's lines, the XOFFs the machine sends, and the browser's options for the port and
+# the OPEN line the dialog shows.
+SEND_CASES = [
+    ({"baud": 5, "flow": 1}, None, [50, 333],
+     {"baudRate": 9600, "dataBits": 8, "stopBits": 1, "parity": "none", "flowControl": "none"},
+     'OPEN "9600,N,8,1,A,L,&1A,X,N"'),
+    ({"baud": 4, "parity": 1, "bits": 0, "stop": 1}, (1, 2), [],
+     {"baudRate": 4800, "dataBits": 7, "stopBits": 2, "parity": "even", "flowControl": "none"},
+     'OPEN "4800,E,7,2,A,L,&1A,N,N"'),
+]
+
+
+def test_send(b):
+    """"An den PC-E500 senden" against a stand-in for Web Serial: exactly the lines with CR LF and
+    0x1A, the port opened with the chosen settings, at most four bytes after each XOFF, a pause
+    after each line end without flow control, a cancel that claims no line that has not gone
+    out; the dialog fits a phone; without Web Serial the button says why it cannot send."""
+    example = os.path.join(ROOT, "examples", "tamrilo.pcx")
+    _, _, lines = converter(example)
+    fake = page_script(b, FAKE_SERIAL)
+    try:
+        for settings, marked, xoffs, options, open_line in SEND_CASES:
+            where = f"Senden mit {options}"
+            b.open(WEB)
+            b.load(example)
+            chosen = lines.splitlines()
+            if marked:
+                # The text area: the report line, then the lines.
+                first, last = marked
+                text = text_area(b)
+                rows = text.split("\n")
+                start = sum(len(r) + 1 for r in rows[:first + 1])
+                end = sum(len(r) + 1 for r in rows[:last + 2]) - 1
+                b.js("document.getElementById('text').setSelectionRange(arguments[0], arguments[1])",
+                     start, end)
+                chosen = chosen[first:last + 1]
+            b.js("window.serialLog.xoffAfter = arguments[0]", xoffs)
+            open_send_dialog(b, settings)
+            machine = b.js("return document.getElementById('send-machine').textContent")
+            check(machine == open_line + '\nLOAD "COM:"', f"{where}: Zeilen für den PC-E500 {machine!r}")
+            b.driver.find_element("id", "send-start").click()
+            b.wait(SEND_ENDED, timeout=60, what=where)
+            status, count = b.js("return [document.getElementById('send-status').textContent,"
+                                 " document.getElementById('send-count').textContent]")
+            said = f"{len(chosen)} {'Zeile' if len(chosen) == 1 else 'Zeilen'}"
+            check(status == f"{said} gesendet.", f"{where}: {status!r}")
+            check(count == f"{len(chosen)} von {said}", f"{where}: Fortschritt {count!r}")
+            got, writes = received(b)
+            expected = "".join(line + "\r\n" for line in chosen).encode() + b"\x1a"
+            check(got == expected, f"{where}: gesendet {got[:80]!r} … statt {expected[:80]!r} …")
+            log = b.js("return window.serialLog")
+            check(log["opened"] == [options], f"{where}: geöffnet mit {log['opened']}")
+            check(log["closed"] == 1, f"{where}: die Schnittstelle ist nicht geschlossen")
+            check(len(log["xoffs"]) == len(xoffs) == len(log["xons"]),
+                  f"{where}: XOFF/XON {log['xoffs']} {log['xons']}")
+            for stop, go in zip(log["xoffs"], log["xons"]):
+                check(go - stop <= 4, f"{where}: nach XOFF bei Byte {stop} noch {go - stop} Bytes")
+            if settings.get("flow", 0) == 0:
+                gaps = [later[0] - piece[0] for piece, later in zip(writes, writes[1:])
+                        if piece[1][-1] == 10]
+                check(len(gaps) == len(chosen) and min(gaps) >= 59,
+                      f"{where}: Pausen nach dem Zeilenende {gaps}")
+            b.driver.find_element("id", "send-close").click()
+            check(not b.js("return document.getElementById('send-dialog').open"),
+                  f"{where}: »Schließen« schließt den Dialog nicht")
+
+        # Cancelled at 300 baud during the second line: the lines counted have all gone out,
+        # and nothing after the cancel.
+        b.open(WEB)
+        b.load(example)
+        open_send_dialog(b, {"baud": 0})
+        b.driver.find_element("id", "send-start").click()
+        b.wait("Number(document.getElementById('send-progress').value) >= 1", timeout=30,
+               what="erste Zeile bei 300 Baud")
+        check(b.js("return document.getElementById('send-close').textContent") == "Abbrechen",
+              "beim Senden heißt der Knopf nicht »Abbrechen«")
+        b.driver.find_element("id", "send-close").click()
+        b.wait(SEND_ENDED, timeout=10, what="Abbrechen")
+        status = b.js("return document.getElementById('send-status').textContent")
+        sent = int(status.split()[2]) if status.startswith("Abgebrochen nach ") else -1
+        check(status == f"Abgebrochen nach {sent} von 16 Zeilen; auf dem PC-E500 BREAK drücken.",
+              f"Abbrechen meldet {status!r}")
+        time.sleep(1)  # longer than a piece takes at 300 baud
+        got, _ = received(b)
+        everything = "".join(line + "\r\n" for line in lines.splitlines()).encode()
+        check(everything.startswith(got) and got.count(b"\r\n") >= sent >= 1,
+              f"abgebrochen nach {sent} Zeilen, angekommen {got!r}")
+        check(b.js("return window.serialLog.closed") == 1, "nach dem Abbrechen nicht geschlossen")
+        check(b.js("return document.getElementById('send-dialog').open"),
+              "der Dialog schließt sich beim Abbrechen")
+        b.driver.find_element("id", "send-close").click()
+
+        b.viewport(320, 640)
+        b.open(WEB)
+        b.load(example)
+        open_send_dialog(b, {})
+        problems, _ = b.js(LAYOUT_PROBLEMS, "#send-dialog")
+        for problem in problems[:10]:
+            check(False, f"320 × 640, Sendedialog: {problem}")
+        b.viewport(None, None)
+    finally:
+        b.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": fake})
+
+    absent = page_script(b, NO_SERIAL)
+    try:
+        b.open(WEB)
+        b.load(example)
+        b.driver.find_element("id", "send").click()
+        message = b.js("const m = document.getElementById('message');"
+                       "return m.hidden ? '' : m.textContent")
+        title = b.js("return document.getElementById('send').title")
+        check("Web Serial" in message and message == title and
+              not b.js("return document.getElementById('send-dialog').open"),
+              f"ohne Web Serial: Meldung {message!r}, Hinweis {title!r}")
+    finally:
+        b.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": absent})
+
+
 # Viewports in CSS pixels with their device pixels per CSS pixel, and how many device pixels
 # the preview then gives each of its pixels (None: it has to shrink below one).
 VIEWPORTS = [
@@ -954,6 +1146,7 @@ def main():
             test_several_files(b, pictures)
             test_huge_pictures(b, work, pictures)
             test_keyboard(b)
+            test_send(b)
             test_layout(b, pictures)
             test_policy(b)
             urls = b.network_requests()
