@@ -678,7 +678,8 @@ def test_huge_pictures(b, work, pictures):
     """A picture beyond the import's limits is refused by its header alone, with the
     converter's words, before the browser decodes anything. One within them but larger than a
     browser holds is decoded at a reduced size, and converts as the converter does within the
-    tolerance of a JPEG; the page shows it is busy until the dialog asks."""
+    tolerance of a JPEG, its report line naming its own size, also when its EXIF orientation
+    turns it; the page shows it is busy until the dialog asks, and the module stays small."""
     b.open(WEB)
     watch_decodes(b)
     for name in ("over.png", "over.gif", "over.jpg", "over.bmp", "over.webp"):
@@ -743,6 +744,30 @@ def test_huge_pictures(b, work, pictures):
               f"huge.png, {FITS[fit]}: {differ} Punkte anders als beim Konverter (> {tolerance})")
     memory = b.js("return HEAPU8.buffer.byteLength")
     check(memory < 64 << 20, f"huge.png: das Modul hält {memory / 2 ** 20:.0f} MiB")
+
+    # A photo stored lying on its side (EXIF orientation 6) and larger than a browser holds: the
+    # browser decodes it upright, and the page, told by the core that it is turned, reduces it
+    # keeping the aspect it is seen with.
+    from PIL import Image, ImageDraw
+    turned = os.path.join(work, "turned.jpg")
+    stored = Image.new("L", (5000, 3500), 255)
+    ImageDraw.Draw(stored).rectangle((0, 0, 1600, 3500), fill=0)
+    exif = Image.Exif()
+    exif[0x0112] = 6
+    stored.save(turned, quality=90, exif=exif.tobytes())
+    before = b.settled()
+    b.driver.find_element("id", "file").send_keys(turned)
+    b.wait("document.body.dataset.importOpen === '1'", timeout=60, what="Dialog für turned.jpg")
+    choose(b, {"dither": 3})
+    b.driver.find_element("id", "import-ok").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="turned.jpg")
+    _, report, lines = converter(turned, "--dither=threshold", "--full-width")
+    report_line = text_area(b).split("\n")[-41]
+    page_lines = "\n".join(text_area(b).split("\n")[-40:]) + "\n"
+    check(report_line == "JPEG 3500×5000 (verkleinert gelesen, 1920×2743)"
+          + report[len("JPEG 3500×5000"):], f"turned.jpg: Berichtszeile {report_line!r} zu {report!r}")
+    differ = dots_differ(screen_dots(page_lines), screen_dots(lines))
+    check(differ <= 76, f"turned.jpg: {differ} Punkte anders als beim Konverter (> 1 %)")
     print(f"huge.png, 20000 × 20000 Punkte: {seconds:.1f} s bis zum Dialog, Speicher des "
           f"Moduls danach {memory / 2 ** 20:.0f} MiB")
 
