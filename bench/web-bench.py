@@ -44,7 +44,7 @@ def main():
                 const start = performance.now();
                 for (let n = 0; n < runs; n++) {
                   HEAPU8.set(data, Module._tw_input(data.length));
-                  Module._tw_open(0, 0);
+                  Module._tw_open(0, 0, 0, 0);
                 }
                 return (performance.now() - start) / runs;""", example))
     size = folder_size(WEB)

@@ -30,6 +30,7 @@ set(TAMRILO_CORE_IMPORT
   import/PcxColourDecoder.cpp
   import/PcxWriter.cpp
   import/PngDecoder.cpp
+  import/RgbaStrips.cpp
   import/RowColour.cpp
   import/Shade.cpp
   import/ToneControls.cpp)

@@ -116,7 +116,12 @@ std::string signedNumber(int n) {
 
 std::string importReport(const ScaledPicture& picture, const ImportOptions& options) {
     std::string line = picture.format + " " + std::to_string(picture.sourceWidth) + "×" +
-                       std::to_string(picture.sourceHeight) + " → 240×32";
+                       std::to_string(picture.sourceHeight);
+    if (picture.decodedWidth != 0) {
+        line += " (verkleinert gelesen, " + std::to_string(picture.decodedWidth) + "×" +
+                std::to_string(picture.decodedHeight) + ")";
+    }
+    line += " → 240×32";
     // How the picture was laid onto the screen, in brackets; then how it was made one-bit.
     std::string layout;
     const auto add = [](std::string& to, std::string_view what) {

@@ -29,7 +29,9 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
     }
     const std::uint32_t dw = decodedWidth != 0 ? decodedWidth : width;
     const std::uint32_t dh = decodedHeight != 0 ? decodedHeight : height;
-    const bool reduced = dw != width || dh != height;
+    // Only libjpeg reduces a picture while it decodes it, at little cost a point; a picture
+    // reduced elsewhere (a browser) has been decoded whole, and meets the limit as it is.
+    const bool reduced = (dw != width || dh != height) && picture_.format == "JPEG";
     const std::uint64_t points = std::uint64_t{width} * height;
     const std::uint64_t decoded = std::uint64_t{dw} * dh;
     const std::uint64_t most = reduced ? kMaxJpegPoints : kMaxImportPoints;
@@ -251,11 +253,28 @@ PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, s
       height_(height),
       rgbaFormat_(std::move(format)) {}
 
-const ScaledPicture& PictureImport::scaled(const ImportOptions& options,
-                                           const std::atomic<bool>* stop) {
+std::size_t PictureImport::slotOf(const ImportOptions& options) {
     const std::size_t turn = static_cast<std::size_t>(options.rotation) * 4 +
                              (options.flipHorizontal ? 2 : 0) + (options.flipVertical ? 1 : 0);
-    auto& slot = scaled_.at(static_cast<std::size_t>(options.fit) * 16 + turn);
+    return static_cast<std::size_t>(options.fit) * 16 + turn;
+}
+
+bool PictureImport::hasScaled(const ImportOptions& options) const {
+    return scaled_.at(slotOf(options)) != nullptr;
+}
+
+void PictureImport::keepScaled(ScaledPicture picture) {
+    ImportOptions options;
+    options.fit = picture.fit;
+    options.rotation = picture.rotation;
+    options.flipHorizontal = picture.flipHorizontal;
+    options.flipVertical = picture.flipVertical;
+    scaled_.at(slotOf(options)) = std::make_unique<ScaledPicture>(std::move(picture));
+}
+
+const ScaledPicture& PictureImport::scaled(const ImportOptions& options,
+                                           const std::atomic<bool>* stop) {
+    auto& slot = scaled_.at(slotOf(options));
     if (!slot || slot->cancelled) {
         slot = std::make_unique<ScaledPicture>(
             rgbaFormat_.empty() ? scalePictureBytes(bytes_, options, stop)

@@ -65,6 +65,11 @@ struct ScaledPicture {
     // Its size as it is seen: after the file's own orientation, before the user's rotation.
     std::uint32_t sourceWidth = 0;
     std::uint32_t sourceHeight = 0;
+    // The points the import was given when another decoder (a browser's) had reduced the
+    // picture before; 0 when it got them all. A decoder of the core that reduces a picture to
+    // what the fit needs leaves these 0.
+    std::uint32_t decodedWidth = 0;
+    std::uint32_t decodedHeight = 0;
     Fit fit = Fit::Contain;
     Rotation rotation = Rotation::None;
     bool flipHorizontal = false;
@@ -149,8 +154,16 @@ class PictureImport {
                                 const std::atomic<bool>* stop = nullptr);
     // Without rotation and flips.
     const ScaledPicture& scaled(Fit fit, const std::atomic<bool>* stop = nullptr);
+    // Whether it has been scaled with the fit, rotation and flips of options already.
+    bool hasScaled(const ImportOptions& options) const;
+    // A scaling made elsewhere (from a browser's points, strip by strip), kept for its fit,
+    // rotation and flips.
+    void keepScaled(ScaledPicture picture);
 
   private:
+    // Where the scaling with the fit, rotation and flips of options is kept.
+    static std::size_t slotOf(const ImportOptions& options);
+
     std::string name_;
     std::vector<std::uint8_t> bytes_;
     std::uint32_t width_ = 0;

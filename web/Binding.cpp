@@ -1,7 +1,6 @@
 // The web page's entry points into the core: plain C functions over byte buffers, so that
 // the page's script only moves bytes in and pixels and text out.
 #include <emscripten/emscripten.h>
-#include <emscripten/heap.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,11 +16,17 @@
 #include "image/ImageStore.h"
 #include "image/PcxFile.h"
 #include "import/Decoder.h"
+#include "import/Exif.h"
 #include "import/Import.h"
+#include "import/JpegMarkers.h"
+#include "import/Orientation.h"
+#include "import/RgbaStrips.h"
 #include "load/Load.h"
 #include "preview/PreviewPainter.h"
 #include "preview/RgbaCanvas.h"
 #include "screen/Screen.h"
+#include "serial/LineSender.h"
+#include "serial/SendSettings.h"
 
 namespace {
 
@@ -33,6 +38,15 @@ enum Answer : int {
     kImport = 1,   // scaled: the page asks for the import's choices, then accepts or not
     kBrowser = 2,  // a format the browser decodes: hand its points to tw_open_rgba
     kFailed = 3,   // tw_message says why; nothing changed
+    kPoints = 4,   // a browser's picture needs its points for these choices: feed the strips
+};
+
+// The size of a picture the browser decoded, as it is seen and as its points arrive.
+struct BrowserPicture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t decodedWidth = 0;
+    std::uint32_t decodedHeight = 0;
 };
 
 // The page's state, as the window's: one picture, kept from load to load.
@@ -40,7 +54,10 @@ struct Page {
     ImageStore store;
     std::vector<std::uint8_t> input;       // the bytes the script put in
     std::string format;                    // of a picture the browser is to decode
+    bool browserTurns = false;             // its EXIF orientation swaps width and height
     std::optional<PictureImport> pending;  // a picture being imported, while the user chooses
+    std::optional<BrowserPicture> fed;     // the pending picture's points come from the page
+    RgbaStrips strips;                     // the scaling the page is feeding
     std::string trialReport;               // its report line with the choices last shown
     std::optional<LoadResult> last;        // the last load, to be shown again in another form
     std::vector<std::uint8_t> pcx;         // the last load's picture as a one-bit PCX file
@@ -52,6 +69,7 @@ struct Page {
     RgbaCanvas preview{kPreviewWidth, kPreviewHeight};
     RgbaCanvas importPreview{kPreviewWidth, kPreviewHeight};
     std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
+    SendSettings send;  // the serial port's settings chosen last
 };
 
 Page& page() {
@@ -123,39 +141,187 @@ int failedWith(const Failure& failure) {
     return kFailed;
 }
 
-// The choices as the page's controls give them: each list's position in the core's table.
-// The threshold is left as it comes: the rendering and the report clamp it themselves.
-ImportOptions choices(int fit, int dither, int threshold, int invert) {
+// The choices as the page's controls give them: each list's position in the core's table, the
+// flips as a set of positions (bit n for kFlips[n]). Numbers are left as they come: the
+// rendering and the report clamp them themselves.
+ImportOptions choices(int fit, int dither, int threshold, int invert, int tone, int brightness,
+                      int contrast, int autoLevels, int rotation, int flips) {
     ImportOptions options;
-    options.fit = choiceAt(kFits, fit).value_or(Fit::Contain);
-    options.dither = choiceAt(kDithers, dither).value_or(Dither::FloydSteinberg);
+    options.fit = choiceAt(kFits, fit).value_or(options.fit);
+    options.dither = choiceAt(kDithers, dither).value_or(options.dither);
     options.threshold = threshold;
     options.invert = invert != 0;
+    options.tone = choiceAt(kTones, tone).value_or(options.tone);
+    options.brightness = brightness;
+    options.contrast = contrast;
+    options.autoLevels = autoLevels != 0;
+    options.rotation = choiceAt(kRotations, rotation).value_or(options.rotation);
+    for (int n = 0; n < static_cast<int>(std::size(kFlips)); ++n) {
+        if ((flips >> n & 1) != 0) {
+            const Flip flip = *choiceAt(kFlips, n);
+            (flip == Flip::Horizontal ? options.flipHorizontal : options.flipVertical) = true;
+        }
+    }
     return options;
 }
 
-// The pending picture scaled with that fit (once per fit), or null with the message set.
-const ScaledPicture* scaledFor(Fit fit) {
+// Only what the scaling depends on.
+ImportOptions turnChoices(int fit, int rotation, int flips) {
+    ImportOptions initial;
+    return choices(fit, 0, initial.threshold, 0, 0, 0, 0, 0, rotation, flips);
+}
+
+// The pending picture scaled with the fit and turn of options (once each), or null with the
+// answer: kFailed with the message set, or kPoints when the page has yet to feed a browser's
+// points for them.
+const ScaledPicture* scaledFor(const ImportOptions& options, int& answer) {
     Page& p = page();
+    answer = kFailed;
     if (!p.pending) {
         p.message = "Es wird gerade kein Bild eingelesen.";
         return nullptr;
     }
-    const ScaledPicture& scaled = p.pending->scaled(fit);
+    if (p.fed && !p.pending->hasScaled(options)) {
+        answer = kPoints;
+        return nullptr;
+    }
+    const ScaledPicture& scaled = p.pending->scaled(options);
     if (!scaled.ok()) {
         p.message = scaled.error;
         return nullptr;
     }
+    answer = 0;
     return &scaled;
 }
 
-// The first scaling of a picture just taken in: on failure it is dropped again.
-int startImport(int fit) {
-    if (scaledFor(choiceAt(kFits, fit).value_or(Fit::Contain)) == nullptr) {
+// The first scaling of a file just taken in: on failure it is dropped again.
+int startImport(const ImportOptions& options) {
+    int answer = 0;
+    if (scaledFor(options, answer) == nullptr) {
         page().pending.reset();
         return kFailed;
     }
     return kImport;
+}
+
+// Whether the file's EXIF orientation swaps its width and height: browsers show JPEG and PNG
+// upright, so they decode such a picture turned.
+bool turnsInBrowser(std::span<const std::uint8_t> file, Format format) {
+    std::span<const std::uint8_t> exif;
+    if (format == Format::Jpeg) {
+        exif = findJpegExtras(file).exif;
+    } else if (format == Format::Png) {
+        exif = pngExif(file);
+    }
+    return !exif.empty() && exifOrientation(readExifOrientation(exif).value).transpose;
+}
+
+// The words of the choice tables, by the number of the page's list.
+struct ChoiceText {
+    std::string_view label;
+    std::string_view tip;
+};
+
+template <typename Value, std::size_t N>
+std::vector<ChoiceText> textsOf(const Choice<Value> (&table)[N]) {
+    std::vector<ChoiceText> out;
+    for (const Choice<Value>& c : table) {
+        out.push_back({c.label, c.tip});
+    }
+    return out;
+}
+
+const std::vector<ChoiceText>& choiceList(int list) {
+    static const std::vector<ChoiceText> lists[] = {
+        textsOf(kFits), textsOf(kDithers), textsOf(kTones), textsOf(kRotations), textsOf(kFlips)};
+    return lists[std::clamp(list, 0, static_cast<int>(std::size(lists)) - 1)];
+}
+
+const ChoiceText& choiceText(int list, int index) {
+    const std::vector<ChoiceText>& texts = choiceList(list);
+    return texts[static_cast<std::size_t>(
+        std::clamp(index, 0, static_cast<int>(texts.size()) - 1))];
+}
+
+// Where value stands in the table, as the page's list shows it.
+template <typename Value, std::size_t N>
+int positionOf(const Choice<Value> (&table)[N], Value value) {
+    for (std::size_t n = 0; n < N; ++n) {
+        if (table[n].value == value) {
+            return static_cast<int>(n);
+        }
+    }
+    return 0;
+}
+
+// The numbers and switches: 0 the threshold, 1 brightness, 2 contrast, 3 auto levels, 4 invert.
+const Setting& settingAt(int n) {
+    static const Setting* const settings[] = {&kThreshold, &kBrightness, &kContrast, &kAutoLevels,
+                                              &kInvert};
+    return *settings[std::clamp(n, 0, static_cast<int>(std::size(settings)) - 1)];
+}
+
+// Text for the page, valid until the next call of this.
+const char* held(std::string_view text) {
+    static std::string kept;
+    kept = std::string(text);
+    return kept.c_str();
+}
+
+// The serial settings' lists, by the number of the page's list: 0 the speeds, 1 the parities,
+// 2 the data bits, 3 the stop bits, 4 the flow controls.
+std::vector<std::string> sendLabels(int list) {
+    std::vector<std::string> out;
+    const auto numbers = [&out](const auto& values) {
+        for (int v : values) {
+            out.push_back(std::to_string(v));
+        }
+    };
+    const auto words = [&out](const auto& table) {
+        for (const auto& w : table) {
+            out.emplace_back(w.label);
+        }
+    };
+    switch (list) {
+        case 0:
+            numbers(kBauds);
+            break;
+        case 1:
+            words(kParities);
+            break;
+        case 2:
+            numbers(kDataBits);
+            break;
+        case 3:
+            numbers(kStopBits);
+            break;
+        default:
+            words(kFlows);
+            break;
+    }
+    return out;
+}
+
+template <std::size_t N>
+int positionOf(const int (&values)[N], int value) {
+    const auto at = std::find(std::begin(values), std::end(values), value);
+    return at == std::end(values) ? 0 : static_cast<int>(at - std::begin(values));
+}
+
+template <typename Value, std::size_t N>
+int positionOf(const SettingWord<Value> (&table)[N], Value value) {
+    for (std::size_t n = 0; n < N; ++n) {
+        if (table[n].value == value) {
+            return static_cast<int>(n);
+        }
+    }
+    return 0;
+}
+
+// The entry at a list's position, the first for one out of range.
+template <typename Entry, std::size_t N>
+const Entry& entryAt(const Entry (&table)[N], int index) {
+    return table[std::clamp(index, 0, static_cast<int>(N) - 1)];
 }
 
 bool isWebP(std::span<const std::uint8_t> head) {
@@ -184,9 +350,12 @@ EMSCRIPTEN_KEEPALIVE std::size_t tw_max_bytes() {
 // Takes the file in the input buffer: a one-bit PCX (or a file of no known kind, which the
 // PCX decoder reads with its warning) is loaded at once, as one load of the window does; a
 // picture to import is scaled, or left to the browser to decode.
-EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit) {
+EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips) {
     Page& p = page();
     p.message.clear();
+    p.pending.reset();
+    p.fed.reset();
+    p.browserTurns = false;
     if (isWebP(p.input)) {
         if (p.input.size() > kMaxImportBytes) {
             p.message = tooLargeReason(kMaxImportBytes);
@@ -206,11 +375,12 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit) {
     const std::optional<Format> format = detectFormat(file.bytes);
     if (format && (*format == Format::Png || *format == Format::Jpeg || *format == Format::Gif)) {
         p.format = formatName(*format);
+        p.browserTurns = turnsInBrowser(file.bytes, *format);
         return kBrowser;
     }
     // Up to 32 MiB: handed over, not copied.
     p.pending.emplace(std::string(), std::move(file.bytes));
-    return startImport(fit);
+    return startImport(turnChoices(fit, rotation, flips));
 }
 
 // The format that tw_open left to the browser ("PNG", "JPEG", "GIF", "WebP").
@@ -227,50 +397,89 @@ EMSCRIPTEN_KEEPALIVE int tw_size_refused(std::uint32_t width, std::uint32_t heig
     return p.message.empty() ? 0 : 1;
 }
 
-// The input buffer for the browser's points of a width x height picture, or null with the
-// message set: a picture beyond the import's limits is refused before its points are copied,
-// and so is one the heap cannot hold (the allocation would abort the module).
-EMSCRIPTEN_KEEPALIVE std::uint8_t* tw_rgba_input(std::uint32_t width, std::uint32_t height) {
+// 1 when the browser shows that picture with width and height swapped (its EXIF orientation
+// turns it by a quarter), so that its header's size is the other way round.
+EMSCRIPTEN_KEEPALIVE int tw_browser_turns() {
+    return page().browserTurns ? 1 : 0;
+}
+
+// The picture the browser decodes: its size as it is seen (width x height) and the points it
+// gives (decodedWidth x decodedHeight, smaller when it decoded the picture reduced; 0: the
+// same). kImport, or kFailed with the core's reason for a picture beyond the import's limits,
+// which the page asks before the browser decodes a single point. Its points then come in
+// strips for each fit and turn the dialog shows.
+EMSCRIPTEN_KEEPALIVE int tw_open_rgba(std::uint32_t width, std::uint32_t height,
+                                      std::uint32_t decodedWidth, std::uint32_t decodedHeight) {
     Page& p = page();
     p.message.clear();
-    p.input = {};
-    if (tw_size_refused(width, height) != 0) {
+    p.pending.reset();
+    p.fed.reset();
+    if (!p.strips.begin(p.format, width, height, decodedWidth, decodedHeight, {})) {
+        p.message = p.strips.finish().error;
+        return kFailed;
+    }
+    p.strips.finish();
+    p.pending.emplace(std::string(), std::vector<std::uint8_t>(), width, height, p.format);
+    p.fed = BrowserPicture{width, height, decodedWidth != 0 ? decodedWidth : width,
+                           decodedHeight != 0 ? decodedHeight : height};
+    return kImport;
+}
+
+// The browser's points for one scaling of the pending picture: begin with its fit and turn,
+// then each strip of rows into the buffer tw_strip_input gives and tw_strip_rows, then
+// tw_strip_end keeps the scaling.
+EMSCRIPTEN_KEEPALIVE void tw_strip_begin(int fit, int rotation, int flips) {
+    Page& p = page();
+    if (p.fed) {
+        p.strips.begin(p.format, p.fed->width, p.fed->height, p.fed->decodedWidth,
+                       p.fed->decodedHeight, turnChoices(fit, rotation, flips));
+    }
+}
+
+// A buffer for `rows` rows of the decoded picture, RGBA, not premultiplied; valid until the
+// next call of this. Null for more than a strip's worth (16 MiB), or with no picture fed.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* tw_strip_input(std::uint32_t rows) {
+    Page& p = page();
+    const std::uint64_t bytes = p.fed ? std::uint64_t{4} * p.fed->decodedWidth * rows : 0;
+    if (bytes == 0 || bytes > (16u << 20)) {
         return nullptr;
     }
-    // Computed wide: up to 4 GB, more than the module's heap may ever grow to.
-    const std::uint64_t bytes = std::uint64_t{4} * width * height;
-    const std::size_t size = static_cast<std::size_t>(bytes);
-    // malloc answers null when the heap cannot grow; operator new would abort instead. A size
-    // beyond the heap's maximum is not even tried: malloc takes it for a negative step.
-    void* probe = bytes <= emscripten_get_heap_max() ? std::malloc(size) : nullptr;
-    if (probe == nullptr && size > 0) {
-        p.message = p.format + "-Bild wird nicht gelesen: für " + std::to_string(width) + " × " +
-                    std::to_string(height) + " Punkte reicht der Speicher der Seite nicht.";
-        return nullptr;
-    }
-    std::free(probe);
-    p.input.assign(size, 0);
+    p.input.assign(static_cast<std::size_t>(bytes), 0);
     return p.input.data();
 }
 
-// The browser's points of that picture, width x height RGBA in that buffer, not premultiplied.
-EMSCRIPTEN_KEEPALIVE int tw_open_rgba(std::uint32_t width, std::uint32_t height, int fit) {
+EMSCRIPTEN_KEEPALIVE void tw_strip_rows(std::uint32_t firstRow, std::uint32_t count) {
     Page& p = page();
-    p.message.clear();
-    p.pending.emplace(std::string(), std::move(p.input), width, height, p.format);
-    p.input = {};
-    return startImport(fit);
+    if (p.fed && std::uint64_t{4} * p.fed->decodedWidth * count <= p.input.size()) {
+        p.strips.rows(p.input.data(), firstRow, count);
+    }
 }
 
-// The pending picture with these choices, into the import's own preview. 0, or 3 with the
-// reason in tw_message and the empty picture in the preview.
-EMSCRIPTEN_KEEPALIVE int tw_import_preview(int fit, int dither, int threshold, int invert) {
+EMSCRIPTEN_KEEPALIVE void tw_strip_end() {
     Page& p = page();
-    const ImportOptions options = choices(fit, dither, threshold, invert);
-    const ScaledPicture* scaled = scaledFor(options.fit);
+    p.input = {};
+    ScaledPicture scaled = p.strips.finish();
+    if (p.pending && p.fed) {
+        p.pending->keepScaled(std::move(scaled));
+    }
+}
+
+// The pending picture with these choices, into the import's own preview: 0; kFailed with the
+// reason in tw_message and the empty picture in the preview; or kPoints, when the page is to
+// feed the browser's points for this fit and turn first.
+EMSCRIPTEN_KEEPALIVE int tw_import_preview(int fit, int dither, int threshold, int invert, int tone,
+                                           int brightness, int contrast, int autoLevels,
+                                           int rotation, int flips) {
+    Page& p = page();
+    const ImportOptions options = choices(fit, dither, threshold, invert, tone, brightness,
+                                          contrast, autoLevels, rotation, flips);
+    int answer = 0;
+    const ScaledPicture* scaled = scaledFor(options, answer);
     if (scaled == nullptr) {
-        paint(ImageStore{}, p.importPreview);
-        return kFailed;
+        if (answer == kFailed) {
+            paint(ImageStore{}, p.importPreview);
+        }
+        return answer;
     }
     ImageStore trial;
     renderOneBit(*scaled, options, trial);
@@ -288,18 +497,24 @@ EMSCRIPTEN_KEEPALIVE const char* tw_import_report() {
     return page().trialReport.c_str();
 }
 
-// Loads the pending picture with these choices into the page's store; 3 on failure, with
-// store and text as they were.
-EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, int invert,
-                                          int form) {
+// Loads the pending picture with these choices into the page's store; kFailed on failure, with
+// store and text as they were; kPoints as tw_import_preview.
+EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, int invert, int tone,
+                                          int brightness, int contrast, int autoLevels,
+                                          int rotation, int flips, int form) {
     Page& p = page();
-    if (!p.pending) {
-        p.message = "Es wird gerade kein Bild eingelesen.";
-        return kFailed;
+    const ImportOptions options = choices(fit, dither, threshold, invert, tone, brightness,
+                                          contrast, autoLevels, rotation, flips);
+    int answer = 0;
+    if (scaledFor(options, answer) == nullptr) {
+        return answer;
     }
-    const LoadResult result =
-        loadImported(*p.pending, choices(fit, dither, threshold, invert), p.store, formOf(form));
-    return result.ok() ? show(result) : failedWith(*result.failure);
+    const LoadResult result = loadImported(*p.pending, options, p.store, formOf(form));
+    if (!result.ok()) {
+        return failedWith(*result.failure);
+    }
+    p.fed.reset();
+    return show(result);
 }
 
 // The last load again in another form, as the switches ask when one changes after a load; 3
@@ -324,27 +539,127 @@ EMSCRIPTEN_KEEPALIVE std::size_t tw_pcx_size() {
     return page().pcx.size();
 }
 
-// The import's choices as the dialogs name them: list 0 the fits, 1 the renderings; entries in
-// the order of their values' positions, which is what the other calls take.
+// The import's choices as the dialogs name them: list 0 the fits, 1 the renderings, 2 the
+// tones, 3 the rotations, 4 the flips; entries in the order of their values' positions, which
+// is what the other calls take.
 EMSCRIPTEN_KEEPALIVE int tw_choice_count(int list) {
-    return list == 0 ? static_cast<int>(std::size(kFits)) : static_cast<int>(std::size(kDithers));
+    return static_cast<int>(choiceList(list).size());
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_choice_label(int list, int index) {
-    static std::string text;
-    text = list == 0 ? std::string(kFits[std::clamp(index, 0, tw_choice_count(0) - 1)].label)
-                     : std::string(kDithers[std::clamp(index, 0, tw_choice_count(1) - 1)].label);
-    return text.c_str();
+    return held(choiceText(list, index).label);
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_choice_tip(int list, int index) {
-    static std::string text;
-    text = list == 0 ? std::string(kFits[std::clamp(index, 0, tw_choice_count(0) - 1)].tip)
-                     : std::string(kDithers[std::clamp(index, 0, tw_choice_count(1) - 1)].tip);
-    return text.c_str();
+    return held(choiceText(list, index).tip);
+}
+// The position of the choice a fresh import starts with; -1 for the flips, none of which is on.
+EMSCRIPTEN_KEEPALIVE int tw_choice_initial(int list) {
+    const ImportOptions initial;
+    switch (list) {
+        case 0:
+            return positionOf(kFits, initial.fit);
+        case 1:
+            return positionOf(kDithers, initial.dither);
+        case 2:
+            return positionOf(kTones, initial.tone);
+        case 3:
+            return positionOf(kRotations, initial.rotation);
+        default:
+            return -1;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tw_setting_label(int n) {
+    return held(settingAt(n).label);
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_setting_tip(int n) {
+    return held(settingAt(n).tip);
+}
+EMSCRIPTEN_KEEPALIVE int tw_setting_min(int n) {
+    return settingAt(n).min;
+}
+EMSCRIPTEN_KEEPALIVE int tw_setting_max(int n) {
+    return settingAt(n).max;
+}
+EMSCRIPTEN_KEEPALIVE int tw_setting_initial(int n) {
+    return settingAt(n).initial;
+}
+
+// The serial port's settings as the send dialog lists them: see sendLabels for the lists.
+EMSCRIPTEN_KEEPALIVE int tw_send_choice_count(int list) {
+    return static_cast<int>(sendLabels(list).size());
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_send_choice_label(int list, int index) {
+    const std::vector<std::string> labels = sendLabels(list);
+    return held(labels[static_cast<std::size_t>(
+        std::clamp(index, 0, static_cast<int>(labels.size()) - 1))]);
+}
+// The position of the machine's own setting after a reset, which the dialog offers first.
+EMSCRIPTEN_KEEPALIVE int tw_send_choice_initial(int list) {
+    const SendSettings initial;
+    switch (list) {
+        case 0:
+            return positionOf(kBauds, initial.baud);
+        case 1:
+            return positionOf(kParities, initial.parity);
+        case 2:
+            return positionOf(kDataBits, initial.dataBits);
+        case 3:
+            return positionOf(kStopBits, initial.stopBits);
+        default:
+            return positionOf(kFlows, initial.flow);
+    }
+}
+
+// Takes the settings (positions in the lists) for the lines below and for sending, and answers
+// how to send, as JSON: "open" the options of the browser's SerialPort.open (the page does
+// XON/XOFF itself, so the port's own flow control stays off), "xon" whether to heed XON/XOFF,
+// "piece" the bytes written at a time, "pauseMs" the pause after each line end, "xoffLimitMs"
+// how long an XOFF may hold, "byteMs" how long a byte takes on the line. The pacing is the
+// core's sender's.
+EMSCRIPTEN_KEEPALIVE const char* tw_send_choose(int baud, int parity, int dataBits, int stopBits,
+                                                int flow) {
+    SendSettings& s = page().send;
+    s.baud = entryAt(kBauds, baud);
+    s.parity = entryAt(kParities, parity).value;
+    s.dataBits = entryAt(kDataBits, dataBits);
+    s.stopBits = entryAt(kStopBits, stopBits);
+    s.flow = entryAt(kFlows, flow).value;
+    const bool xon = s.flow == FlowControl::XonXoff;
+    const SendControl control;
+    const int bits = 1 + s.dataBits + (s.parity != Parity::None ? 1 : 0) + s.stopBits;
+    const char* parityName = s.parity == Parity::Even  ? "even"
+                             : s.parity == Parity::Odd ? "odd"
+                                                       : "none";
+    // With XON/XOFF two bytes at a time, so that the machine gets at most four more after it
+    // says XOFF; without, small pieces, so that a cancel is seen soon even at 300 baud.
+    const int piece = xon ? 2 : 16;
+    return held("{\"open\":{\"baudRate\":" + std::to_string(s.baud) +
+                ",\"dataBits\":" + std::to_string(s.dataBits) +
+                ",\"stopBits\":" + std::to_string(s.stopBits) + ",\"parity\":\"" + parityName +
+                "\",\"flowControl\":\"none\"},\"xon\":" + (xon ? "true" : "false") +
+                ",\"piece\":" + std::to_string(piece) +
+                ",\"pauseMs\":" + std::to_string(xon ? 0 : control.lineEndPause.count()) +
+                ",\"xoffLimitMs\":" + std::to_string(control.xoffLimit.count()) +
+                ",\"byteMs\":" + std::to_string(1000.0 * bits / s.baud) + "}");
+}
+
+// What the user types on the machine first for the settings taken last: the OPEN line, then
+// the LOAD line.
+EMSCRIPTEN_KEEPALIVE const char* tw_send_open_line() {
+    return held(machineOpenLine(page().send));
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_send_load_line() {
+    return held(kMachineLoadLine);
+}
+// "9600 Baud, 8N1, XON/XOFF".
+EMSCRIPTEN_KEEPALIVE const char* tw_send_describe() {
+    return held(describeSettings(page().send));
 }
 
 // Drops the pending picture: "Abbrechen" changes nothing.
 EMSCRIPTEN_KEEPALIVE void tw_import_cancel() {
     page().pending.reset();
+    page().fed.reset();
 }
 
 // The report line(s) of the last load, each ended by a line feed; none for a file too short

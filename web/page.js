@@ -26,11 +26,28 @@
     importSource: $("import-source"),
     importPreview: $("import-preview"),
     importOk: $("import-ok"),
+    importReset: $("import-reset"),
     fit: $("fit"),
     dither: $("dither"),
+    tone: $("tone"),
+    rotation: $("rotation"),
     threshold: $("threshold"),
-    thresholdValue: $("threshold-value"),
+    brightness: $("brightness"),
+    contrast: $("contrast"),
+    autoLevels: $("auto-levels"),
     invert: $("invert"),
+    flips: [$("flip-0"), $("flip-1")],
+    send: $("send"),
+    sendDialog: $("send-dialog"),
+    sendPort: $("send-port"),
+    sendChoose: $("send-choose"),
+    sendSettings: [$("send-baud"), $("send-parity"), $("send-bits"), $("send-stop"), $("send-flow")],
+    sendMachine: $("send-machine"),
+    sendProgress: $("send-progress"),
+    sendCount: $("send-count"),
+    sendStatus: $("send-status"),
+    sendStart: $("send-start"),
+    sendClose: $("send-close"),
     infoDialog: $("info-dialog"),
     infoText: $("info-text"),
   };
@@ -40,6 +57,16 @@
   const IMPORT = 1;
   const BROWSER = 2;
   const FAILED = 3;
+  // What the import's calls answer for a picture the browser decoded when the core has not had
+  // its points for the chosen fit and turn yet.
+  const POINTS = 4;
+
+  // The core's lists of choices, as tw_choice_count and the others number them.
+  const FITS = 0;
+  const DITHERS = 1;
+  const TONES = 2;
+  const ROTATIONS = 3;
+  const FLIPS = 4;
 
   // Above this many points the browser decodes a picture at a reduced size: 4096 × 4096 is
   // the largest canvas that every current browser holds (phones' Safari allows no more), and
@@ -49,6 +76,9 @@
   // core's scaler still averages many points into each dot.
   const REDUCED_WIDTH = 8 * 240;
   const REDUCED_HEIGHT = 8 * 32;
+  // The browser's points reach the module in strips of rows of at most this many bytes, so that
+  // it never holds a whole picture.
+  const STRIP_BYTES = 4 << 20;
 
   let lastLines = ""; // the BASIC lines of the last load, each ended by a line feed
   let lastName = "tamrilo";
@@ -195,7 +225,7 @@
   // choice by its place there.
   function fillChoices(select, list) {
     for (let n = 0; n < Module._tw_choice_count(list); ++n) {
-      const option = new Option(text(Module._tw_choice_label(list, n)), String(n), n === 0, n === 0);
+      const option = new Option(text(Module._tw_choice_label(list, n)), String(n));
       const tip = text(Module._tw_choice_tip(list, n));
       if (tip !== "") {
         option.title = tip;
@@ -204,18 +234,149 @@
     }
   }
 
+  // A label's words from the core, with its control's access key underlined.
+  function setLabel(span, words, key) {
+    const at = key ? words.toLowerCase().indexOf(key.toLowerCase()) : -1;
+    if (at < 0) {
+      span.textContent = words;
+      return;
+    }
+    const letter = document.createElement("u");
+    letter.textContent = words[at];
+    span.replaceChildren(words.slice(0, at), letter, words.slice(at + 1));
+  }
+
+  // Access keys act only in the part of the page in front: the browser would also tick a box
+  // behind a modal dialog, and a key of a closed dialog would take the page's own.
+  function keysIn(front) {
+    for (const element of document.querySelectorAll("[data-key]")) {
+      element.accessKey = front.contains(element) ? element.dataset.key : "";
+    }
+  }
+
+  function showDialog(dialog) {
+    keysIn(dialog);
+    dialog.showModal();
+  }
+
+  for (const dialog of document.querySelectorAll("dialog")) {
+    dialog.addEventListener("close", () => keysIn(ui.main));
+  }
+
   // --- The import dialog -----------------------------------------------------------------
+
+  // The numbers and switches, each with the core's setting it shows (data-setting).
+  const settings = [ui.threshold, ui.brightness, ui.contrast, ui.autoLevels, ui.invert];
+  const lists = [{ select: ui.fit, list: FITS }, { select: ui.dither, list: DITHERS },
+    { select: ui.tone, list: TONES }, { select: ui.rotation, list: ROTATIONS }];
+
+  // The dialog's controls from the core's tables: words, tips, ranges and first values.
+  function fillImportDialog() {
+    for (const choice of lists) {
+      fillChoices(choice.select, choice.list);
+    }
+    for (const control of settings) {
+      const n = Number(control.dataset.setting);
+      const label = control.closest("label").querySelector(".setting-label");
+      setLabel(label, text(Module._tw_setting_label(n)), control.dataset.key);
+      control.title = text(Module._tw_setting_tip(n));
+      if (control.type === "range") {
+        control.min = String(Module._tw_setting_min(n));
+        control.max = String(Module._tw_setting_max(n));
+      }
+    }
+    for (const box of ui.flips) {
+      const n = Number(box.dataset.flip);
+      const label = box.closest("label").querySelector(".setting-label");
+      setLabel(label, text(Module._tw_choice_label(FLIPS, n)), box.dataset.key);
+      box.title = text(Module._tw_choice_tip(FLIPS, n));
+    }
+    resetChoices();
+  }
+
+  // Every choice as a fresh import starts with it.
+  function resetChoices() {
+    for (const choice of lists) {
+      choice.select.value = String(Module._tw_choice_initial(choice.list));
+    }
+    for (const control of settings) {
+      const initial = Module._tw_setting_initial(Number(control.dataset.setting));
+      if (control.type === "checkbox") {
+        control.checked = initial !== 0;
+      } else {
+        control.value = String(initial);
+      }
+    }
+    for (const box of ui.flips) {
+      box.checked = false;
+    }
+  }
+
+  // The flips as the binding takes them: bit n for the core's flip n.
+  function flips() {
+    return ui.flips.reduce((set, box) => set | (box.checked ? 1 << Number(box.dataset.flip) : 0), 0);
+  }
+
+  // What the scaling depends on: fit, rotation and flips.
+  function turnChoices() {
+    return [Number(ui.fit.value), Number(ui.rotation.value), flips()];
+  }
 
   function importChoices() {
     return [Number(ui.fit.value), Number(ui.dither.value), Number(ui.threshold.value),
-      ui.invert.checked ? 1 : 0];
+      ui.invert.checked ? 1 : 0, Number(ui.tone.value), Number(ui.brightness.value),
+      Number(ui.contrast.value), ui.autoLevels.checked ? 1 : 0, Number(ui.rotation.value),
+      flips()];
+  }
+
+  // The picture the browser decoded, kept while its dialog asks: the core gets its points in
+  // strips of rows for each fit and turn the dialog shows, never all at once.
+  let decoded = null;
+
+  function feedStrips() {
+    const width = decoded.width;
+    const height = decoded.height;
+    const rows = Math.max(1, Math.min(height, Math.floor(STRIP_BYTES / (4 * width))));
+    const strip = new OffscreenCanvas(width, rows);
+    const context = strip.getContext("2d", { willReadFrequently: true });
+    Module._tw_strip_begin(...turnChoices());
+    for (let y = 0; y < height; y += rows) {
+      const count = Math.min(rows, height - y);
+      context.clearRect(0, 0, width, rows);
+      context.drawImage(decoded, 0, y, width, count, 0, 0, width, count);
+      const points = context.getImageData(0, 0, width, count).data;
+      const ptr = Module._tw_strip_input(count);
+      HEAPU8.set(points, ptr);
+      Module._tw_strip_rows(y, count);
+    }
+    Module._tw_strip_end();
+  }
+
+  // A call of the import that needs the picture scaled with the dialog's fit and turn: a
+  // picture the browser decoded is fed to the core for them first, when it has not been yet.
+  function scaledCall(call) {
+    let answer = call();
+    if (answer === POINTS && decoded) {
+      feedStrips();
+      answer = call();
+    }
+    return answer;
+  }
+
+  function dropDecoded() {
+    if (decoded) {
+      decoded.close();
+      decoded = null;
+    }
   }
 
   function importPreview() {
-    ui.thresholdValue.value = ui.threshold.value;
+    for (const control of [ui.threshold, ui.brightness, ui.contrast]) {
+      $(`${control.id}-value`).value = control.value;
+    }
     // As in the window's dialog: with a fit the picture cannot be scaled at (a JPEG is decoded
     // at a size that depends on it) the dialog says why, shows nothing and offers no OK.
-    const ok = Module._tw_import_preview(...importChoices()) === 0;
+    const ok = scaledCall(() => Module._tw_import_preview(...importChoices())) === 0;
     draw(ui.importPreview, Module._tw_import_pixels());
     ui.importSource.textContent = text(ok ? Module._tw_import_report() : Module._tw_message());
     ui.importOk.disabled = !ok;
@@ -224,7 +385,7 @@
   function askImport() {
     importPreview();
     ui.importDialog.returnValue = "";
-    ui.importDialog.showModal();
+    showDialog(ui.importDialog);
     fitPreview(ui.importPreview);
     ui.importDialog.scrollTop = 0;
     document.body.dataset.importOpen = "1";
@@ -233,7 +394,7 @@
   ui.importDialog.addEventListener("close", () => {
     document.body.dataset.importOpen = "0";
     if (ui.importDialog.returnValue === "ok") {
-      if (Module._tw_import_accept(...importChoices(), outputForm()) === LOADED) {
+      if (scaledCall(() => Module._tw_import_accept(...importChoices(), outputForm())) === LOADED) {
         appendLoad();
       } else {
         cannotRead(lastName, text(Module._tw_message()));
@@ -242,13 +403,18 @@
       Module._tw_import_cancel();
       setStatus(`${lastName}: nicht übernommen`);
     }
+    dropDecoded();
     ui.load.focus();
     loadOver();
   });
 
-  for (const control of [ui.fit, ui.dither, ui.threshold, ui.invert]) {
+  for (const control of [...lists.map((choice) => choice.select), ...settings, ...ui.flips]) {
     control.addEventListener("input", importPreview);
   }
+  ui.importReset.addEventListener("click", () => {
+    resetChoices();
+    importPreview();
+  });
 
   // --- Reading a picture -----------------------------------------------------------------
 
@@ -321,36 +487,33 @@
   }
 
   // Pictures that the core does not decode itself: the browser decodes them, without colour
-  // conversion, and the core takes their points from the grey-value step on.
+  // conversion, and the core takes their points from the grey-value step on, strip by strip.
   async function decodeInBrowser(file, name, size) {
     const options = { colorSpaceConversion: "none", premultiplyAlpha: "none" };
-    const reduced = size && reducedSize(size);
+    // The size as the browser shows the picture: upright, as its EXIF orientation says.
+    const seen = size && Module._tw_browser_turns() ?
+      { width: size.height, height: size.width } : size;
+    const reduced = seen && reducedSize(seen);
     if (reduced) {
       // Left premultiplied, as the browser decodes it: taking that back for the whole picture
       // would hold up the page for seconds, and the canvas premultiplies the points anyway.
       delete options.premultiplyAlpha;
+      // The width alone: the browser keeps the aspect of the picture as it shows it.
       options.resizeWidth = reduced.width;
-      options.resizeHeight = reduced.height;
       options.resizeQuality = "high";
-      setBusy(`„${name}“ (${size.width} × ${size.height} Punkte) wird verkleinert auf ` +
+      setBusy(`„${name}“ (${seen.width} × ${seen.height} Punkte) wird verkleinert auf ` +
         `${reduced.width} × ${reduced.height} gelesen …`);
     }
     const bitmap = await createImageBitmap(file, options);
-    try {
-      // Asked before the points are read: the core refuses a picture beyond its limits, and
-      // one the module's memory cannot hold, without copying anything.
-      const ptr = Module._tw_rgba_input(bitmap.width, bitmap.height);
-      if (ptr === 0) {
-        return FAILED;
-      }
-      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-      const context = canvas.getContext("2d", { willReadFrequently: true });
-      context.drawImage(bitmap, 0, 0);
-      HEAPU8.set(context.getImageData(0, 0, bitmap.width, bitmap.height).data, ptr);
-      return Module._tw_open_rgba(bitmap.width, bitmap.height, Number(ui.fit.value));
-    } finally {
+    // Its own size, which places it on the screen and which the report line names.
+    const own = reduced ? seen : bitmap;
+    const kind = Module._tw_open_rgba(own.width, own.height, bitmap.width, bitmap.height);
+    if (kind === IMPORT) {
+      decoded = bitmap;
+    } else {
       bitmap.close();
     }
+    return kind;
   }
 
   // One file, from its choice to its lines or to the import dialog; true while the dialog
@@ -371,7 +534,7 @@
     }
     await nextPaint();
     HEAPU8.set(bytes, Module._tw_input(bytes.length));
-    let kind = Module._tw_open(outputForm(), Number(ui.fit.value));
+    let kind = Module._tw_open(outputForm(), ...turnChoices());
     if (kind === BROWSER && size && Module._tw_size_refused(size.width, size.height)) {
       // Refused by its header alone, before the browser decodes a single point, in the
       // core's words.
@@ -392,9 +555,9 @@
     lastName = name;
     if (kind === IMPORT) {
       showMessage("");
-      endBusy();
       setStatus(`${name}: Bild anpassen …`);
       askImport();
+      endBusy();
       return true;
     }
     appendLoad();
@@ -541,6 +704,265 @@
     download(new Blob([bytes], { type: "image/x-pcx" }), `${baseName()}.pcx`);
   });
 
+  // --- Sending to the PC-E500 ------------------------------------------------------------
+
+  // Through the browser's Web Serial, paced as the core's sender paces the system's ports: the
+  // binding gives the port's options and the pacing for the chosen settings.
+  const XON = 0x11;
+  const XOFF = 0x13;
+  const END_OF_FILE = 0x1a;
+  // How often a wait looks at "Abbrechen" and at the machine's XON.
+  const WAIT_SLICE = 20;
+
+  const NO_SERIAL = "Senden ist hier nicht möglich: dieser Browser gibt der Seite keinen Zugang " +
+    "zu seriellen Schnittstellen (Web Serial). Manche Browser kennen ihn nicht, andere geben " +
+    "ihn nur Seiten über https:// (oder von localhost), nicht Seiten von der Festplatte. Sonst " +
+    "die Zeilen mit »Speichern« sichern und mit tamrilo-convert --send=GERÄT senden.";
+
+  let port = null; // the port chosen in the browser's list, for the rest of the visit
+  let sendLines = []; // the lines the dialog sends
+  let transfer = null; // { cancelled } while the dialog sends
+
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(ms, 0)));
+  const hex4 = (n) => n.toString(16).padStart(4, "0");
+
+  function sendSettings() {
+    return ui.sendSettings.map((select) => Number(select.value));
+  }
+
+  // The settings taken by the binding, and the two lines to type on the machine for them.
+  function chooseSettings() {
+    const plan = JSON.parse(text(Module._tw_send_choose(...sendSettings())));
+    ui.sendMachine.textContent =
+      `${text(Module._tw_send_open_line())}\n${text(Module._tw_send_load_line())}`;
+    return plan;
+  }
+
+  function showProgress(sent) {
+    ui.sendProgress.max = sendLines.length;
+    ui.sendProgress.value = sent;
+    ui.sendCount.textContent = `${sent} von ${lineCount(sendLines.length)}`;
+  }
+
+  function setSending(on) {
+    for (const control of [ui.sendChoose, ui.sendStart, ...ui.sendSettings]) {
+      control.disabled = on;
+    }
+    ui.sendClose.textContent = on ? "Abbrechen" : "Schließen";
+  }
+
+  function showPort() {
+    const info = port.getInfo ? port.getInfo() : {};
+    ui.sendPort.textContent = info.usbVendorId === undefined ? "gewählt" :
+      `USB-Gerät ${hex4(info.usbVendorId)}:${hex4(info.usbProductId)}`;
+  }
+
+  // The browser's own list of ports; false when the user chose none.
+  async function choosePort() {
+    try {
+      port = await navigator.serial.requestPort();
+    } catch (e) {
+      ui.sendStatus.textContent = e.name === "NotFoundError" ? "Keine Schnittstelle gewählt." :
+        `Die Schnittstelle kann nicht gewählt werden: ${e.message || e}`;
+      return false;
+    }
+    showPort();
+    return true;
+  }
+
+  // Thrown to end a transfer early: cancelled, or failed with its message.
+  class Stop {
+    constructor(message) {
+      this.message = message;
+    }
+  }
+
+  // Sends the lines, each with CR LF, then the end byte 0x1A. A line counts as sent once the
+  // browser has taken its last piece. With XON/XOFF it writes two bytes at a time and looks at
+  // the machine's flow bytes before each piece; without, it pauses after each line end. The
+  // answer: { sent, message } with message empty when everything went out, null when cancelled.
+  async function transmit(plan, lines, run) {
+    const total = lines.length;
+    let index = 0; // the line on its way; total for the end byte
+    let sent = 0;
+    const where = () => (index < total ? `bei Zeile ${index + 1} von ${total}` :
+      "beim Endezeichen 0x1A");
+    try {
+      await port.open(plan.open);
+    } catch (e) {
+      return {
+        sent,
+        message: "Die Schnittstelle kann nicht geöffnet werden: sie ist von einem anderen " +
+          "Programm belegt, nicht mehr angeschlossen, oder das System erlaubt es nicht " +
+          `(unter Linux: Mitglied der Gruppe »dialout« werden). (${e.message || e})`,
+      };
+    }
+    const writer = port.writable.getWriter();
+    // The machine's XOFF and XON, read as they come while the lines go out.
+    const flow = { held: false, since: 0, failure: null };
+    const reader = plan.xon ? port.readable.getReader() : null;
+    const reading = reader && (async () => {
+      try {
+        for (;;) {
+          const chunk = await reader.read();
+          if (chunk.done) {
+            break;
+          }
+          for (const byte of chunk.value) {
+            if (byte === XOFF && !flow.held) {
+              flow.held = true;
+              flow.since = performance.now();
+            } else if (byte === XON) {
+              flow.held = false;
+            }
+          }
+        }
+      } catch (e) {
+        flow.failure = e;
+      }
+    })();
+
+    async function whileHeld() {
+      while (flow.held) {
+        if (run.cancelled) {
+          throw new Stop(null);
+        }
+        if (performance.now() - flow.since >= plan.xoffLimitMs) {
+          throw new Stop("Der PC-E500 hat die Übertragung mit XOFF angehalten und seit " +
+            `${plan.xoffLimitMs / 1000} s nicht fortgesetzt (${where()})`);
+        }
+        await sleep(WAIT_SLICE);
+      }
+    }
+
+    async function write(bytes) {
+      for (let at = 0; at < bytes.length; at += plan.piece) {
+        if (run.cancelled) {
+          throw new Stop(null);
+        }
+        if (flow.failure) {
+          throw new Stop(`Lesen von der Schnittstelle fehlgeschlagen (${where()}): ` +
+            `${flow.failure.message || flow.failure}`);
+        }
+        await whileHeld();
+        const piece = bytes.subarray(at, at + plan.piece);
+        const start = performance.now();
+        try {
+          await writer.write(piece);
+        } catch (e) {
+          throw new Stop(`Schreiben auf die Schnittstelle fehlgeschlagen (${where()}): ` +
+            `${e.message || e}`);
+        }
+        // At least as long as its bits take on the line: the browser may report a piece
+        // written when the system has taken it, long before it has left the port.
+        await sleep(start + piece.length * plan.byteMs - performance.now());
+      }
+    }
+
+    let message = "";
+    try {
+      const encoder = new TextEncoder();
+      for (index = 0; index < total; ++index) {
+        await write(encoder.encode(`${lines[index]}\r\n`));
+        sent = index + 1;
+        showProgress(sent);
+        if (plan.pauseMs > 0) {
+          // Time for the machine to store the line.
+          await sleep(plan.pauseMs);
+        }
+      }
+      await write(Uint8Array.of(END_OF_FILE));
+    } catch (e) {
+      if (!(e instanceof Stop)) {
+        throw e;
+      }
+      message = e.message;
+    } finally {
+      if (message === "") {
+        await writer.close().catch(() => {});
+      } else {
+        // What the browser still holds never leaves.
+        await writer.abort().catch(() => {});
+      }
+      writer.releaseLock();
+      if (reader) {
+        await reader.cancel().catch(() => {});
+        await reading;
+        reader.releaseLock();
+      }
+      await port.close().catch(() => {});
+    }
+    return { sent, message };
+  }
+
+  ui.send.addEventListener("click", () => {
+    if (!navigator.serial) {
+      showMessage(NO_SERIAL, true);
+      return;
+    }
+    // As the window takes them: the marked lines or the last load's, without empty ones.
+    sendLines = chosenText().split("\n").map((line) => line.replace(/\r/g, ""))
+      .filter((line) => line.trim() !== "");
+    if (sendLines.length === 0) {
+      showMessage("Es gibt noch nichts zu senden: erst eine Grafik laden oder Zeilen markieren.",
+        true);
+      return;
+    }
+    chooseSettings();
+    showProgress(0);
+    ui.sendStatus.textContent = "";
+    showDialog(ui.sendDialog);
+  });
+
+  for (const select of ui.sendSettings) {
+    select.addEventListener("input", chooseSettings);
+  }
+
+  ui.sendChoose.addEventListener("click", choosePort);
+
+  ui.sendStart.addEventListener("click", async () => {
+    if (transfer || (!port && !(await choosePort()))) {
+      return;
+    }
+    const plan = chooseSettings();
+    transfer = { cancelled: false };
+    setSending(true);
+    showProgress(0);
+    ui.sendStatus.textContent = `Wird gesendet (${text(Module._tw_send_describe())}) …`;
+    let result;
+    try {
+      result = await transmit(plan, sendLines, transfer);
+    } catch (e) {
+      result = { sent: 0, message: `Senden fehlgeschlagen: ${e.message || e}` };
+    } finally {
+      setSending(false);
+    }
+    const total = sendLines.length;
+    const said = result.message === "" ? `${lineCount(total)} gesendet.` :
+      result.message === null ?
+        `Abgebrochen nach ${result.sent} von ${total} Zeilen; auf dem PC-E500 BREAK drücken.` :
+        result.message;
+    transfer = null;
+    showProgress(result.sent);
+    ui.sendStatus.textContent = said;
+    setStatus(said, result.message !== "" && result.message !== null);
+  });
+
+  // While sending, "Abbrechen" and Esc stop the transfer; the dialog stays to say so.
+  ui.sendClose.addEventListener("click", () => {
+    if (transfer) {
+      transfer.cancelled = true;
+    } else {
+      ui.sendDialog.close();
+    }
+  });
+  ui.sendDialog.addEventListener("cancel", (event) => {
+    if (transfer) {
+      event.preventDefault();
+      transfer.cancelled = true;
+    }
+  });
+
   // --- Choosing and dropping files -------------------------------------------------------
 
   ui.load.addEventListener("click", () => ui.file.click());
@@ -553,7 +975,7 @@
 
   ui.info.addEventListener("click", () => {
     ui.infoText.textContent = text(Module._tw_info());
-    ui.infoDialog.showModal();
+    showDialog(ui.infoDialog);
   });
 
   // Files dropped anywhere on the page, highlighted while they are dragged over it. Every
@@ -590,10 +1012,23 @@
 
   function ready() {
     Module._tw_start();
-    fillChoices(ui.fit, 0);
-    fillChoices(ui.dither, 1);
+    for (const element of document.querySelectorAll("[accesskey]")) {
+      element.dataset.key = element.accessKey;
+    }
+    keysIn(ui.main);
+    fillImportDialog();
     drawPreview();
     ui.savePcx.hidden = !(Module._tw_pcx && Module._tw_pcx_size);
+    for (let list = 0; list < ui.sendSettings.length; ++list) {
+      const select = ui.sendSettings[list];
+      for (let n = 0; n < Module._tw_send_choice_count(list); ++n) {
+        select.add(new Option(text(Module._tw_send_choice_label(list, n)), String(n)));
+      }
+      select.value = String(Module._tw_send_choice_initial(list));
+    }
+    if (!navigator.serial) {
+      ui.send.title = NO_SERIAL;
+    }
     layout();
     // Only a change of width moves anything: the canvases set the height themselves.
     let width = 0;

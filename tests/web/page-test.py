@@ -210,10 +210,12 @@ HUGE_SIDE = 11584
 
 def huge_png(path, side=HUGE_SIDE):
     """A one-bit PNG of side × side points, a few kilobytes: a dark disc and a dark band on
-    light, written row by row so that the test never holds the picture."""
+    light, and at the disc's centre a light bar 96 points wide and 200 high, which only the
+    point-for-point fit shows; written row by row so that the test never holds the picture."""
     stride = (side + 7) // 8
     light, dark = b"\xff" * stride, b"\x00" * stride
     centre, radius = side // 2, side * 2 // 5
+    bar = (centre - 48) // 8, (centre + 48) // 8
     packer = zlib.compressobj(9)
     data = []
     for y in range(side):
@@ -223,6 +225,8 @@ def huge_png(path, side=HUGE_SIDE):
             half = int((radius ** 2 - (y - centre) ** 2) ** 0.5)
             x0, x1 = (centre - half) // 8, (centre + half) // 8
             row = light[:x0] + dark[x0:x1] + light[x1:]
+            if abs(y - centre) < 100:
+                row = row[:bar[0]] + light[bar[0]:bar[1]] + row[bar[1]:]
         else:
             row = light
         data.append(packer.compress(b"\0" + row))
@@ -239,6 +243,8 @@ def huge_png(path, side=HUGE_SIDE):
 
 DITHERS = ["floyd-steinberg", "atkinson", "ordered", "threshold"]
 FITS = ["contain", "cover", "stretch", "none"]
+TONES = ["linear", "srgb"]
+ROTATIONS = ["0", "90", "180", "270"]
 
 
 def fixtures(pictures):
@@ -276,6 +282,17 @@ def options_of(row):
                     f"--threshold={row.get('threshold', 128)}"]
         if row.get("invert"):
             options.append("--invert")
+        if "tone" in row:
+            options.append(f"--tone={TONES[row['tone']]}")
+        for key in ("brightness", "contrast"):
+            if key in row:
+                options.append(f"--{key}={row[key]}")
+        if row.get("auto"):
+            options.append("--auto-levels")
+        if "rotation" in row:
+            options.append(f"--rotate={ROTATIONS[row['rotation']]}")
+        options += [f"--flip={flip}" for bit, flip in ((1, "h"), (2, "v"))
+                    if row.get("flips", 0) & bit]
     if row.get("full"):
         options.append("--full-width")
     return options
@@ -285,19 +302,27 @@ def text_area(b):
     return b.js("return document.getElementById('text').value")
 
 
+# Each control of the import dialog: its element, how it is set, its value when a row does not
+# name it.
+CONTROLS = {"fit": ("fit", "value", 0), "dither": ("dither", "value", 0),
+            "threshold": ("threshold", "value", 128), "invert": ("invert", "checked", 0),
+            "tone": ("tone", "value", 0), "brightness": ("brightness", "value", 0),
+            "contrast": ("contrast", "value", 0), "auto": ("auto-levels", "checked", 0),
+            "rotation": ("rotation", "value", 0)}
+
+
 def choose(b, row):
-    """Sets the import's choices as a user would, each change redrawing the live preview."""
-    b.js("""const [fit, dither, threshold, invert] = arguments;
-            const set = (id, value, prop) => {
+    """Sets the import's choices as a user would, each change redrawing the live preview;
+    flips is a set of bits, 1 for the horizontal flip and 2 for the vertical one."""
+    settings = [[element, prop, row.get(key, initial)]
+                for key, (element, prop, initial) in CONTROLS.items()]
+    flips = row.get("flips", 0)
+    settings += [["flip-0", "checked", flips & 1], ["flip-1", "checked", flips & 2]]
+    b.js("""for (const [id, prop, value] of arguments[0]) {
               const e = document.getElementById(id);
-              e[prop] = value;
+              e[prop] = prop === 'checked' ? !!value : String(value);
               e.dispatchEvent(new Event('input', {bubbles: true}));
-            };
-            set('fit', String(fit), 'value');
-            set('dither', String(dither), 'value');
-            set('threshold', String(threshold), 'value');
-            set('invert', !!invert, 'checked');""",
-         row.get("fit", 0), row.get("dither", 0), row.get("threshold", 128), row.get("invert", 0))
+            }""", settings)
 
 
 def dots_differ(a, b):
@@ -370,6 +395,73 @@ def test_table(b, work, pictures):
             check(shown == dots, f"{name}: der Bildschirm zeigt nicht, was die Zeilen zeichnen")
 
 
+# Tones, tone controls, rotation and flips, alone and together, on pictures the browser decodes
+# and ones the core does.
+TONE_CASES = [
+    ("photo.png", {"tone": 1}),
+    ("photo.png", {"brightness": 30, "contrast": -20, "dither": 1}),
+    ("photo.png", {"auto": 1, "rotation": 1, "flips": 1}),
+    ("photo.ppm", {"fit": 1, "rotation": 3, "flips": 2, "tone": 1, "brightness": -40,
+                   "contrast": 50}),
+    ("photo.gif", {"fit": 3, "rotation": 2, "flips": 3, "dither": 2, "auto": 1}),
+]
+
+
+def alt(b, key):
+    ActionChains(b.driver).key_down(Keys.ALT).send_keys(key).key_up(Keys.ALT).perform()
+
+
+def dialog_choices(b):
+    return b.js("""return [...document.querySelectorAll('#import-dialog select, #import-dialog input')]
+                   .map((e) => e.type === 'checkbox' ? e.checked : e.value);""")
+
+
+def test_tones_and_turns(b, pictures):
+    """The dialog's tone, tone controls, rotation and flips give the converter's report line and
+    lines with the same options, the live preview showing what OK loads; the choices stay for
+    the next picture, and "Alles zurücksetzen" (Alt+Z) brings back every first value. The
+    dialog's access keys act in the dialog only."""
+    b.open(WEB)
+    shown = None
+    for name, row in TONE_CASES:
+        _, report, lines = converter(pictures[name], *options_of({"import": 1, **row}))
+        before = b.settled()
+        b.load(pictures[name])
+        if shown is not None:
+            check(dialog_choices(b) == shown, f"{name}: der Dialog vergisst die Wahl von zuvor")
+        choose(b, row)
+        shown = dialog_choices(b)
+        where = f"{name} {' '.join(options_of(row | {'import': 1}))}"
+        source = b.js("return document.getElementById('import-source').textContent")
+        check(source == report, f"{where}: Bericht im Dialog {source!r} statt {report!r}")
+        live = b.canvas_rgb("import-preview")
+        b.driver.find_element("id", "import-ok").click()
+        b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what=where)
+        expected = report + "\n" + lines.rstrip("\n")
+        check(text_area(b).endswith("\n" + expected) or text_area(b) == expected,
+              f"{where}: Textfeld endet mit {text_area(b)[-300:]!r}")
+        check(b.canvas_rgb("preview") == live, f"{where}: die Live-Vorschau zeigt etwas anderes")
+
+    photo = pictures["photo.png"]
+    _, report, lines = converter(photo, *options_of({"import": 1}))
+    before = b.settled()
+    b.load(photo)
+    alt(b, "a")
+    check(b.js("return document.activeElement.id") == "fit" and
+          not b.js("return document.getElementById('full').checked"),
+          "Alt+A im Dialog erreicht nicht die Anpassung, sondern die Seite dahinter")
+    alt(b, "z")
+    source = b.js("return document.getElementById('import-source').textContent")
+    check(source == report, f"Alt+Z setzt nicht alles zurück: {source!r} statt {report!r}")
+    b.driver.find_element("id", "import-ok").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="zurückgesetzt")
+    check(text_area(b).endswith("\n" + report + "\n" + lines.rstrip("\n")),
+          "nach dem Zurücksetzen weicht das Textfeld vom Konverter ab")
+    alt(b, "a")
+    check(b.js("return document.getElementById('full').checked"),
+          "Alt+A wirkt nach dem Dialog nicht mehr auf der Seite")
+
+
 def test_bad_files(b, pictures):
     """A file that cannot be decoded: a German message naming it, and the text untouched."""
     b.open(WEB)
@@ -397,17 +489,19 @@ def test_bad_files(b, pictures):
     b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Abbrechen")
     check(text_area(b) == kept, "Abbrechen ändert das Textfeld")
     check(b.canvas_rgb("preview") == preview, "Abbrechen ändert die Vorschau")
-    # A picture the browser decoded is refused by its size alone, before its points are copied
-    # into the module: beyond the import's limits with the core's reason, without aborting
-    # the module (the limit's 512 MB of points fit in the module's memory of 3.6 GB).
+    # A picture the browser decodes is refused by its size alone, before its points reach the
+    # module: beyond the import's limits with the core's reason; within them its points come
+    # in strips, so the module never holds them whole.
     for width, height, reason in ((1_000_001, 1, "erlaubt sind höchstens"),
                                   (40_000, 30_000, "erlaubt sind höchstens"),
                                   (30_000, 30_000, "erlaubt sind höchstens 134.217.728 Punkte"),
+                                  (11_000, 12_000, None),
                                   (2_000, 1_000, None)):
-        ptr, message = b.js("const p = Module._tw_rgba_input(arguments[0], arguments[1]);"
-                            "return [p, UTF8ToString(Module._tw_message())];", width, height)
-        check((ptr == 0) == (reason is not None) and (reason or "") in message,
-              f"{width} × {height} Punkte: Zeiger {ptr}, Meldung {message!r}")
+        answer, message = b.js("const a = Module._tw_open_rgba(arguments[0], arguments[1], 0, 0);"
+                               "const m = UTF8ToString(Module._tw_message());"
+                               "Module._tw_import_cancel(); return [a, m];", width, height)
+        check((answer == 3) == (reason is not None) and (reason or "") in message,
+              f"{width} × {height} Punkte: Antwort {answer}, Meldung {message!r}")
     check(b.js("return Module._tw_start() === undefined"), "das Modul läuft nicht mehr")
 
 
@@ -589,7 +683,8 @@ def test_huge_pictures(b, work, pictures):
     """A picture beyond the import's limits is refused by its header alone, with the
     converter's words, before the browser decodes anything. One within them but larger than a
     browser holds is decoded at a reduced size, and converts as the converter does within the
-    tolerance of a JPEG; the page shows it is busy until the dialog asks."""
+    tolerance of a JPEG, its report line naming its own size, also when its EXIF orientation
+    turns it; the page shows it is busy until the dialog asks, and the module stays small."""
     b.open(WEB)
     watch_decodes(b)
     for name in ("over.png", "over.gif", "over.jpg", "over.bmp", "over.webp"):
@@ -624,17 +719,61 @@ def test_huge_pictures(b, work, pictures):
     check(not b.js("return document.body.classList.contains('busy')"),
           "die Arbeitsanzeige bleibt im Dialog")
     decodes = b.js("return window.decodes")
-    size = (decodes[-1].get("resizeWidth", 0), decodes[-1].get("resizeHeight", 0))
-    check(len(decodes) == 1 and size[0] >= 1920 and size[1] >= 256 and size[0] == size[1],
+    check(len(decodes) == 1 and decodes[0].get("resizeWidth", 0) >= 1920
+          and "resizeHeight" not in decodes[0],
           f"huge.png: nicht verkleinert unter Wahrung des Seitenverhältnisses entschlüsselt: {decodes}")
+    # The report line names the picture's own size and how it was read, at least eight times the
+    # screen in each direction.
+    reduced = f"PNG {HUGE_SIDE}×{HUGE_SIDE} (verkleinert gelesen, 1920×1920)"
+    dialog = b.js("return document.getElementById('import-source').textContent")
+    check(dialog.startswith(reduced + " → 240×32"), f"huge.png: Bericht im Dialog {dialog!r}")
+    for fit, tolerance in ((0, 76), (3, 768)):
+        if fit:
+            # Point for point, the picture's centre as the whole one has it, drawn from the
+            # reduced points: one of them spans about ten screen points, hence the edges may
+            # differ by that much. The dialog feeds the points again for the new fit.
+            b.driver.find_element("id", "file").send_keys(huge)
+            b.wait("document.body.dataset.importOpen === '1'", timeout=120,
+                   what="Dialog für huge.png")
+        before = b.settled()
+        choose(b, {"dither": 3, "fit": fit})
+        b.driver.find_element("id", "import-ok").click()
+        b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="huge.png")
+        _, report, lines = converter(huge, "--dither=threshold", f"--fit={FITS[fit]}",
+                                     "--full-width")
+        report_line, page_lines = text_area(b).split("\n")[-41], \
+            "\n".join(text_area(b).split("\n")[-40:]) + "\n"
+        check(report_line == reduced + report[len(f"PNG {HUGE_SIDE}×{HUGE_SIDE}"):],
+              f"huge.png, {FITS[fit]}: Berichtszeile {report_line!r} zu {report!r}")
+        differ = dots_differ(screen_dots(page_lines), screen_dots(lines))
+        check(differ <= tolerance,
+              f"huge.png, {FITS[fit]}: {differ} Punkte anders als beim Konverter (> {tolerance})")
+    memory = b.js("return HEAPU8.buffer.byteLength")
+    check(memory < 64 << 20, f"huge.png: das Modul hält {memory / 2 ** 20:.0f} MiB")
+
+    # A photo stored lying on its side (EXIF orientation 6) and larger than a browser holds: the
+    # browser decodes it upright, and the page, told by the core that it is turned, reduces it
+    # keeping the aspect it is seen with.
+    from PIL import Image, ImageDraw
+    turned = os.path.join(work, "turned.jpg")
+    stored = Image.new("L", (5000, 3500), 255)
+    ImageDraw.Draw(stored).rectangle((0, 0, 1600, 3500), fill=0)
+    exif = Image.Exif()
+    exif[0x0112] = 6
+    stored.save(turned, quality=90, exif=exif.tobytes())
     before = b.settled()
+    b.driver.find_element("id", "file").send_keys(turned)
+    b.wait("document.body.dataset.importOpen === '1'", timeout=60, what="Dialog für turned.jpg")
     choose(b, {"dither": 3})
     b.driver.find_element("id", "import-ok").click()
-    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="huge.png")
-    _, _, lines = converter(huge, "--dither=threshold", "--full-width")
-    page_lines = text_area(b).split("\n", 1)[1] + "\n"
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="turned.jpg")
+    _, report, lines = converter(turned, "--dither=threshold", "--full-width")
+    report_line = text_area(b).split("\n")[-41]
+    page_lines = "\n".join(text_area(b).split("\n")[-40:]) + "\n"
+    check(report_line == "JPEG 3500×5000 (verkleinert gelesen, 1920×2743)"
+          + report[len("JPEG 3500×5000"):], f"turned.jpg: Berichtszeile {report_line!r} zu {report!r}")
     differ = dots_differ(screen_dots(page_lines), screen_dots(lines))
-    check(differ <= 76, f"huge.png: {differ} Punkte anders als beim Konverter (> 1 %)")
+    check(differ <= 76, f"turned.jpg: {differ} Punkte anders als beim Konverter (> 1 %)")
     memory = b.js("return HEAPU8.buffer.byteLength")
     print(f"huge.png, {HUGE_SIDE} × {HUGE_SIDE} Punkte: {seconds:.1f} s bis zum Dialog, Speicher des "
           f"Moduls danach {memory / 2 ** 20:.0f} MiB")
@@ -658,6 +797,198 @@ def test_keyboard(b):
                        !e.getAttribute('aria-label'))
           .map(e => e.id);""")
     check(not unnamed, f"Bedienelemente ohne Beschriftung: {unnamed}")
+
+
+# A stand-in for the browser's Web Serial, put into the page before its script runs: one port
+# that notes what the page opens it with and every piece written (with its time), and plays
+# the machine's XOFF right after each byte counted in serialLog.xoffAfter, its XON
+# serialLog.xonAfterMs later, noting how many bytes had come by then.
+FAKE_SERIAL = r"""
+(() => {
+  const log = window.serialLog = {opened: [], writes: [], closed: 0, xoffs: [], xons: [],
+                                  xoffAfter: [], xonAfterMs: 300};
+  const port = {
+    readable: null,
+    writable: null,
+    getInfo: () => ({usbVendorId: 0x0403, usbProductId: 0x6001}),
+    async open(options) {
+      log.opened.push(options);
+      let machine;
+      this.readable = new ReadableStream({start(c) { machine = c; }});
+      const say = (byte) => { try { machine.enqueue(Uint8Array.of(byte)); } catch (e) {} };
+      const pending = [...log.xoffAfter];
+      let received = 0;
+      this.writable = new WritableStream({
+        write(chunk) {
+          log.writes.push([performance.now(), Array.from(chunk)]);
+          received += chunk.length;
+          if (pending.length && received >= pending[0]) {
+            // The machine says XOFF right after that byte: the rest of the piece came after it.
+            log.xoffs.push(pending.shift());
+            say(0x13);
+            setTimeout(() => { log.xons.push(received); say(0x11); }, log.xonAfterMs);
+          }
+        },
+      });
+    },
+    async close() { log.closed += 1; this.readable = this.writable = null; },
+  };
+  Object.defineProperty(Navigator.prototype, 'serial', {configurable: true,
+    get: () => ({requestPort: async () => port, getPorts: async () => [port]})});
+})();
+"""
+
+NO_SERIAL = "delete Navigator.prototype.serial;"
+
+SEND_ENDED = ("/gesendet\\.|Abgebrochen|fehlgeschlagen|nicht geöffnet|nicht fortgesetzt/"
+              ".test(document.getElementById('send-status').textContent)")
+
+# The send dialog's lists by their element, and the positions of the settings in them.
+SEND_LISTS = {"baud": "send-baud", "parity": "send-parity", "bits": "send-bits",
+              "stop": "send-stop", "flow": "send-flow"}
+BAUDS = [300, 600, 1200, 2400, 4800, 9600]
+
+
+def page_script(b, source):
+    """A script that runs in every page opened from now on before the page's own; the handle
+    for removing it again."""
+    return b.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": source})["identifier"]
+
+
+def open_send_dialog(b, settings):
+    b.driver.find_element("id", "send").click()
+    b.wait("document.getElementById('send-dialog').open", what="Dialog »An den PC-E500 senden«")
+    b.js("""for (const [id, value] of arguments[0]) {
+              const e = document.getElementById(id);
+              e.value = String(value);
+              e.dispatchEvent(new Event('input', {bubbles: true}));
+            }""", [[SEND_LISTS[k], v] for k, v in settings.items()])
+
+
+def received(b):
+    """What reached the port, and the pieces with their times in milliseconds."""
+    writes = b.js("return window.serialLog.writes")
+    return bytes(byte for _, piece in writes for byte in piece), writes
+
+
+# Each case: the settings' positions, the text marked (first line, last line) or None for the
+# last load's lines, the XOFFs the machine sends, and the browser's options for the port and
+# the OPEN line the dialog shows.
+SEND_CASES = [
+    ({"baud": 5, "flow": 1}, None, [50, 333],
+     {"baudRate": 9600, "dataBits": 8, "stopBits": 1, "parity": "none", "flowControl": "none"},
+     'OPEN "9600,N,8,1,A,L,&1A,X,N"'),
+    ({"baud": 4, "parity": 1, "bits": 0, "stop": 1}, (1, 2), [],
+     {"baudRate": 4800, "dataBits": 7, "stopBits": 2, "parity": "even", "flowControl": "none"},
+     'OPEN "4800,E,7,2,A,L,&1A,N,N"'),
+]
+
+
+def test_send(b):
+    """"An den PC-E500 senden" against a stand-in for Web Serial: exactly the lines with CR LF and
+    0x1A, the port opened with the chosen settings, at most four bytes after each XOFF, a pause
+    after each line end without flow control, a cancel that claims no line that has not gone
+    out; the dialog fits a phone; without Web Serial the button says why it cannot send."""
+    example = os.path.join(ROOT, "examples", "tamrilo.pcx")
+    _, _, lines = converter(example)
+    fake = page_script(b, FAKE_SERIAL)
+    try:
+        for settings, marked, xoffs, options, open_line in SEND_CASES:
+            where = f"Senden mit {options}"
+            b.open(WEB)
+            b.load(example)
+            chosen = lines.splitlines()
+            if marked:
+                # The text area: the report line, then the lines.
+                first, last = marked
+                text = text_area(b)
+                rows = text.split("\n")
+                start = sum(len(r) + 1 for r in rows[:first + 1])
+                end = sum(len(r) + 1 for r in rows[:last + 2]) - 1
+                b.js("document.getElementById('text').setSelectionRange(arguments[0], arguments[1])",
+                     start, end)
+                chosen = chosen[first:last + 1]
+            b.js("window.serialLog.xoffAfter = arguments[0]", xoffs)
+            open_send_dialog(b, settings)
+            machine = b.js("return document.getElementById('send-machine').textContent")
+            check(machine == open_line + '\nLOAD "COM:"', f"{where}: Zeilen für den PC-E500 {machine!r}")
+            b.driver.find_element("id", "send-start").click()
+            b.wait(SEND_ENDED, timeout=60, what=where)
+            status, count = b.js("return [document.getElementById('send-status').textContent,"
+                                 " document.getElementById('send-count').textContent]")
+            said = f"{len(chosen)} {'Zeile' if len(chosen) == 1 else 'Zeilen'}"
+            check(status == f"{said} gesendet.", f"{where}: {status!r}")
+            check(count == f"{len(chosen)} von {said}", f"{where}: Fortschritt {count!r}")
+            got, writes = received(b)
+            expected = "".join(line + "\r\n" for line in chosen).encode() + b"\x1a"
+            check(got == expected, f"{where}: gesendet {got[:80]!r} … statt {expected[:80]!r} …")
+            log = b.js("return window.serialLog")
+            check(log["opened"] == [options], f"{where}: geöffnet mit {log['opened']}")
+            check(log["closed"] == 1, f"{where}: die Schnittstelle ist nicht geschlossen")
+            check(len(log["xoffs"]) == len(xoffs) == len(log["xons"]),
+                  f"{where}: XOFF/XON {log['xoffs']} {log['xons']}")
+            for stop, go in zip(log["xoffs"], log["xons"]):
+                check(go - stop <= 4, f"{where}: nach XOFF bei Byte {stop} noch {go - stop} Bytes")
+            if settings.get("flow", 0) == 0:
+                gaps = [later[0] - piece[0] for piece, later in zip(writes, writes[1:])
+                        if piece[1][-1] == 10]
+                check(len(gaps) == len(chosen) and min(gaps) >= 59,
+                      f"{where}: Pausen nach dem Zeilenende {gaps}")
+            b.driver.find_element("id", "send-close").click()
+            check(not b.js("return document.getElementById('send-dialog').open"),
+                  f"{where}: »Schließen« schließt den Dialog nicht")
+
+        # Cancelled at 300 baud during the second line: the lines counted have all gone out,
+        # and nothing after the cancel.
+        b.open(WEB)
+        b.load(example)
+        open_send_dialog(b, {"baud": 0})
+        b.driver.find_element("id", "send-start").click()
+        b.wait("Number(document.getElementById('send-progress').value) >= 1", timeout=30,
+               what="erste Zeile bei 300 Baud")
+        check(b.js("return document.getElementById('send-close').textContent") == "Abbrechen",
+              "beim Senden heißt der Knopf nicht »Abbrechen«")
+        b.driver.find_element("id", "send-close").click()
+        b.wait(SEND_ENDED, timeout=10, what="Abbrechen")
+        status = b.js("return document.getElementById('send-status').textContent")
+        sent = int(status.split()[2]) if status.startswith("Abgebrochen nach ") else -1
+        check(status == f"Abgebrochen nach {sent} von 16 Zeilen; auf dem PC-E500 BREAK drücken.",
+              f"Abbrechen meldet {status!r}")
+        time.sleep(1)  # longer than a piece takes at 300 baud
+        got, _ = received(b)
+        everything = "".join(line + "\r\n" for line in lines.splitlines()).encode()
+        check(everything.startswith(got) and got.count(b"\r\n") >= sent >= 1,
+              f"abgebrochen nach {sent} Zeilen, angekommen {got!r}")
+        check(b.js("return window.serialLog.closed") == 1, "nach dem Abbrechen nicht geschlossen")
+        check(b.js("return document.getElementById('send-dialog').open"),
+              "der Dialog schließt sich beim Abbrechen")
+        b.driver.find_element("id", "send-close").click()
+
+        b.viewport(320, 640)
+        b.open(WEB)
+        b.load(example)
+        open_send_dialog(b, {})
+        problems, _ = b.js(LAYOUT_PROBLEMS, "#send-dialog")
+        for problem in problems[:10]:
+            check(False, f"320 × 640, Sendedialog: {problem}")
+        b.viewport(None, None)
+    finally:
+        b.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": fake})
+
+    absent = page_script(b, NO_SERIAL)
+    try:
+        b.open(WEB)
+        b.load(example)
+        b.driver.find_element("id", "send").click()
+        message = b.js("const m = document.getElementById('message');"
+                       "return m.hidden ? '' : m.textContent")
+        title = b.js("return document.getElementById('send').title")
+        check("Web Serial" in message and message == title and
+              not b.js("return document.getElementById('send-dialog').open"),
+              f"ohne Web Serial: Meldung {message!r}, Hinweis {title!r}")
+    finally:
+        b.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": absent})
 
 
 # Viewports in CSS pixels with their device pixels per CSS pixel, and how many device pixels
@@ -840,12 +1171,14 @@ def main():
         with Browser(downloads=downloads) as b:
             pictures = make_pictures(work)
             test_table(b, work, pictures)
+            test_tones_and_turns(b, pictures)
             test_bad_files(b, pictures)
             test_copy_and_save(b, downloads)
             test_forms_and_pcx(b, downloads, work)
             test_several_files(b, pictures)
             test_huge_pictures(b, work, pictures)
             test_keyboard(b)
+            test_send(b)
             test_layout(b, pictures)
             test_policy(b)
             urls = b.network_requests()
