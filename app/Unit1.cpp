@@ -22,6 +22,7 @@
 #include "app/SaveCommand.h"
 #include "app/ScreenPlace.h"
 #include "app/ScrollToFit.h"
+#include "app/SendDialog.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"
 #include "load/Load.h"
@@ -111,6 +112,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     Loads = new LoadQueue(*this, dialogs_);
     Memo1Menu = new MemoMenu(*Memo1);
     Memo1Menu->addEntry(Save->action());
+    Memo1Menu->addEntry((new SendCommand(*this, dialogs_))->action());
     for (const FormSwitch* entry : {static_cast<FormSwitch*>(AlleSpalten), AlsProgramm, AlsHex}) {
         Memo1Menu->addEntry(entry->action());
     }

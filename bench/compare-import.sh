@@ -1,7 +1,9 @@
 #!/bin/sh
 # Whole-process import of a 4000 x 3000 JPEG photo that this script makes (ImageMagick's
 # plasma, fixed seed), against ImageMagick and Pillow doing the same reduction; then the
-# peak memory of the largest input, a 20000 x 20000 PNG of a few dozen kilobytes.
+# peak memory of the photo, of the photo with a colour profile to convert (a wide space of
+# the test pictures' own making) and of the largest input, a 20000 x 20000 PNG of a few dozen
+# kilobytes.
 # Usage: bench/compare-import.sh [BUILD_DIR] [RUNS]
 set -eu
 cd "$(dirname "$0")/.."
@@ -11,6 +13,16 @@ CONVERT=$(realpath "$BUILD/tamrilo-convert")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 convert -seed 12 -size 4000x3000 plasma:fractal -blur 0x2 -quality 90 "$work/foto.jpg"
+/usr/bin/python3 - "$work" <<'PY'
+import importlib.util, sys
+from PIL import Image
+spec = importlib.util.spec_from_file_location("pictures", "tests/import/make-pictures.py")
+pictures = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(pictures)
+wide = pictures.icc_profile(pictures.colorants([(0.7347, 0.2653), (0.1596, 0.8404), (0.0366, 0.0001)]),
+                            gamma=1.8)
+Image.open(sys.argv[1] + "/foto.jpg").save(sys.argv[1] + "/foto-profile.jpg", quality=90, icc_profile=wide)
+PY
 /usr/bin/python3 - "$work/huge.png" <<'PY'
 import struct, sys, zlib
 W = H = 20000
@@ -41,7 +53,7 @@ for name, goal in (("imagemagick", 1 / 10), ("pillow", 1 / 4), ("pillow-draft", 
     print("  / %-12s %7.1f ms  ratio %.3f  goal <= %.3f  %s" % (name, r[name] * 1e3, t / r[name], goal,
           "met" if t / r[name] <= goal else "NOT MET"))
 PY
-for f in foto.jpg huge.png; do
+for f in foto.jpg foto-profile.jpg huge.png; do
     /usr/bin/time -f "peak memory, $f: %M KiB in %e s" "$CONVERT" "$work/$f" >/dev/null 2>"$work/err" ||
         true
     tail -1 "$work/err"

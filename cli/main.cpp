@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Version.h"
+#include "cli/Send.h"
 #include "image/PcxFile.h"
 #include "import/Import.h"
 #include "load/Load.h"
@@ -30,6 +31,7 @@ constexpr const char* kProgram = "tamrilo-convert";
 const char* const kHelp =
     "Aufruf: tamrilo-convert [OPTIONEN] DATEI\n"
     "oder:   tamrilo-convert --check DATEI.bas\n"
+    "oder:   tamrilo-convert --send=GERÄT [OPTIONEN] DATEI\n"
     "Wandelt eine Grafik in sechzehn BASIC-Zeilen mit GCURSOR und GPRINT für den\n"
     "Sharp PC-E500 um (Bildspalten 0 bis 96). Eine einfarbige PCX-Grafik wird\n"
     "unverändert gelesen; PNG, JPEG, GIF, BMP, PBM/PGM/PPM/PAM und farbige PCX-Grafiken\n"
@@ -43,6 +45,12 @@ const char* const kHelp =
     "Mit --check führt es eine Datei solcher Zeilen auf einem Modell des Bildschirms\n"
     "aus und gibt den Bildschirm als PBM-Grafik auf die Standardausgabe.\n"
     "\n"
+    "Mit --send gehen die Zeilen über ein serielles Kabel an den PC-E500, jede mit\n"
+    "CR LF, danach das Byte 0x1A; dort vorher die Zeile OPEN \"…\" und LOAD \"COM:\"\n"
+    "eingeben, die es nennt. Vorgabe sind die Einstellungen des PC-E500 nach dem\n"
+    "Zurücksetzen: 1200 Baud, 8 Datenbits, keine Parität, 1 Stoppbit, ohne\n"
+    "Flusssteuerung.\n"
+    "\n"
     "Optionen:\n"
     "  --fit=ART           Einpassen: contain (ganz sichtbar, Vorgabe), cover (füllend,\n"
     "                      beschnitten), stretch (verzerrt), none (Punkt für Punkt)\n"
@@ -50,8 +58,29 @@ const char* const kHelp =
     "                      threshold\n"
     "  --threshold=N       Schwelle 0 bis 255 (Vorgabe 128); heller ist weiß\n"
     "  --invert            Schwarz und Weiß tauschen\n"
+    "  --tone=ART          Tonwerte: linear (lichtgetreu, Vorgabe) oder srgb (die\n"
+    "                      gespeicherten Werte mischen, wie bisher)\n"
+    "  --brightness=N      Helligkeit -100 bis 100 (Vorgabe 0)\n"
+    "  --contrast=N        Kontrast -100 bis 100 (Vorgabe 0)\n"
+    "  --auto-levels       Tonwerte automatisch: dunkelstes und hellstes Prozent des\n"
+    "                      Bildes werden schwarz und weiß\n"
+    "  --rotate=GRAD       im Uhrzeigersinn drehen: 0, 90, 180 oder 270 (nach der\n"
+    "                      Ausrichtung aus den EXIF-Daten)\n"
+    "  --flip=h|v          waagrecht (h) oder senkrecht (v) spiegeln, nach dem Drehen;\n"
+    "                      beide dürfen zusammen stehen\n"
     "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n"
     "  --full-width        alle 240 Spalten umwandeln: vierzig Zeilen, 10 bis 57\n"
+    "  --program           als ganzes Programm: 5 CLS davor, danach 90 IF INKEY$=\"\"\n"
+    "                      THEN 90, damit das Bild bis zu einem Tastendruck bleibt\n"
+    "  --hex               die Werte jeder Zeile als eine Zeichenkette aus\n"
+    "                      Hexadezimalziffern (kürzer zu tippen)\n"
+    "  --send=GERÄT        die Zeilen an den PC-E500 senden, über die serielle\n"
+    "                      Schnittstelle GERÄT (etwa /dev/ttyUSB0), statt sie auszugeben\n"
+    "  --baud=N            Geschwindigkeit: 300, 600, 1200 (Vorgabe), 2400, 4800, 9600\n"
+    "  --parity=ART        Parität: n (keine, Vorgabe), e (gerade), o (ungerade)\n"
+    "  --bits=N            Datenbits: 7 oder 8 (Vorgabe)\n"
+    "  --stop=N            Stoppbits: 1 (Vorgabe) oder 2\n"
+    "  --flow=ART          Flusssteuerung: none (keine, Vorgabe) oder xon (XON/XOFF)\n"
     "  --check             BASIC-Zeilen prüfen und den Bildschirm als PBM ausgeben\n"
     "  -h, --help          diese Hilfe anzeigen und beenden\n"
     "  -V, --version       Versionsangabe anzeigen und beenden\n"
@@ -61,7 +90,7 @@ const char* const kHelp =
     "  0  Erfolg, auch wenn eine Warnung ausgegeben wurde\n"
     "  1  die Datei kann nicht gelesen oder dekodiert oder die Ausgabe nicht\n"
     "     geschrieben werden, mit --check auch: eine Zeile ist keine GPRINT-Zeile\n"
-    "     von Tamrilo\n"
+    "     von Tamrilo, mit --send auch: nicht alles gesendet\n"
     "  2  falscher Aufruf\n";
 
 // Everything the command line chooses.
@@ -71,6 +100,7 @@ struct Options {
     std::string writePcx;      // empty: none
     tamrilo::OutputForm form;  // sixteen lines, or all 240 columns
     bool check = false;        // run a file of lines on the screen model
+    SendRequest send;          // --send and the port's settings
 };
 
 int usageError(const std::string& what) {
@@ -140,6 +170,11 @@ int convert(const Options& options) {
         return kExitUnreadable;
     }
 
+    // --send: the lines go to the pocket computer instead of standard output.
+    if (!options.send.device.empty()) {
+        return sendToMachine(result.lines, options.send.settings, options.send.device);
+    }
+
     std::string text;
     for (const std::string& line : result.lines) {
         text += line;
@@ -175,29 +210,65 @@ bool chooseWord(const tamrilo::Choice<Value> (&table)[N], std::string_view word,
     return false;
 }
 
+// Takes the number of a setting, within its range; else the error names `what` and the range.
+bool chooseNumber(const tamrilo::Setting& setting, std::string_view text, const char* what,
+                  int& choice, std::string& error) {
+    // A plus sign in front is allowed, as in "+20".
+    const bool plus = !text.empty() && text[0] == '+';
+    const std::string_view digits = text.substr(plus ? 1 : 0);
+    int n = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    const bool twoSigns = plus && !digits.empty() && digits[0] == '-';
+    if (twoSigns || ec != std::errc() || end != digits.data() + digits.size() || n < setting.min ||
+        n > setting.max) {
+        error = std::string(what) + " »" + std::string(text) + "« ist keine Zahl von " +
+                std::to_string(setting.min) + " bis " + std::to_string(setting.max);
+        return false;
+    }
+    choice = n;
+    return true;
+}
+
 // An option of the import; false with `error` set when its value is wrong, nullopt when arg
 // is no such option.
 std::optional<bool> importOption(std::string_view arg, Options& options, std::string& error) {
+    tamrilo::ImportOptions& o = options.import;
     if (arg == "--invert") {
-        options.import.invert = true;
+        o.invert = true;
+        return true;
+    }
+    if (arg == "--auto-levels") {
+        o.autoLevels = true;
+        return true;
+    }
+    if (const auto v = valueOf(arg, "--tone")) {
+        return chooseWord(tamrilo::kTones, *v, "unbekannte Tonwerte", o.tone, error);
+    }
+    if (const auto v = valueOf(arg, "--brightness")) {
+        return chooseNumber(tamrilo::kBrightness, *v, "die Helligkeit", o.brightness, error);
+    }
+    if (const auto v = valueOf(arg, "--contrast")) {
+        return chooseNumber(tamrilo::kContrast, *v, "der Kontrast", o.contrast, error);
+    }
+    if (const auto v = valueOf(arg, "--rotate")) {
+        return chooseWord(tamrilo::kRotations, *v, "unbekannte Drehung", o.rotation, error);
+    }
+    if (const auto v = valueOf(arg, "--flip")) {
+        tamrilo::Flip flip{};
+        if (!chooseWord(tamrilo::kFlips, *v, "unbekannte Spiegelung", flip, error)) {
+            return false;
+        }
+        (flip == tamrilo::Flip::Horizontal ? o.flipHorizontal : o.flipVertical) = true;
         return true;
     }
     if (const auto v = valueOf(arg, "--fit")) {
-        return chooseWord(tamrilo::kFits, *v, "unbekannte Einpassung", options.import.fit, error);
+        return chooseWord(tamrilo::kFits, *v, "unbekannte Einpassung", o.fit, error);
     }
     if (const auto v = valueOf(arg, "--dither")) {
-        return chooseWord(tamrilo::kDithers, *v, "unbekannte Rasterung", options.import.dither,
-                          error);
+        return chooseWord(tamrilo::kDithers, *v, "unbekannte Rasterung", o.dither, error);
     }
     if (const auto v = valueOf(arg, "--threshold")) {
-        int n = 0;
-        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-        if (ec != std::errc() || end != v->data() + v->size() || n < 0 || n > 255) {
-            error = "die Schwelle »" + std::string(*v) + "« ist keine Zahl von 0 bis 255";
-            return false;
-        }
-        options.import.threshold = n;
-        return true;
+        return chooseNumber(tamrilo::kThreshold, *v, "die Schwelle", o.threshold, error);
     }
     if (const auto v = valueOf(arg, "--write-pcx")) {
         if (v->empty()) {
@@ -288,8 +359,16 @@ int main(int argc, char** argv) {
         std::string error;
         if (arg == "--full-width") {
             options.form.fullWidth = true;
+        } else if (arg == "--program") {
+            options.form.program = true;
+        } else if (arg == "--hex") {
+            options.form.hex = true;
         } else if (const auto known = importOption(arg, options, error)) {
             if (!*known) {
+                return usageError(error);
+            }
+        } else if (const auto sendKnown = sendOption(arg, options.send, error)) {
+            if (!*sendKnown) {
                 return usageError(error);
             }
         } else {
@@ -305,6 +384,9 @@ int main(int argc, char** argv) {
     // --check runs lines and converts nothing: an option of the conversion would be ignored.
     if (options.check && !convertOnly.empty()) {
         return usageError("--check und " + convertOnly + " gehen nicht zusammen");
+    }
+    if (const auto wrong = sendRequestError(options.send)) {
+        return usageError(*wrong);
     }
     return options.check ? check(options.file) : convert(options);
 }

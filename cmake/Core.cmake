@@ -16,15 +16,22 @@ set(TAMRILO_CORE_IMPORT
   import/AreaScaler.cpp
   import/BmpDecoder.cpp
   import/Classify.cpp
+  import/ColourProfile.cpp
   import/Dither.cpp
+  import/Exif.cpp
   import/GifDecoder.cpp
   import/ImageLibraries.cpp
   import/Import.cpp
   import/JpegDecoder.cpp
+  import/JpegMarkers.cpp
   import/NetpbmDecoder.cpp
+  import/Orientation.cpp
   import/PcxColourDecoder.cpp
   import/PcxWriter.cpp
-  import/PngDecoder.cpp)
+  import/PngDecoder.cpp
+  import/RowColour.cpp
+  import/Shade.cpp
+  import/ToneControls.cpp)
 set(TAMRILO_CORE_SCREEN
   screen/Screen.cpp)
 set(TAMRILO_CORE_OUTPUT
@@ -32,7 +39,15 @@ set(TAMRILO_CORE_OUTPUT
   output/OutputFile.cpp)
 set(TAMRILO_CORE_LOAD
   load/Load.cpp)
-set(TAMRILO_CORE_SERIAL)
+set(TAMRILO_CORE_SERIAL
+  serial/SendSettings.cpp)
+# The web page reaches the port through the browser; the system's ports are for the others.
+if(NOT EMSCRIPTEN)
+  list(APPEND TAMRILO_CORE_SERIAL
+    serial/LineSender.cpp
+    serial/SerialDevices.cpp
+    serial/SerialPort.cpp)
+endif()
 
 add_library(tamrilo_core STATIC
   ${TAMRILO_CORE_IMAGE}

@@ -21,9 +21,11 @@ struct Section {
 // The sixteen lines of columns 0 to 96, then the sections that complete the width when all
 // 240 columns are asked for: 24 values on each band's first line, the rest on its second.
 constexpr Section kSections[5] = {
-    {10, 0, 23, 48, "):GPRINT ", false},     {20, 49, 71, 96, "): GPRINT ", true},
-    {30, 97, 120, 144, "): GPRINT ", true},  {40, 145, 168, 192, "): GPRINT ", true},
-    {50, 193, 216, 239, "): GPRINT ", true},
+    {10, kSectionColumns[0], 23, 48, "):GPRINT ", false},
+    {20, kSectionColumns[1], 71, 96, "): GPRINT ", true},
+    {30, kSectionColumns[2], 120, 144, "): GPRINT ", true},
+    {40, kSectionColumns[3], 168, 192, "): GPRINT ", true},
+    {50, kSectionColumns[4], 216, 239, "): GPRINT ", true},
 };
 constexpr int kDefaultSections = 2;
 

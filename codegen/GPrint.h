@@ -19,6 +19,11 @@ inline constexpr int kGPrintLinesFullWidth = 40;
 inline constexpr const char* kFullWidthNote = ", alle 240 Spalten";
 inline constexpr const char* kFullWidthReport = "alle 240 Spalten";
 
+// The first picture column of each section of lines: columns 0 to 48 and 49 to 96 make the
+// sixteen lines, the others the rest of the width. The preview's guide lines stand where the
+// sections after the first begin.
+inline constexpr int kSectionColumns[5] = {0, 49, 97, 145, 193};
+
 // 2 to the power expon; expon must be at most 15.
 unsigned pot(unsigned expon);
 

@@ -17,30 +17,51 @@ using namespace tamrilo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The choices come from the size, so that every seed keeps its meaning.
-    const auto fit = static_cast<Fit>(size % 4);
-    const auto dither = static_cast<Dither>(size / 4 % 4);
-    const ScaledPicture picture = scalePictureBytes({data, size}, fit);
+    ImportOptions options;
+    options.fit = static_cast<Fit>(size % 4);
+    options.dither = static_cast<Dither>(size / 4 % 4);
+    options.threshold = static_cast<int>(size % 256);
+    options.invert = (size & 16) != 0;
+    options.rotation = static_cast<Rotation>(size / 32 % 4);
+    options.flipHorizontal = (size & 128) != 0;
+    options.flipVertical = (size & 256) != 0;
+    const ScaledPicture picture = scalePictureBytes({data, size}, options);
 
-    CHECK(picture.fit == fit);
+    CHECK(picture.fit == options.fit);
+    CHECK(picture.rotation == options.rotation);
     if (picture.ok()) {
         CHECK(!picture.format.empty());
         CHECK(picture.sourceWidth > 0 && picture.sourceHeight > 0);
         CHECK(std::uint64_t{picture.sourceWidth} * picture.sourceHeight <= kMaxImportPoints);
+        const ScreenArea& a = picture.area;
+        CHECK(a.left >= 0 && a.top >= 0 && a.width >= 0 && a.height >= 0);
+        CHECK(a.left + a.width <= kWidth && a.top + a.height <= kHeight);
     } else {
         CHECK(picture.error.size() > 10);
     }
-    for (float v : picture.grey) {
-        CHECK(v >= 0.0f && v <= 255.0f);
+    for (std::size_t n = 0; n < picture.grey.size(); ++n) {
+        CHECK(picture.grey[n] >= 0.0f && picture.grey[n] <= 255.0f);
+        CHECK(picture.light[n] >= 0.0f && picture.light[n] <= 255.0f);
     }
 
     auto store = std::make_unique<ImageStore>();
     store->B[kPictureBytes] = 0x5A;
-    renderOneBit(picture, {fit, dither, static_cast<int>(size % 256), (size & 16) != 0}, *store);
-    CHECK(store->B[kPictureBytes] == 0x5A);
+    for (Tone tone : {Tone::Linear, Tone::Srgb}) {
+        options.tone = tone;
+        renderOneBit(picture, options, *store);
+        CHECK(store->B[kPictureBytes] == 0x5A);
+        fuzz::checkPointsAgreeWithB(*store);
+    }
+    options.brightness = static_cast<int>(size % 201) - 100;
+    options.contrast = static_cast<int>(size / 3 % 201) - 100;
+    options.autoLevels = (size & 8) != 0;
+    for (float v : toneValues(picture, options)) {
+        CHECK(v >= 0.0f && v <= 255.0f);
+    }
+    renderOneBit(picture, options, *store);
     fuzz::checkPointsAgreeWithB(*store);
     if (picture.ok()) {
-        CHECK(importReport(picture, {fit, dither, 128, false}).find("→ 240×32") !=
-              std::string::npos);
+        CHECK(importReport(picture, options).find("→ 240×32") != std::string::npos);
     }
     return 0;
 }

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Writes the import fuzzer's seeds: the small pictures of the import tests, every format and
-# layout, damaged ones included.  Usage: fuzz/make-import-corpus.sh
+# layout, EXIF orientations and colour profiles, damaged ones included.
+# Usage: fuzz/make-import-corpus.sh
 set -eu
 cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ../tests/import/make-pictures.py "$work"
 mkdir -p corpus-import
-for f in "$work"/*; do
+for f in "$work"/*.*; do
+    case "$f" in *.icc) continue ;; esac
     # Large files make slow seeds; their layouts are in the small ones.
     [ "$(stat -c %s "$f")" -le 16384 ] && cp "$f" corpus-import/
 done

@@ -11,6 +11,7 @@
 
 #include "FuzzCheck.h"
 #include "codegen/GPrint.h"
+#include "codegen/OutputForm.h"
 #include "image/PcxReader.h"
 #include "preview/PreviewPainter.h"
 #include "screen/Screen.h"
@@ -134,11 +135,25 @@ NO_COVERAGE void checkScreenShows(const Lines& lines, const ImageStore& store, i
     }
     const ScreenRun run = runLines(text);
     CHECK(run.ok());
+    CHECK(run.waitLine == (lines.back() == kProgramLastLine ? lines.size() : 0));
     for (int x = 0; x < kWidth; ++x) {
         for (int y = 0; y < kHeight; ++y) {
             CHECK(run.screen.dark(x, y) == (x < columns && store.DPunkt[x][y]));
         }
     }
+}
+
+// A line of the hexadecimal form: the decimal line's statements, then its values as two
+// upper-case digits each between '"' and '";'.
+NO_COVERAGE bool isHexOf(const std::string& hex, const std::string& decimal) {
+    const std::size_t head = decimal.rfind("GPRINT ") + 7;
+    const auto values = static_cast<std::size_t>(std::count(decimal.begin(), decimal.end(), ';'));
+    if (hex.size() != head + 2 * values + 3 || hex.compare(0, head, decimal, 0, head) != 0 ||
+        hex[head] != '"' || hex.compare(hex.size() - 2, 2, "\";") != 0) {
+        return false;
+    }
+    return std::all_of(hex.begin() + static_cast<std::ptrdiff_t>(head) + 1, hex.end() - 2,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
 }  // namespace
@@ -193,6 +208,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(line.size() <= 124);
     }
     checkScreenShows(forty, *store, kWidth);
+
+    // All forms at once: the forty lines in hexadecimal inside the program.
+    const std::vector<std::string> program = basicLines(*store, {true, true, true});
+    CHECK(program.size() == forty.size() + 2);
+    CHECK(program.front() == kProgramFirstLine && program.back() == kProgramLastLine);
+    for (std::size_t n = 0; n < forty.size(); ++n) {
+        CHECK(isHexOf(program[n + 1], forty[n]));
+    }
+    checkScreenShows(program, *store, kWidth);
 
     RecordingCanvas canvas;
     Rect rc;

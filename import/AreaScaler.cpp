@@ -53,7 +53,7 @@ Placement placeRows(std::uint32_t width, std::uint32_t height, Fit fit) {
 }
 
 AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement placement,
-                                       int screenSize) {
+                                       int screenSize, bool reversed) {
     // In units where a source point spans T = placement.size and a cell spans S = sourceSize,
     // source point s covers [s*T, (s+1)*T) and cell c of the picture covers [c*S, (c+1)*S).
     const std::int64_t S = std::max<std::uint32_t>(sourceSize, 1);
@@ -72,7 +72,7 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
         const std::int64_t hi = lo + S;
         for (std::int64_t s = lo / T; s * T < hi && s < S; ++s) {
             const std::int64_t overlap = std::min(hi, (s + 1) * T) - std::max(lo, s * T);
-            entries.push_back({static_cast<std::uint32_t>(s),
+            entries.push_back({static_cast<std::uint32_t>(reversed ? S - 1 - s : s),
                                {static_cast<std::uint32_t>(cell),
                                 static_cast<float>(static_cast<double>(overlap) / S)}});
         }
@@ -93,56 +93,69 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
     return axis;
 }
 
-AreaScaler::AreaScaler(std::uint32_t width, std::uint32_t height, Placement columns, Placement rows)
-    : columns_(buildAxis(width, columns, kWidth)), rows_(buildAxis(height, rows, kHeight)) {}
+AreaScaler::AreaScaler(std::uint32_t width, std::uint32_t height, Placement columns, Placement rows,
+                       Orientation turn)
+    : transpose_(turn.transpose),
+      along_(turn.transpose ? buildAxis(width, rows, kHeight, turn.flipY)
+                            : buildAxis(width, columns, kWidth, turn.flipX)),
+      across_(turn.transpose ? buildAxis(height, columns, kWidth, turn.flipX)
+                             : buildAxis(height, rows, kHeight, turn.flipY)) {}
 
-void AreaScaler::addRow(std::uint32_t y, const float* grey, std::uint32_t count, std::uint32_t x0,
+void AreaScaler::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                         std::uint32_t step) {
-    if (y + 1 >= rows_.first.size()) {
+    if (y + 1 >= across_.first.size()) {
         return;
     }
-    const std::uint32_t rowFirst = rows_.first[y];
-    const std::uint32_t rowLast = rows_.first[y + 1];
+    const std::uint32_t rowFirst = across_.first[y];
+    const std::uint32_t rowLast = across_.first[y + 1];
     if (rowFirst == rowLast) {
         return;  // a row that the fit cuts away
     }
-    rowSum_.fill(0.0);
-    std::uint32_t lowCell = kWidth;
+    lineSum_.fill({});
+    const std::uint32_t cells = transpose_ ? kHeight : kWidth;
+    std::uint32_t lowCell = cells;
     std::uint32_t highCell = 0;
-    const std::size_t columns = columns_.first.size() - 1;
+    const std::size_t columns = along_.first.size() - 1;
     std::size_t x = x0;
     for (std::uint32_t k = 0; k < count && x < columns; ++k, x += step) {
-        const double v = static_cast<double>(grey[k]) - 255.0;
-        const std::uint32_t b = columns_.first[x];
-        const std::uint32_t e = columns_.first[x + 1];
-        if (v == 0.0 || b == e) {
+        const double code = static_cast<double>(shade[k].code) - 255.0;
+        const double light = static_cast<double>(shade[k].light) - 255.0;
+        const std::uint32_t b = along_.first[x];
+        const std::uint32_t e = along_.first[x + 1];
+        if ((code == 0.0 && light == 0.0) || b == e) {
             continue;
         }
         for (std::uint32_t t = b; t < e; ++t) {
-            rowSum_[columns_.taps[t].cell] += v * columns_.taps[t].weight;
+            Sum& sum = lineSum_[along_.taps[t].cell];
+            sum.code += code * along_.taps[t].weight;
+            sum.light += light * along_.taps[t].weight;
         }
-        lowCell = std::min(lowCell, columns_.taps[b].cell);
-        highCell = std::max(highCell, columns_.taps[e - 1].cell);
+        lowCell = std::min(lowCell, along_.taps[b].cell);
+        highCell = std::max(highCell, along_.taps[e - 1].cell);
     }
     for (std::uint32_t t = rowFirst; t < rowLast; ++t) {
-        const Tap& tap = rows_.taps[t];
-        double* target = &sum_[tap.cell * kWidth];
-        for (std::uint32_t c = lowCell; c <= highCell && c < kWidth; ++c) {
-            target[c] += rowSum_[c] * tap.weight;
+        const Tap& tap = across_.taps[t];
+        for (std::uint32_t c = lowCell; c <= highCell && c < cells; ++c) {
+            // A stored row is a screen row, or a screen column when turned.
+            Sum& target = transpose_ ? sum_[c * kWidth + tap.cell] : sum_[tap.cell * kWidth + c];
+            target.code += lineSum_[c].code * tap.weight;
+            target.light += lineSum_[c].light * tap.weight;
         }
     }
 }
 
-void AreaScaler::finish(std::array<float, kWidth * kHeight>& out) const {
-    for (std::size_t n = 0; n < out.size(); ++n) {
-        double v = 255.0 + sum_[n];
-        // The shares of a cell add up to 1 only up to rounding: keep black and white exact.
+void AreaScaler::finish(std::array<float, kWidth * kHeight>& code,
+                        std::array<float, kWidth * kHeight>& light) const {
+    // The shares of a cell add up to 1 only up to rounding: keep black and white exact.
+    const auto exact = [](double v) {
         if (v < 1e-3) {
-            v = 0.0;
-        } else if (v > 255.0 - 1e-3) {
-            v = 255.0;
+            return 0.0f;
         }
-        out[n] = static_cast<float>(v);
+        return v > 255.0 - 1e-3 ? 255.0f : static_cast<float>(v);
+    };
+    for (std::size_t n = 0; n < code.size(); ++n) {
+        code[n] = exact(255.0 + sum_[n].code);
+        light[n] = exact(255.0 + sum_[n].light);
     }
 }
 

@@ -1,5 +1,6 @@
 // Scales grey rows into the 240 x 32 screen by averaging each screen point's source area, as the
-// rows arrive, so that no decoder ever holds the whole picture.
+// rows arrive, so that no decoder ever holds the whole picture. Both tones are averaged at once,
+// and the points are turned on the way (a stored row may become a screen column).
 #pragma once
 
 #include <array>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "import/Import.h"
+#include "import/Orientation.h"
+#include "import/Shade.h"
 
 namespace tamrilo {
 
@@ -22,16 +25,21 @@ Placement placeRows(std::uint32_t width, std::uint32_t height, Fit fit);
 
 class AreaScaler {
   public:
-    // width and height are the points that will arrive (a decoder may deliver a reduced size).
-    AreaScaler(std::uint32_t width, std::uint32_t height, Placement columns, Placement rows);
+    // width and height are the stored points that will arrive (a decoder may deliver a reduced
+    // size); columns and rows place the picture turned by `turn` on the screen.
+    AreaScaler(std::uint32_t width, std::uint32_t height, Placement columns, Placement rows,
+               Orientation turn = {});
 
-    // Points of row y: grey[k] belongs to column x0 + k * step. Rows may come in any order and
-    // may leave points out (interlaced pictures, truncated files): what never arrives is light.
-    void addRow(std::uint32_t y, const float* grey, std::uint32_t count, std::uint32_t x0 = 0,
+    // Points of stored row y: shade[k] belongs to column x0 + k * step. Rows may come in any
+    // order and may leave points out (interlaced pictures, truncated files): what never
+    // arrives is light.
+    void addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0 = 0,
                 std::uint32_t step = 1);
 
-    // The screen, 0 dark to 255 light; a point made only of black or white is exactly 0 or 255.
-    void finish(std::array<float, kWidth * kHeight>& out) const;
+    // The screen in both tones, 0 dark to 255 light; a point made only of black or white is
+    // exactly 0 or 255.
+    void finish(std::array<float, kWidth * kHeight>& code,
+                std::array<float, kWidth * kHeight>& light) const;
 
   private:
     struct Tap {
@@ -43,13 +51,21 @@ class AreaScaler {
         std::vector<std::uint32_t> first;
         std::vector<Tap> taps;
     };
-    static Axis buildAxis(std::uint32_t sourceSize, Placement placement, int screenSize);
+    // Sums of (value - 255) * share, so that a point nothing arrived for stays light.
+    struct Sum {
+        double code = 0.0;
+        double light = 0.0;
+    };
+    // reversed: source index s lies at place sourceSize - 1 - s.
+    static Axis buildAxis(std::uint32_t sourceSize, Placement placement, int screenSize,
+                          bool reversed);
 
-    Axis columns_;
-    Axis rows_;
-    // Sums of (grey - 255) * share, so that a point nothing arrived for stays light.
-    std::array<double, kWidth * kHeight> sum_{};
-    std::array<double, kWidth> rowSum_{};
+    bool transpose_;
+    Axis along_;   // the points of a stored row: screen columns, or rows when turned
+    Axis across_;  // the stored rows
+    std::array<Sum, kWidth * kHeight> sum_{};
+    // One stored row's sums on the screen cells its points reach.
+    std::array<Sum, kWidth> lineSum_{};
 };
 
 }  // namespace tamrilo

@@ -39,7 +39,7 @@ struct Bmp {
     bool topDown = false;
     std::uint32_t bits = 0;
     std::uint32_t compression = kRgb;
-    std::array<float, 256> palette{};  // grey of each colour
+    std::array<Shade, 256> palette{};  // grey of each colour
     std::uint32_t colours = 0;
     Channel r, g, b, a;
 };
@@ -50,12 +50,12 @@ std::uint32_t rowFromTop(const Bmp& bmp, std::uint32_t n) {
 }
 
 void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
-    std::vector<float> row(bmp.width, 255.0f);
+    std::vector<Shade> row(bmp.width, kWhite);
     std::uint32_t x = 0;
     std::uint32_t n = 0;  // stored row
     auto flush = [&]() {
         sink.addRow(rowFromTop(bmp, n), row.data(), bmp.width);
-        std::fill(row.begin(), row.end(), 255.0f);
+        std::fill(row.begin(), row.end(), kWhite);
         ++n;
         x = 0;
     };
@@ -125,7 +125,7 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
 
 void decodeRows(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
     const std::uint64_t stride = (std::uint64_t{bmp.width} * bmp.bits + 31) / 32 * 4;
-    std::vector<float> row(bmp.width);
+    std::vector<Shade> row(bmp.width);
     for (std::uint32_t n = 0; n < bmp.height; ++n) {
         if (pos > data.size() || data.size() - pos < stride) {
             sink.fail("die Bilddaten enden in Zeile " + std::to_string(n + 1));
@@ -142,11 +142,11 @@ void decodeRows(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
                     row[x] = bmp.palette[p[x]];
                     break;
                 case 24:
-                    row[x] = lumaOf(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
+                    row[x] = shadeOfRgb(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
                     break;
                 default: {
                     const std::uint32_t v = bmp.bits == 16 ? le16(p + 2 * x) : le32(p + 4 * x);
-                    row[x] = onWhite(lumaOf(bmp.r.get(v, 0), bmp.g.get(v, 0), bmp.b.get(v, 0)),
+                    row[x] = onWhite(shadeOfRgb(bmp.r.get(v, 0), bmp.g.get(v, 0), bmp.b.get(v, 0)),
                                      bmp.a.get(v, 255));
                     break;
                 }
@@ -247,7 +247,7 @@ void decodeBmp(Bytes data, RowSink& sink) {
             if (at + 3 > data.size()) {
                 break;
             }
-            bmp.palette[k] = lumaOf(data[at + 2], data[at + 1], data[at]);
+            bmp.palette[k] = shadeOfRgb(data[at + 2], data[at + 1], data[at]);
         }
     }
     if (!sink.start(bmp.width, bmp.height)) {

@@ -10,12 +10,25 @@ namespace tamrilo {
 
 enum class Fit { Contain, Cover, Stretch, None };
 enum class Dither { FloydSteinberg, Atkinson, Ordered, Threshold };
+// How points are mixed: as the light they stand for, or as their sRGB code values.
+enum class Tone { Linear, Srgb };
+// Clockwise.
+enum class Rotation { None, Right, Half, Left };
+enum class Flip { Horizontal, Vertical };
 
 struct ImportOptions {
     Fit fit = Fit::Contain;
     Dither dither = Dither::FloydSteinberg;
     int threshold = 128;  // 0 to 255; a grey value below it is dark
     bool invert = false;
+    Tone tone = Tone::Linear;
+    int brightness = 0;       // -100 to 100
+    int contrast = 0;         // -100 to 100
+    bool autoLevels = false;  // stretch the picture's tones to the whole range
+    // After the file's own orientation; the rotation first, then the flips.
+    Rotation rotation = Rotation::None;
+    bool flipHorizontal = false;
+    bool flipVertical = false;
 };
 
 template <typename Value>
@@ -30,17 +43,80 @@ struct Choice {
 inline constexpr Choice<Fit> kFits[] = {
     {Fit::Contain, "contain", "Einpassen", "Ganz zeigen, Seitenverhältnis bleibt, Rand hell", ""},
     {Fit::Cover, "cover", "Füllen",
-     "Bildschirm füllen, Seitenverhältnis bleibt, Überstand abgeschnitten", "cover"},
-    {Fit::Stretch, "stretch", "Strecken", "Auf 240 × 32 verzerren", "stretch"},
-    {Fit::None, "none", "Unverändert", "Punkt für Punkt, mittig, ohne Skalierung", "none"},
+     "Bildschirm füllen, Seitenverhältnis bleibt, Überstand abgeschnitten", "Füllen"},
+    {Fit::Stretch, "stretch", "Strecken", "Auf 240 × 32 verzerren", "Strecken"},
+    {Fit::None, "none", "Unverändert", "Punkt für Punkt, mittig, ohne Skalierung", "Unverändert"},
 };
 
 inline constexpr Choice<Dither> kDithers[] = {
     {Dither::FloydSteinberg, "floyd-steinberg", "Floyd-Steinberg", "", "Floyd-Steinberg"},
     {Dither::Atkinson, "atkinson", "Atkinson", "", "Atkinson"},
-    {Dither::Ordered, "ordered", "Raster (Bayer 8×8)", "", "Bayer 8×8"},
+    {Dither::Ordered, "ordered", "Raster (Bayer 8×8)", "", "Raster (Bayer 8×8)"},
     {Dither::Threshold, "threshold", "Schwelle", "", "Schwelle"},
 };
+
+inline constexpr Choice<Tone> kTones[] = {
+    {Tone::Linear, "linear", "Lichtgetreu (linear)",
+     "Helle und dunkle Punkte mischen sich wie Licht: aus etwas Abstand so hell wie das Bild", ""},
+    {Tone::Srgb, "srgb", "sRGB-Werte (wie bisher)",
+     "Mischt die gespeicherten Farbwerte; Fotos werden heller und flauer", "sRGB-Werte"},
+};
+
+inline constexpr Choice<Rotation> kRotations[] = {
+    {Rotation::None, "0", "Nicht drehen", "", ""},
+    {Rotation::Right, "90", "90° rechts drehen", "Im Uhrzeigersinn drehen", "90° rechts gedreht"},
+    {Rotation::Half, "180", "180° drehen", "Auf den Kopf stellen", "180° gedreht"},
+    {Rotation::Left, "270", "90° links drehen", "Gegen den Uhrzeigersinn drehen",
+     "90° links gedreht"},
+};
+
+inline constexpr Choice<Flip> kFlips[] = {
+    {Flip::Horizontal, "h", "Waagrecht spiegeln", "Links und rechts tauschen",
+     "waagrecht gespiegelt"},
+    {Flip::Vertical, "v", "Senkrecht spiegeln", "Oben und unten tauschen", "senkrecht gespiegelt"},
+};
+
+// A choice that is a number or on and off, with the same words as a table's entry, and for a
+// number its range and value at first (on and off: 0 and 1, off at first).
+struct Setting {
+    std::string_view word;    // on the command line: --word=N, or --word for on
+    std::string_view label;   // in the dialogs
+    std::string_view tip;     // the dialogs' tooltip
+    std::string_view report;  // in the report line, followed by the number when it has one
+    int min;
+    int max;
+    int initial;
+};
+
+inline constexpr Setting kThreshold{
+    "threshold", "Schwelle", "Grauwert, unter dem ein Punkt dunkel wird (0 bis 255)", "", 0,
+    255,         128};
+inline constexpr Setting kBrightness{"brightness",
+                                     "Helligkeit",
+                                     "Hellt das Bild auf oder dunkelt es ab (-100 bis 100)",
+                                     "Helligkeit",
+                                     -100,
+                                     100,
+                                     0};
+inline constexpr Setting kContrast{"contrast",
+                                   "Kontrast",
+                                   "Spreizt die Tonwerte um die Mitte oder rückt sie zusammen "
+                                   "(-100 bis 100)",
+                                   "Kontrast",
+                                   -100,
+                                   100,
+                                   0};
+inline constexpr Setting kAutoLevels{
+    "auto-levels",
+    "Tonwerte automatisch",
+    "Streckt die Tonwerte des Bildes (ohne Rand), so dass sein dunkelstes und hellstes Prozent "
+    "schwarz und weiß werden",
+    "Tonwerte automatisch",
+    0,
+    1,
+    0};
+inline constexpr Setting kInvert{"invert", "Umkehren", "Schwarz und Weiß tauschen", "umgekehrt", 0,
+                                 1,        0};
 
 // The entry of `value` in `table`; every value has one.
 template <typename Value, std::size_t N>

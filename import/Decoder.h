@@ -8,17 +8,45 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/AreaScaler.h"
 #include "import/Import.h"
+#include "import/Orientation.h"
+#include "import/Shade.h"
 
 namespace tamrilo {
+
+class ProfileConversion;
+
+// How a decoder's samples lie in its row buffer (8 or 16 bits each, 16 bits big-endian).
+enum class Samples {
+    Grey,
+    GreyAlpha,
+    Rgb,
+    Rgba,
+    YCbCr,         // JPEG: the sRGB code value is Y itself
+    JpegRgb,       // JPEG stored as RGB: the code value rounded as libjpeg's grey
+    Cmyk,          // JPEG: 255 is full ink
+    CmykInverted,  // JPEG as Adobe's programs store it: 0 is full ink
+};
 
 // Takes a decoder's rows into the scaler and collects its verdict.
 class RowSink {
   public:
-    RowSink(ScaledPicture& picture, Fit fit) : picture_(picture), fit_(fit) {}
+    // turn: the user's rotation and flips, after the file's own orientation.
+    RowSink(ScaledPicture& picture, Fit fit, Orientation turn = {});
+    ~RowSink();
+
+    // The file's own orientation, from its EXIF block (a broken one gives a warning), and its
+    // colour profile; before start().
+    void useExif(std::span<const std::uint8_t> tiff);
+    void useProfile(std::span<const std::uint8_t> icc);
+    // The stored points the fit needs at least along each stored axis {x, y}: a decoder that
+    // reduces the picture itself keeps at least these.
+    std::pair<std::int64_t, std::int64_t> pointsNeeded(std::uint32_t width,
+                                                       std::uint32_t height) const;
 
     // The picture's own size; decodedWidth/Height are the points that will arrive when the
     // decoder reduces the picture itself. False, with the reason set, when it is refused.
@@ -27,11 +55,15 @@ class RowSink {
     bool started() const { return scaler_ != nullptr; }
 
     // A row of grey values, see AreaScaler::addRow.
-    void addRow(std::uint32_t y, const float* grey, std::uint32_t count, std::uint32_t x0 = 0,
+    void addRow(std::uint32_t y, const Shade* grey, std::uint32_t count, std::uint32_t x0 = 0,
                 std::uint32_t step = 1) {
         scaler_->addRow(y, grey, count, x0, step);
         ++rows_;
     }
+    // count points of samples (bytesPerSample 1 or 2) as grey on white, converted to sRGB
+    // first when the file carries a profile; the samples may be changed on the way.
+    void toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout, int bytesPerSample,
+                Shade* out);
     std::uint64_t rows() const { return rows_; }
 
     // The decoder gave up: with rows already taken the picture is kept with a warning,
@@ -44,35 +76,33 @@ class RowSink {
   private:
     ScaledPicture& picture_;
     Fit fit_;
+    Orientation turn_;
+    Orientation stored_;
     std::unique_ptr<AreaScaler> scaler_;
     std::uint64_t rows_ = 0;
     bool failed_ = false;
+    // The colour profile: its bytes until the first row shows the samples it must fit.
+    std::vector<std::uint8_t> profile_;
+    bool profileTried_ = false;
+    std::unique_ptr<ProfileConversion> conversion_;
+    std::vector<std::uint8_t> converted_;
 };
 
-// Grey value of a colour, with the usual luma weights; exact for black and white.
-inline float lumaOf(unsigned r, unsigned g, unsigned b) {
-    return static_cast<float>(299 * r + 587 * g + 114 * b) / 1000.0f;
-}
-// A grey value v (0..255) with coverage a (0..255), laid on white.
-inline float onWhite(float v, unsigned a) {
-    return a == 255 ? v : 255.0f - (255.0f - v) * static_cast<float>(a) / 255.0f;
-}
-
 // count points of 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) bytes each, as grey on white.
-inline void toGrey(const std::uint8_t* p, std::uint32_t count, int channels, float* out) {
+inline void toGrey(const std::uint8_t* p, std::uint32_t count, int channels, Shade* out) {
     for (std::uint32_t k = 0; k < count; ++k, p += channels) {
         switch (channels) {
             case 1:
-                out[k] = p[0];
+                out[k] = shadeOfGrey(p[0]);
                 break;
             case 2:
-                out[k] = onWhite(p[0], p[1]);
+                out[k] = onWhite(shadeOfGrey(p[0]), p[1]);
                 break;
             case 3:
-                out[k] = lumaOf(p[0], p[1], p[2]);
+                out[k] = shadeOfRgb(p[0], p[1], p[2]);
                 break;
             default:
-                out[k] = onWhite(lumaOf(p[0], p[1], p[2]), p[3]);
+                out[k] = onWhite(shadeOfRgb(p[0], p[1], p[2]), p[3]);
                 break;
         }
     }

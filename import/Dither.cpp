@@ -1,4 +1,5 @@
-// Making the scaled grey picture one-bit: error diffusion, an ordered pattern or a threshold.
+// Making the scaled grey picture one-bit: error diffusion, an ordered pattern or a threshold,
+// on linear light or on sRGB code values.
 #include <algorithm>
 
 #include "import/Import.h"
@@ -55,7 +56,7 @@ constexpr int kBayer[8][8] = {
 
 void ordered(const Grey& grey, int threshold, Dark& dark) {
     // The pattern's levels lie strictly between 0 and 255, so black and white stay so; the
-    // threshold shifts them all, like a brightness.
+    // threshold shifts them all, like a brightness. In linear light the levels are light.
     const float shift = static_cast<float>(threshold - 128);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -70,20 +71,25 @@ void ordered(const Grey& grey, int threshold, Dark& dark) {
 
 void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, ImageStore& store) {
     const int threshold = std::clamp(options.threshold, 0, 255);
+    const Grey grey = toneValues(picture, options);
+    // In linear light the split lies at half the light, and 128 shifts it by nothing.
+    const float split = options.tone == Tone::Linear ? 127.5f + static_cast<float>(threshold - 128)
+                                                     : static_cast<float>(threshold);
     Dark dark{};
     switch (options.dither) {
         case Dither::FloydSteinberg:
-            diffuse(picture.grey, static_cast<float>(threshold), kFloydSteinberg, dark);
+            diffuse(grey, split, kFloydSteinberg, dark);
             break;
         case Dither::Atkinson:
-            diffuse(picture.grey, static_cast<float>(threshold), kAtkinson, dark);
+            diffuse(grey, split, kAtkinson, dark);
             break;
         case Dither::Ordered:
-            ordered(picture.grey, threshold, dark);
+            ordered(grey, threshold, dark);
             break;
         case Dither::Threshold:
+            // Always on code values: lines of half a point stay, as line art needs them.
             for (std::size_t n = 0; n < dark.size(); ++n) {
-                dark[n] = picture.grey[n] < static_cast<float>(threshold);
+                dark[n] = grey[n] < static_cast<float>(threshold);
             }
             break;
     }
@@ -100,18 +106,55 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
     rebuildPoints(store);
 }
 
+namespace {
+
+std::string signedNumber(int n) {
+    return (n > 0 ? "+" : "") + std::to_string(n);
+}
+
+}  // namespace
+
 std::string importReport(const ScaledPicture& picture, const ImportOptions& options) {
     std::string line = picture.format + " " + std::to_string(picture.sourceWidth) + "×" +
                        std::to_string(picture.sourceHeight) + " → 240×32";
-    if (const std::string_view fit = choiceOf(kFits, picture.fit).report; !fit.empty()) {
-        line += " (" + std::string(fit) + ")";
+    // How the picture was laid onto the screen, in brackets; then how it was made one-bit.
+    std::string layout;
+    const auto add = [](std::string& to, std::string_view what) {
+        if (!what.empty()) {
+            to += (to.empty() ? "" : ", ") + std::string(what);
+        }
+    };
+    add(layout, choiceOf(kFits, picture.fit).report);
+    add(layout, choiceOf(kRotations, picture.rotation).report);
+    if (picture.flipHorizontal) {
+        add(layout, choiceOf(kFlips, Flip::Horizontal).report);
+    }
+    if (picture.flipVertical) {
+        add(layout, choiceOf(kFlips, Flip::Vertical).report);
+    }
+    if (!layout.empty()) {
+        line += " (" + layout + ")";
     }
     line += ", " + std::string(choiceOf(kDithers, options.dither).report);
-    if (options.dither == Dither::Threshold || options.threshold != 128) {
+    if (options.dither == Dither::Threshold || options.threshold != kThreshold.initial) {
         line += " " + std::to_string(std::clamp(options.threshold, 0, 255));
     }
+    std::string tones;
+    add(tones, choiceOf(kTones, options.tone).report);
+    if (const int b = std::clamp(options.brightness, kBrightness.min, kBrightness.max); b != 0) {
+        add(tones, std::string(kBrightness.report) + " " + signedNumber(b));
+    }
+    if (const int c = std::clamp(options.contrast, kContrast.min, kContrast.max); c != 0) {
+        add(tones, std::string(kContrast.report) + " " + signedNumber(c));
+    }
+    if (options.autoLevels) {
+        add(tones, kAutoLevels.report);
+    }
     if (options.invert) {
-        line += ", invertiert";
+        add(tones, kInvert.report);
+    }
+    if (!tones.empty()) {
+        line += ", " + tones;
     }
     return line;
 }

@@ -101,24 +101,24 @@ void readFirstFrame(const GifApi& a, GifFileType* gif, RowSink& sink) {
         return;
     }
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
-    float grey[256];
+    Shade grey[256];
     for (int k = 0; k < 256; ++k) {
         if (map != nullptr && k < map->ColorCount) {
             const GifColorType& c = map->Colors[k];
-            grey[k] = lumaOf(c.Red, c.Green, c.Blue);
+            grey[k] = shadeOfRgb(c.Red, c.Green, c.Blue);
         } else {
-            grey[k] = 0.0f;
+            grey[k] = {0.0f, 0.0f};
         }
     }
     if (transparent >= 0) {
-        grey[transparent] = 255.0f;
+        grey[transparent] = kWhite;
     }
     if (frame.Width <= 0 || frame.Height <= 0) {
         return;  // an empty frame leaves the screen light
     }
     const auto frameWidth = static_cast<std::uint32_t>(frame.Width);
     std::vector<GifPixelType> line(frameWidth);
-    std::vector<float> row(frameWidth);
+    std::vector<Shade> row(frameWidth);
     // Interlaced frames send every eighth row first, then the rows between.
     static constexpr int kStart[] = {0, 4, 2, 1};
     static constexpr int kStep[] = {8, 8, 4, 2};

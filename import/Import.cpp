@@ -1,5 +1,6 @@
 // The import's entry points: which decoder takes a file, and the limits every picture meets.
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,8 +23,8 @@ std::string withPoints(std::uint64_t n) {
 
 bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth,
                     std::uint32_t decodedHeight) {
-    picture_.sourceWidth = width;
-    picture_.sourceHeight = height;
+    picture_.sourceWidth = stored_.transpose ? height : width;
+    picture_.sourceHeight = stored_.transpose ? width : height;
     if (width == 0 || height == 0) {
         picture_.error = picture_.format + "-Bild kann nicht gelesen werden: es ist " +
                          std::to_string(width) + " × " + std::to_string(height) +
@@ -40,9 +41,30 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
     }
     const std::uint32_t dw = decodedWidth != 0 ? decodedWidth : width;
     const std::uint32_t dh = decodedHeight != 0 ? decodedHeight : height;
-    scaler_ = std::make_unique<AreaScaler>(dw, dh, placeColumns(width, height, fit_),
-                                           placeRows(width, height, fit_));
+    const Orientation turn = stored_.then(turn_);
+    const std::uint32_t seenWidth = turn.transpose ? height : width;
+    const std::uint32_t seenHeight = turn.transpose ? width : height;
+    const Placement columns = placeColumns(seenWidth, seenHeight, fit_);
+    const Placement rows = placeRows(seenWidth, seenHeight, fit_);
+    scaler_ = std::make_unique<AreaScaler>(dw, dh, columns, rows, turn);
+    const auto cells = [](Placement p, int screen) {
+        const std::int64_t first = std::max<std::int64_t>(p.offset, 0);
+        const std::int64_t end = std::min<std::int64_t>(p.offset + p.size, screen);
+        return std::pair<int, int>(static_cast<int>(first), static_cast<int>(end - first));
+    };
+    std::tie(picture_.area.left, picture_.area.width) = cells(columns, kWidth);
+    std::tie(picture_.area.top, picture_.area.height) = cells(rows, kHeight);
     return true;
+}
+
+std::pair<std::int64_t, std::int64_t> RowSink::pointsNeeded(std::uint32_t width,
+                                                            std::uint32_t height) const {
+    const Orientation turn = stored_.then(turn_);
+    const std::uint32_t seenWidth = turn.transpose ? height : width;
+    const std::uint32_t seenHeight = turn.transpose ? width : height;
+    const std::int64_t across = placeColumns(seenWidth, seenHeight, fit_).size;
+    const std::int64_t down = placeRows(seenWidth, seenHeight, fit_).size;
+    return turn.transpose ? std::pair(down, across) : std::pair(across, down);
 }
 
 void RowSink::fail(const std::string& reason) {
@@ -67,23 +89,45 @@ void RowSink::warn(const std::string& text) {
 
 void RowSink::finish() {
     if (scaler_ != nullptr && picture_.error.empty()) {
-        scaler_->finish(picture_.grey);
+        scaler_->finish(picture_.grey, picture_.light);
     } else {
         picture_.grey.fill(255.0f);
+        picture_.light.fill(255.0f);
     }
 }
 
-ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit) {
+namespace {
+
+// A picture that is all light until its rows arrive, with the choices it is scaled with.
+ScaledPicture blankPicture(const ImportOptions& options) {
     ScaledPicture picture;
-    picture.fit = fit;
+    picture.fit = options.fit;
+    picture.rotation = options.rotation;
+    picture.flipHorizontal = options.flipHorizontal;
+    picture.flipVertical = options.flipVertical;
     picture.grey.fill(255.0f);
+    picture.light.fill(255.0f);
+    return picture;
+}
+
+ImportOptions fitOnly(Fit fit) {
+    ImportOptions options;
+    options.fit = fit;
+    return options;
+}
+
+}  // namespace
+
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options) {
+    ScaledPicture picture = blankPicture(options);
+    const Fit fit = options.fit;
     const std::optional<Format> format = detectFormat(data);
     if (!format) {
         picture.error = "Das Bild hat kein bekanntes Format (PNG, JPEG, GIF, BMP, netpbm, PCX).";
         return picture;
     }
     picture.format = formatName(*format);
-    RowSink sink(picture, fit);
+    RowSink sink(picture, fit, chosenOrientation(options));
     switch (*format) {
         case Format::Png:
             decodePng(data, sink);
@@ -114,32 +158,42 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit) {
     return picture;
 }
 
-ScaledPicture scalePictureFile(const std::string& path, Fit fit) {
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit) {
+    return scalePictureBytes(data, fitOnly(fit));
+}
+
+ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& options) {
     const FileBytes file = readPictureFile(
         path, [](std::span<const std::uint8_t>) { return true; }, kMaxImportBytes);
     if (!file.ok()) {
-        ScaledPicture picture;
-        picture.fit = fit;
-        picture.grey.fill(255.0f);
+        ScaledPicture picture = blankPicture(options);
         picture.error = "Datei kann nicht gelesen werden: " + file.error;
         return picture;
     }
-    return scalePictureBytes(file.bytes, fit);
+    return scalePictureBytes(file.bytes, options);
+}
+
+ScaledPicture scalePictureFile(const std::string& path, Fit fit) {
+    return scalePictureFile(path, fitOnly(fit));
 }
 
 ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
                         std::uint32_t height, const std::string& format, Fit fit) {
-    ScaledPicture picture;
-    picture.fit = fit;
+    return scaleRgba(rgba, width, height, format, fitOnly(fit));
+}
+
+ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                        std::uint32_t height, const std::string& format,
+                        const ImportOptions& options) {
+    ScaledPicture picture = blankPicture(options);
     picture.format = format;
-    picture.grey.fill(255.0f);
-    RowSink sink(picture, fit);
+    RowSink sink(picture, options.fit, chosenOrientation(options));
     if (sink.start(width, height)) {
         if (rgba.size() / 4 / width < height) {
             picture.error = format + "-Bild: zu wenige Punktdaten für " + std::to_string(width) +
                             " × " + std::to_string(height) + " Punkte.";
         } else {
-            std::vector<float> row(width);
+            std::vector<Shade> row(width);
             for (std::uint32_t y = 0; y < height; ++y) {
                 toGrey(rgba.data() + std::size_t{4} * width * y, width, 4, row.data());
                 sink.addRow(y, row.data(), width);
@@ -161,14 +215,20 @@ PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, s
       height_(height),
       rgbaFormat_(std::move(format)) {}
 
-const ScaledPicture& PictureImport::scaled(Fit fit) {
-    auto& slot = scaled_.at(static_cast<std::size_t>(fit));
+const ScaledPicture& PictureImport::scaled(const ImportOptions& options) {
+    const std::size_t turn = static_cast<std::size_t>(options.rotation) * 4 +
+                             (options.flipHorizontal ? 2 : 0) + (options.flipVertical ? 1 : 0);
+    auto& slot = scaled_.at(static_cast<std::size_t>(options.fit) * 16 + turn);
     if (!slot) {
         slot = std::make_unique<ScaledPicture>(
-            rgbaFormat_.empty() ? scalePictureBytes(bytes_, fit)
-                                : scaleRgba(bytes_, width_, height_, rgbaFormat_, fit));
+            rgbaFormat_.empty() ? scalePictureBytes(bytes_, options)
+                                : scaleRgba(bytes_, width_, height_, rgbaFormat_, options));
     }
     return *slot;
+}
+
+const ScaledPicture& PictureImport::scaled(Fit fit) {
+    return scaled(fitOnly(fit));
 }
 
 }  // namespace tamrilo

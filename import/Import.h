@@ -1,8 +1,10 @@
-// Pictures of any common kind made into the screen's 240 x 32 one-bit picture: decoded, laid
-// on white, turned grey, scaled with an area filter, then made one-bit.
+// Pictures of any common kind made into the screen's 240 x 32 one-bit picture: decoded, turned
+// upright, converted to sRGB from an embedded colour profile, laid on white, turned grey,
+// scaled with an area filter, then made one-bit.
 //
 // Two stages, so that a dialog can offer the choices live: scaling (which needs the file)
-// runs once per fit, making it one-bit runs on the 7,680 grey values alone.
+// runs once per fit and orientation, and gives the grey values in both tones; making it
+// one-bit, with the tone and the tone controls, runs on the 7,680 grey values alone.
 #pragma once
 
 #include <array>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "image/ImageStore.h"
-#include "image/Memo.h"
 #include "import/Choices.h"
 
 namespace tamrilo {
@@ -40,14 +41,30 @@ inline bool needsImport(std::span<const std::uint8_t> head) {
     return classifyPicture(head) == PictureKind::Import;
 }
 
+// The screen cells that the picture covers, the rest being margins.
+struct ScreenArea {
+    int left = 0;
+    int top = 0;
+    int width = kWidth;
+    int height = kHeight;
+};
+
 // The picture scaled into the screen with the chosen fit.
 struct ScaledPicture {
     std::string format;  // "PNG", "JPEG", "GIF", "BMP", "PBM", "PGM", "PPM", "PAM", "PCX"
+    // Its size as it is seen: after the file's own orientation, before the user's rotation.
     std::uint32_t sourceWidth = 0;
     std::uint32_t sourceHeight = 0;
     Fit fit = Fit::Contain;
+    Rotation rotation = Rotation::None;
+    bool flipHorizontal = false;
+    bool flipVertical = false;
     // Row by row from the top, 0 dark to 255 light; margins that the fit leaves are light.
+    // The average of the points' sRGB code values (the tone srgb, and the threshold rendering).
     std::array<float, kWidth * kHeight> grey{};
+    // The average of their light, on the same scale: 127.5 is half the light.
+    std::array<float, kWidth * kHeight> light{};
+    ScreenArea area;
     // Empty on success; else German, naming the format and the decoder's reason.
     std::string error;
     // German, for a picture that was kept but is not whole (data ending early).
@@ -56,19 +73,36 @@ struct ScaledPicture {
     bool ok() const { return error.empty(); }
 };
 
-// Decodes the whole file in bounded memory, whatever its size.
+// Decodes the whole file in bounded memory, whatever its size. Of the options only the fit,
+// the rotation and the flips matter here; the others apply in renderOneBit. A Fit alone means
+// no rotation and no flip.
+ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& options);
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options);
 ScaledPicture scalePictureFile(const std::string& path, Fit fit);
 ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit);
-// Points decoded elsewhere (a browser), 8-bit RGBA row by row, not premultiplied.
+// Points decoded elsewhere (a browser), 8-bit RGBA row by row, not premultiplied, already
+// upright and in sRGB.
+ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                        std::uint32_t height, const std::string& format,
+                        const ImportOptions& options);
 ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
                         std::uint32_t height, const std::string& format, Fit fit);
 
 // Puts the one-bit picture into the store exactly as a one-bit 240 x 32 PCX with those points
-// would: B[0..959] packed with a 0 bit for a dark point, and DPunkt.
+// would: B[0..959] packed with a 0 bit for a dark point, and DPunkt. The tone, the tone
+// controls, the rendering, its threshold and invert come from options; fit and orientation
+// are those the picture was scaled with.
 void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, ImageStore& store);
 
-// A picture being imported, while the user tries the choices: each fit is decoded and scaled
-// once, on first use; making it one-bit then works on the grey values alone.
+// The grey values a rendering works on: the light with the tone linear, else the sRGB code
+// values (the threshold rendering always takes those), after brightness, contrast and auto
+// levels, which leave the margins light.
+std::array<float, kWidth * kHeight> toneValues(const ScaledPicture& picture,
+                                               const ImportOptions& options);
+
+// A picture being imported, while the user tries the choices: each fit and orientation is
+// decoded and scaled once, on first use; making it one-bit then works on the grey values alone,
+// so that tone, tone controls, rendering, threshold and invert cost nothing more.
 class PictureImport {
   public:
     // A file of one of the import's kinds, read whole; `name` is what messages call it.
@@ -78,6 +112,9 @@ class PictureImport {
                   std::uint32_t height, std::string format);
 
     const std::string& name() const { return name_; }
+    // Scaled with the fit, rotation and flips of options.
+    const ScaledPicture& scaled(const ImportOptions& options);
+    // Without rotation and flips.
     const ScaledPicture& scaled(Fit fit);
 
   private:
@@ -86,7 +123,8 @@ class PictureImport {
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     std::string rgbaFormat_;  // empty for a file
-    std::array<std::unique_ptr<ScaledPicture>, 4> scaled_;
+    // By fit, then by rotation and flips.
+    std::array<std::unique_ptr<ScaledPicture>, 4 * 16> scaled_;
 };
 
 // The picture in the store as a version 5 one-bit 240 x 32 PCX file (0 bit dark, palette

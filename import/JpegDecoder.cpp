@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "import/ImageLibraries.h"
+#include "import/JpegMarkers.h"
 
 namespace tamrilo {
 
@@ -61,7 +62,7 @@ struct Context {
     Fit fit = Fit::Contain;
     std::string reason;
     std::vector<std::uint8_t> raw;
-    std::vector<float> grey;
+    std::vector<Shade> grey;
 };
 
 [[noreturn]] void onError(j_common_ptr info) {
@@ -91,18 +92,34 @@ std::uint64_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
 }
 
 // The largest reduction that still leaves at least the points the fit puts on the screen.
-unsigned reduction(std::uint32_t width, std::uint32_t height, Fit fit) {
+unsigned reduction(std::uint32_t width, std::uint32_t height, Fit fit, const RowSink& sink) {
     if (fit == Fit::None) {
         return 1;  // the loop below would reduce a 1 × 1 picture
     }
-    const std::int64_t needX = placeColumns(width, height, fit).size;
-    const std::int64_t needY = placeRows(width, height, fit).size;
+    const auto [needX, needY] = sink.pointsNeeded(width, height);
     for (unsigned d : {8u, 4u, 2u}) {
         if ((width + d - 1) / d >= needX && (height + d - 1) / d >= needY) {
             return d;
         }
     }
     return 1;
+}
+
+// What libjpeg hands over for each stored colour space, and how those samples lie. Y itself
+// is the grey of a colour picture.
+std::pair<J_COLOR_SPACE, Samples> outputOf(const jpeg_decompress_struct& cinfo) {
+    switch (cinfo.jpeg_color_space) {
+        case JCS_CMYK:
+        case JCS_YCCK:
+            // Adobe's programs store CMYK inverted, and mark their files so.
+            return {JCS_CMYK, cinfo.saw_Adobe_marker ? Samples::CmykInverted : Samples::Cmyk};
+        case JCS_YCbCr:
+            return {JCS_YCbCr, Samples::YCbCr};
+        case JCS_RGB:
+            return {JCS_RGB, Samples::JpegRgb};
+        default:
+            return {JCS_GRAYSCALE, Samples::Grey};
+    }
 }
 
 bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
@@ -125,10 +142,10 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
                        std::to_string(kMaxDecoderMemory >> 20) + " MiB");
         return true;
     }
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_GRAYSCALE;
+    const auto [space, layout] = outputOf(cinfo);
+    cinfo.out_color_space = space;
     cinfo.scale_num = 1;
-    cinfo.scale_denom = reduction(width, height, ctx.fit);
+    cinfo.scale_denom = reduction(width, height, ctx.fit, *ctx.sink);
     a.calc_output_dimensions(&cinfo);
     if (!ctx.sink->start(width, height, cinfo.output_width, cinfo.output_height)) {
         return true;
@@ -141,26 +158,13 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
     const int channels = cinfo.output_components;
     ctx.raw.resize(std::size_t{outWidth} * channels);
     ctx.grey.resize(outWidth);
-    // Adobe's programs store CMYK inverted, and mark their files so.
-    const bool inverted = cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < cinfo.output_height) {
         const std::uint32_t y = cinfo.output_scanline;
         JSAMPROW row = ctx.raw.data();
         if (a.read_scanlines(&cinfo, &row, 1) != 1) {
             break;
         }
-        const std::uint8_t* p = ctx.raw.data();
-        for (std::uint32_t x = 0; x < outWidth; ++x, p += channels) {
-            if (channels == 4) {
-                unsigned c = p[0], m = p[1], yel = p[2], k = p[3];
-                if (!inverted) {
-                    c = 255 - c, m = 255 - m, yel = 255 - yel, k = 255 - k;
-                }
-                ctx.grey[x] = lumaOf(c * k / 255, m * k / 255, yel * k / 255);
-            } else {
-                ctx.grey[x] = p[0];
-            }
-        }
+        ctx.sink->toGrey(ctx.raw.data(), outWidth, layout, 1, ctx.grey.data());
         ctx.sink->addRow(y, ctx.grey.data(), outWidth);
         if (ctx.endedEarly && !endedBefore) {
             break;
@@ -175,6 +179,16 @@ void decodeJpeg(Bytes data, RowSink& sink, Fit fit) {
     const JpegApi& a = api();
     if (!libraryReady(a.error, sink)) {
         return;
+    }
+    const JpegExtras extras = findJpegExtras(data);
+    if (!extras.exif.empty()) {
+        sink.useExif(extras.exif);
+    }
+    if (!extras.problem.empty()) {
+        sink.warn(extras.problem);
+    }
+    if (!extras.profile.empty()) {
+        sink.useProfile(extras.profile);
     }
     Context ctx;
     ctx.data = data;

@@ -157,17 +157,27 @@ bool readHeader(Reader& in, Header& h, std::string& reason) {
     return true;
 }
 
-// Grey of one point from its samples scaled to 0..255.
-float greyOf(const Header& h, const unsigned* s) {
-    auto scale = [&](unsigned v) {
-        return static_cast<unsigned>((std::min<std::uint64_t>(v, h.maxval) * 255 + h.maxval / 2) /
+// Grey of one point from its samples scaled to 0..255; the light from 16 bits where there
+// are more than 8.
+Shade greyOf(const Header& h, const unsigned* s) {
+    auto scaleTo = [&](unsigned v, std::uint64_t top) {
+        return static_cast<unsigned>((std::min<std::uint64_t>(v, h.maxval) * top + h.maxval / 2) /
                                      h.maxval);
     };
+    auto scale = [&](unsigned v) { return scaleTo(v, 255); };
+    auto light = [&](unsigned v) { return linearLight16(scaleTo(v, 65535)); };
+    const bool wide = h.maxval > 255;
     if (h.depth >= 3) {
-        const float v = lumaOf(scale(s[0]), scale(s[1]), scale(s[2]));
+        Shade v = shadeOfRgb(scale(s[0]), scale(s[1]), scale(s[2]));
+        if (wide) {
+            v.light = luminanceOf(light(s[0]), light(s[1]), light(s[2]));
+        }
         return h.alpha ? onWhite(v, scale(s[3])) : v;
     }
-    const float v = static_cast<float>(scale(s[0]));
+    Shade v = shadeOfGrey(scale(s[0]));
+    if (wide) {
+        v.light = light(s[0]);
+    }
     return h.alpha ? onWhite(v, scale(s[1])) : v;
 }
 
@@ -185,7 +195,7 @@ void decodeNetpbm(Bytes data, RowSink& sink) {
         return;
     }
     const auto width = static_cast<std::uint32_t>(h.width);
-    std::vector<float> row(width);
+    std::vector<Shade> row(width);
     const bool plain = h.kind <= '3';
     const std::size_t sampleBytes = h.maxval > 255 ? 2 : 1;
     // The next row into row; false when the data end in it.
@@ -197,7 +207,7 @@ void decodeNetpbm(Bytes data, RowSink& sink) {
             }
             const std::uint8_t* p = in.here();
             for (std::uint32_t x = 0; x < width; ++x) {
-                row[x] = packedIndex(p, x, 1) ? 0.0f : 255.0f;
+                row[x] = packedIndex(p, x, 1) ? Shade{0.0f, 0.0f} : kWhite;
             }
             in.skip(rowBytes);
         } else if (h.kind == '1') {
@@ -206,7 +216,7 @@ void decodeNetpbm(Bytes data, RowSink& sink) {
                 if (!in.bit(b)) {
                     return false;
                 }
-                row[x] = b ? 0.0f : 255.0f;
+                row[x] = b ? Shade{0.0f, 0.0f} : kWhite;
             }
         } else if (plain) {
             for (std::uint32_t x = 0; x < width; ++x) {

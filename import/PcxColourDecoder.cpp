@@ -38,14 +38,14 @@ void decodeColourPcx(Bytes data, RowSink& sink) {
 
     // The palette: 256 colours after the mark 0x0C at the end, else the header's 16.
     const bool palette256 = bits == 8 && planes == 1;
-    std::array<float, 256> palette{};
+    std::array<Shade, 256> palette{};
     const bool rgb = bits == 8 && planes >= 3;
     const unsigned colours = rgb ? 0 : 1u << (bits * planes);
     if (palette256) {
         const bool present = data.size() >= kHeader + 769 && data[data.size() - 769] == 0x0C;
         for (unsigned k = 0; k < 256; ++k) {
             const std::uint8_t* c = present ? &data[data.size() - 768 + 3 * k] : nullptr;
-            palette[k] = c ? lumaOf(c[0], c[1], c[2]) : static_cast<float>(k);
+            palette[k] = c ? shadeOfRgb(c[0], c[1], c[2]) : shadeOfGrey(k);
         }
         if (!present) {
             sink.warn(
@@ -55,12 +55,12 @@ void decodeColourPcx(Bytes data, RowSink& sink) {
         bool allZero = true;
         for (unsigned k = 0; k < colours; ++k) {
             const std::uint8_t* c = &data[16 + 3 * k];
-            palette[k] = lumaOf(c[0], c[1], c[2]);
+            palette[k] = shadeOfRgb(c[0], c[1], c[2]);
             allZero = allZero && c[0] == 0 && c[1] == 0 && c[2] == 0;
         }
         if (allZero) {
             for (unsigned k = 0; k < colours; ++k) {
-                palette[k] = static_cast<float>(255 * k / (colours - 1));
+                palette[k] = shadeOfGrey(255 * k / (colours - 1));
             }
         }
     }
@@ -71,7 +71,7 @@ void decodeColourPcx(Bytes data, RowSink& sink) {
     // Every line holds planes x bytesPerLine bytes; runs may cross lines.
     const std::size_t lineBytes = std::size_t{planes} * bytesPerLine;
     std::vector<std::uint8_t> line(lineBytes);
-    std::vector<float> row(width);
+    std::vector<Shade> row(width);
     const std::size_t end =
         palette256 && data.size() >= kHeader + 769 && data[data.size() - 769] == 0x0C
             ? data.size() - 769
@@ -112,7 +112,7 @@ void decodeColourPcx(Bytes data, RowSink& sink) {
         for (std::uint32_t x = 0; x < width; ++x) {
             if (rgb) {
                 const std::uint8_t* p = line.data() + x;
-                const float v = lumaOf(p[0], p[bytesPerLine], p[2 * bytesPerLine]);
+                const Shade v = shadeOfRgb(p[0], p[bytesPerLine], p[2 * bytesPerLine]);
                 row[x] = planes == 4 ? onWhite(v, p[3 * bytesPerLine]) : v;
             } else if (planes == 1) {
                 row[x] = palette[packedIndex(line.data(), x, bits)];

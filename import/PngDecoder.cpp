@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <vector>
 
+#include "import/Exif.h"
 #include "import/ImageLibraries.h"
 
 namespace tamrilo {
@@ -26,8 +27,9 @@ struct PngApi {
     decltype(&png_set_chunk_malloc_max) set_chunk_malloc_max;
     decltype(&png_read_info) read_info;
     decltype(&png_get_IHDR) get_IHDR;
+    decltype(&png_get_iCCP) get_iCCP;
+    decltype(&png_set_keep_unknown_chunks) set_keep_unknown_chunks;
     decltype(&png_set_expand) set_expand;
-    decltype(&png_set_strip_16) set_strip_16;
     decltype(&png_read_update_info) read_update_info;
     decltype(&png_get_rowbytes) get_rowbytes;
     decltype(&png_get_channels) get_channels;
@@ -49,8 +51,9 @@ const PngApi& api() {
             .bind(p.set_chunk_malloc_max, "png_set_chunk_malloc_max")
             .bind(p.read_info, "png_read_info")
             .bind(p.get_IHDR, "png_get_IHDR")
+            .bind(p.get_iCCP, "png_get_iCCP")
+            .bind(p.set_keep_unknown_chunks, "png_set_keep_unknown_chunks")
             .bind(p.set_expand, "png_set_expand")
-            .bind(p.set_strip_16, "png_set_strip_16")
             .bind(p.read_update_info, "png_read_update_info")
             .bind(p.get_rowbytes, "png_get_rowbytes")
             .bind(p.get_channels, "png_get_channels")
@@ -69,7 +72,7 @@ struct Context {
     std::jmp_buf jump;
     std::string reason;
     std::vector<std::uint8_t> raw;
-    std::vector<float> grey;
+    std::vector<Shade> grey;
 };
 
 [[noreturn]] void onError(png_structp ptr, png_const_charp message) {
@@ -99,19 +102,35 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     // with the import's message, before any row buffer exists.
     a.set_user_limits(png, 0x7fffffff, 0x7fffffff);
     a.set_chunk_malloc_max(png, 4u << 20);
+    // The EXIF block is read from the file's bytes (pngExif).
+    static const png_byte kExif[] = "eXIf";
+    a.set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kExif, 1);
     a.read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colourType = 0, interlace = 0;
     a.get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+    png_charp profileName = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileLength = 0;
+    if (a.get_iCCP(png, info, &profileName, &compression, &profile, &profileLength) != 0) {
+        ctx.sink->useProfile({profile, profileLength});
+    }
+    if (const Bytes exif = pngExif(ctx.input.data); !exif.empty()) {
+        ctx.sink->useExif(exif);
+    }
     if (!ctx.sink->start(width, height)) {
         return true;
     }
-    // Palette, low depths and tRNS to 8-bit grey or RGB, with alpha where there is any.
+    // Palette, low depths and tRNS to grey or RGB of 8 or 16 bits, with alpha where there is
+    // any.
     a.set_expand(png);
-    a.set_strip_16(png);
     a.read_update_info(png, info);
     const int channels = a.get_channels(png, info);
     ctx.raw.resize(a.get_rowbytes(png, info));
+    const int bytesPerSample = ctx.raw.size() >= std::size_t{2} * channels * width ? 2 : 1;
+    constexpr Samples kLayouts[] = {Samples::Grey, Samples::GreyAlpha, Samples::Rgb, Samples::Rgba};
+    const Samples layout = kLayouts[std::clamp(channels, 1, 4) - 1];
     ctx.grey.resize(width);
     const bool adam7 = interlace == PNG_INTERLACE_ADAM7;
     for (int pass = 0; pass < (adam7 ? 7 : 1); ++pass) {
@@ -122,7 +141,7 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
         }
         for (png_uint_32 r = 0; r < rows; ++r) {
             a.read_row(png, ctx.raw.data(), nullptr);
-            toGrey(ctx.raw.data(), cols, channels, ctx.grey.data());
+            ctx.sink->toGrey(ctx.raw.data(), cols, layout, bytesPerSample, ctx.grey.data());
             if (adam7) {
                 ctx.sink->addRow(PNG_PASS_START_ROW(pass) + (r << PNG_PASS_ROW_SHIFT(pass)),
                                  ctx.grey.data(), cols, PNG_PASS_START_COL(pass),

@@ -102,7 +102,7 @@ LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
 
 LoadResult loadImported(PictureImport& picture, const ImportOptions& options,
                         const ImageStore& before, const OutputForm& form) {
-    return loadScaled(picture.scaled(options.fit), options, before, form);
+    return loadScaled(picture.scaled(options), options, before, form);
 }
 
 LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& options,
@@ -111,7 +111,7 @@ LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& o
         return loadOneBit(bytes, before, form);
     }
     // Decoded for this one fit only: nobody will ask for another.
-    return loadScaled(scalePictureBytes(bytes, options.fit), options, before, form);
+    return loadScaled(scalePictureBytes(bytes, options), options, before, form);
 }
 
 LoadResult inForm(const LoadResult& loaded, const OutputForm& form) {

@@ -1,12 +1,16 @@
 #include "preview/PreviewPainter.h"
 
+#include "codegen/GPrint.h"
+
 namespace tamrilo {
 
 namespace {
 
 // The leftmost pixel columns of picture columns 49, 97, 145 and 193, where the generator's
 // sections and the unconverted columns begin.
-constexpr int kGuideLines[] = {147, 291, 435, 579};
+constexpr int kGuideLines[] = {3 * kSectionColumns[1], 3 * kSectionColumns[2],
+                               3 * kSectionColumns[3], 3 * kSectionColumns[4]};
+static_assert(kGuideLines[0] == 147 && kGuideLines[3] == 579);
 
 }  // namespace
 

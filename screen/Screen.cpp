@@ -18,6 +18,7 @@ class LineParser {
 
     bool atEnd() const { return pos_ == line_.size(); }
     char peek() const { return atEnd() ? '\0' : line_[pos_]; }
+    void skip() { ++pos_; }
 
     bool take(std::string_view word) {
         if (line_.substr(pos_, word.size()) != word) {
@@ -83,9 +84,112 @@ void drawColumn(Screen& screen, const Cursor& cursor, unsigned value) {
     }
 }
 
+// The value of a hexadecimal digit of either case, or -1.
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// Without a ';' after its last column, a GPRINT leaves the next one to start at column 0 of
+// the same row, as the machine does.
+void endWithoutSemicolon(Cursor& at) {
+    at.column = 0;
+}
+
+// The values of a GPRINT as decimal numbers, each followed by ';' except perhaps the last.
+std::string drawDecimal(LineParser& p, Screen& drawn, Cursor& at) {
+    while (true) {
+        const auto value = p.number();
+        if (!value) {
+            return "statt eines Wertes steht " + p.here();
+        }
+        if (value->value > 255) {
+            return "Wert " + value->written + " ist größer als 255";
+        }
+        drawColumn(drawn, at, value->value);
+        ++at.column;  // past the right edge the dots are dropped
+        if (p.atEnd()) {
+            endWithoutSemicolon(at);
+            return {};
+        }
+        if (!p.take(";")) {
+            return "nach dem Wert " + value->written + " fehlt „;“, " + p.here();
+        }
+        if (p.atEnd()) {
+            return {};
+        }
+    }
+}
+
+// The values of a GPRINT as one string of two hexadecimal digits per column, perhaps
+// followed by ';'; the opening quote has been read.
+std::string drawHex(LineParser& p, Screen& drawn, Cursor& at) {
+    std::size_t digits = 0;
+    unsigned value = 0;
+    while (!p.atEnd() && p.peek() != '"') {
+        const int digit = hexDigit(p.peek());
+        if (digit < 0) {
+            return "in der Zeichenkette steht keine Hexadezimalziffer, " + p.here();
+        }
+        value = value << 4 | static_cast<unsigned>(digit);
+        if (++digits % 2 == 0) {
+            drawColumn(drawn, at, value);
+            ++at.column;
+            value = 0;
+        }
+        p.skip();
+    }
+    if (!p.take("\"")) {
+        return "der Zeichenkette fehlt das schließende „\"“";
+    }
+    if (digits == 0) {
+        return "GPRINT mit leerer Zeichenkette";
+    }
+    if (digits % 2 != 0) {
+        return "die Zeichenkette hat " + std::to_string(digits) +
+               " Ziffern, eine ungerade Zahl; jede Spalte braucht zwei";
+    }
+    if (p.atEnd()) {
+        endWithoutSemicolon(at);
+        return {};
+    }
+    if (!p.take(";") || !p.atEnd()) {
+        return "nach der Zeichenkette darf nur „;“ stehen, " + p.here();
+    }
+    return {};
+}
+
+// The wait for a key, after "IF ": it must loop on its own line.
+std::string checkWait(LineParser& p, const LineParser::Number& number) {
+    if (!p.take("INKEY$=\"\" THEN ")) {
+        return "nach IF fehlt „INKEY$=\"\" THEN “, " + p.here();
+    }
+    const auto target = p.number();
+    if (!target) {
+        return "nach THEN fehlt die Zeilennummer, " + p.here();
+    }
+    if (!p.atEnd()) {
+        return "nach THEN " + target->written + " steht noch etwas, " + p.here();
+    }
+    if (target->value != number.value) {
+        return "die Warteschleife springt nach " + target->written +
+               " statt auf ihre eigene Zeile " + number.written;
+    }
+    return {};
+}
+
 // Runs one line; returns the reason when it is not one of Tamrilo's lines, and then leaves
-// screen and cursor as they were.
-std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen, Cursor& cursor) {
+// screen and cursor as they were. `waits` is set by the wait for a key.
+std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen, Cursor& cursor,
+                    bool& waits) {
     LineParser p(line);
     const auto number = p.number();
     if (!number) {
@@ -101,6 +205,24 @@ std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen,
     }
     if (!p.take(" ")) {
         return "nach der Zeilennummer fehlt das Leerzeichen, " + p.here();
+    }
+
+    if (p.take("CLS")) {
+        if (!p.atEnd()) {
+            return "nach CLS steht noch etwas, " + p.here();
+        }
+        screen = Screen{};
+        cursor = Cursor{};
+        lastNumber = number->value;
+        return {};
+    }
+    if (p.take("IF ")) {
+        std::string reason = checkWait(p, *number);
+        if (reason.empty()) {
+            waits = true;
+            lastNumber = number->value;
+        }
+        return reason;
     }
 
     Cursor at = cursor;
@@ -147,19 +269,9 @@ std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen,
         return "GPRINT ohne Werte";
     }
     Screen drawn = screen;
-    while (!p.atEnd()) {
-        const auto value = p.number();
-        if (!value) {
-            return "statt eines Wertes steht " + p.here();
-        }
-        if (value->value > 255) {
-            return "Wert " + value->written + " ist größer als 255";
-        }
-        if (!p.take(";")) {
-            return "nach dem Wert " + value->written + " fehlt „;“, " + p.here();
-        }
-        drawColumn(drawn, at, value->value);
-        ++at.column;  // past the right edge the dots are dropped
+    std::string reason = p.take("\"") ? drawHex(p, drawn, at) : drawDecimal(p, drawn, at);
+    if (!reason.empty()) {
+        return reason;
     }
     screen = drawn;
     cursor = at;
@@ -174,6 +286,8 @@ ScreenRun runLines(std::string_view text) {
     Cursor cursor;
     unsigned lastNumber = 0;
     std::size_t lineNo = 0;
+    // The lines after a wait for a key are still checked, but what they draw never shows.
+    Screen shown;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -185,13 +299,21 @@ ScreenRun runLines(std::string_view text) {
         if (line.empty()) {
             continue;
         }
-        std::string reason = runLine(line, lastNumber, run.screen, cursor);
+        bool waits = false;
+        std::string reason = runLine(line, lastNumber, run.screen, cursor, waits);
         if (!reason.empty()) {
             run.badLine = lineNo;
             run.lineText = std::string(line);
             run.reason = std::move(reason);
-            return run;
+            break;
         }
+        if (waits && run.waitLine == 0) {
+            run.waitLine = lineNo;
+            shown = run.screen;
+        }
+    }
+    if (run.waitLine != 0) {
+        run.screen = shown;
     }
     return run;
 }

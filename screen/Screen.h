@@ -1,5 +1,6 @@
 // The PC-E500's graphic screen of 240 x 32 dots, and an interpreter for the BASIC lines that
-// Tamrilo writes, so that a file of such lines can be shown before it is typed in.
+// Tamrilo writes, in every form, so that a file of such lines can be shown before it is typed
+// in.
 //
 // No file access here: the text comes in as a string, the screen goes out as dots or a PBM.
 #pragma once
@@ -26,25 +27,37 @@ struct Screen {
 };
 
 struct ScreenRun {
-    // What the lines drew; after a bad line, what the lines before it drew.
+    // What the lines drew; after a wait for a key, what they had drawn when the run reached
+    // it; after a bad line, what the lines before it drew.
     Screen screen;
     // The first line that is not one of Tamrilo's lines, counted from 1; 0 when all were.
     std::size_t badLine = 0;
     std::string lineText;  // that line, without its line end
     std::string reason;    // why, in German
+    // The first wait for a key, counted from 1; 0 when the run has none.
+    std::size_t waitLine = 0;
 
     bool ok() const { return badLine == 0; }
 };
 
-// Runs the lines of `text` (ended by LF or CR LF) on a screen that starts all light, with the
-// graphic cursor at column 0, row 7. Accepted, each on a line of its own:
-//   NUMBER GPRINT V;V;...;
-//   NUMBER GCURSOR (X,Y):GPRINT V;V;...;     (also with a blank after the colon)
-// with line numbers rising, X from 0 to 239, Y from 0 to 31 and every value V from 0 to 255.
+// Runs the lines of `text` (ended by LF or CR LF) as the PC-E500 does, measured on its ROM,
+// on a screen that starts all light with the graphic cursor at column 0, row 7. Accepted,
+// each on a line of its own, with line numbers rising:
+//   NUMBER GPRINT VALUES
+//   NUMBER GCURSOR (X,Y):GPRINT VALUES     (also with a blank after the colon)
+//   NUMBER CLS
+//   NUMBER IF INKEY$="" THEN NUMBER        (the same number: a wait for a key)
+// X from 0 to 239, Y from 0 to 31. VALUES are decimal values V from 0 to 255, each followed
+// by ';' ("V;V;V;"), or one string of two hexadecimal digits of either case per value
+// ("FF0081"), perhaps followed by ';'.
 // GCURSOR (X,Y) puts the cursor at column X with row Y as the bottom dot of the next column;
 // each value of GPRINT sets its column's dots from bit 0 at row Y - 7 to bit 7 at row Y and
 // moves the cursor one column to the right. Dots that fall outside the screen are dropped.
-// Empty lines are passed over.
+// Without a ';' after its last value, the next GPRINT starts at column 0 of the same row.
+// CLS clears the screen and puts the cursor back to column 0, row 7. The run shows the screen
+// as it is when the run reaches the first wait for a key; the lines after it are checked but
+// draw nothing that shows. At the end the screen is shown as the last line left it, before
+// BASIC's prompt would scroll it. Empty lines are passed over.
 ScreenRun runLines(std::string_view text);
 
 // The screen as a binary PBM (P4), dark dots black.

@@ -158,7 +158,7 @@ TEST(Background, TheWindowKeepsAnsweringWhileALargePictureIsDecoded) {
     EXPECT_GT(ticks, 2);
     EXPECT_LE(longest, 150);
     EXPECT_TRUE(w.form->Memo1->toPlainText().startsWith(
-        QStringLiteral("PNG 20000×20000 → 240×32 (stretch), Floyd-Steinberg\n")))
+        QStringLiteral("PNG 20000×20000 → 240×32 (Strecken), Floyd-Steinberg\n")))
         << w.form->Memo1->toPlainText().left(80).toStdString();
     EXPECT_EQ(w.form->LastLines.size(), 16);
 }

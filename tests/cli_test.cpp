@@ -83,7 +83,7 @@ TEST(Converter, TableOfCalls) {
     std::filesystem::resize_file(huge, 2 << 20);
     const std::string badBasic = dir + "/falsch.bas";
     test::writeFile(badBasic, test::bytes({'1', '0', ' ',  'G',  'P', 'R', 'I', 'N', 'T', ' ',
-                                           '1', ';', '\r', '\n', '1', '1', ' ', 'C', 'L', 'S'}));
+                                           '1', ';', '\r', '\n', '1', '1', ' ', 'E', 'N', 'D'}));
     const std::string brokenPng = dir + "/kaputt.png";
     test::writeFile(brokenPng, test::bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}));
     const std::string pgm = dir + "/grau.pgm";
@@ -94,7 +94,7 @@ TEST(Converter, TableOfCalls) {
         {"no argument", {}, Stdin::Null, 2, 0, "DATEI fehlt"},
         {"two files", {shortFile, shortFile}, Stdin::Null, 2, 0, "nur eine DATEI"},
         {"unknown option", {"-x"}, Stdin::Null, 2, 0, "unbekannte Option »-x«"},
-        {"help", {"--help"}, Stdin::Null, 0, 35, ""},
+        {"help", {"--help"}, Stdin::Null, 0, 63, ""},
         {"version", {"--version"}, Stdin::Null, 0, 1, ""},
         {"missing file",
          {dir + "/fehlt.pcx"},
@@ -165,7 +165,7 @@ TEST(Converter, TableOfCalls) {
          Stdin::Null,
          1,
          0,
-         "falsch.bas: Zeile 2: keine Anweisung GPRINT oder GCURSOR, an Stelle 4 („C“)\n  11 CLS\n"},
+         "falsch.bas: Zeile 2: keine Anweisung GPRINT oder GCURSOR, an Stelle 4 („E“)\n  11 END\n"},
         {"check a missing file",
          {"--check", dir + "/fehlt.bas"},
          Stdin::Null,
@@ -198,12 +198,41 @@ TEST(Converter, TableOfCalls) {
         {"threshold too large", {"--threshold=256", pgm}, Stdin::Null, 2, 0, "0 bis 255"},
         {"threshold no number", {"--threshold=1a", pgm}, Stdin::Null, 2, 0, "»1a«"},
         {"write-pcx without name", {"--write-pcx=", pgm}, Stdin::Null, 2, 0, "Dateinamen"},
+        {"unknown tone",
+         {"--tone=gamma", pgm},
+         Stdin::Null,
+         2,
+         0,
+         "unbekannte Tonwerte »gamma« (erlaubt: linear, srgb)"},
+        {"brightness too large",
+         {"--brightness=101", pgm},
+         Stdin::Null,
+         2,
+         0,
+         "die Helligkeit »101« ist keine Zahl von -100 bis 100"},
+        {"contrast with two signs", {"--contrast=+-5", pgm}, Stdin::Null, 2, 0, "»+-5«"},
+        {"rotation not a right angle",
+         {"--rotate=45", pgm},
+         Stdin::Null,
+         2,
+         0,
+         "unbekannte Drehung »45« (erlaubt: 0, 90, 180, 270)"},
+        {"flip both at once", {"--flip=hv", pgm}, Stdin::Null, 2, 0, "unbekannte Spiegelung »hv«"},
+        {"check and tone", {"--check", "--tone=srgb", badBasic}, Stdin::Null, 2, 0, "--tone"},
         {"imported",
          {"--fit=none", "--dither=ordered", pgm},
          Stdin::Null,
          0,
          16,
-         "PGM 2×1 → 240×32 (none), Bayer 8×8\n"},
+         "PGM 2×1 → 240×32 (Unverändert), Raster (Bayer 8×8)\n"},
+        {"imported with every tone and turn",
+         {"--tone=srgb", "--brightness=+20", "--contrast=-10", "--auto-levels", "--rotate=90",
+          "--flip=v", "--flip=h", pgm},
+         Stdin::Null,
+         0,
+         16,
+         "PGM 2×1 → 240×32 (90° rechts gedreht, waagrecht gespiegelt, senkrecht gespiegelt), "
+         "Floyd-Steinberg, sRGB-Werte, Helligkeit +20, Kontrast -10, Tonwerte automatisch\n"},
         {"imported from stdin", {"--invert", "-"}, Stdin::File, 0, 16, "PGM 2×1 → 240×32, "},
         {"decode error",
          {brokenPng},
@@ -235,6 +264,41 @@ TEST(Converter, TableOfCalls) {
         if (c.exitCode != 0) {
             EXPECT_TRUE(r.out.empty());
         }
+    }
+}
+
+// The program and the compact form, alone and together: each draws on the model what the
+// plain lines of its width draw, and the program starts with CLS.
+TEST(Converter, ProgramAndHexFormsDrawWhatThePlainLinesDraw) {
+    const std::string dir = test::scratchDir("cli-forms");
+    const std::string example = TAMRILO_EXAMPLES "/tamrilo.pcx";
+    auto screenOf = [&](std::vector<std::string> args, const std::string& name) {
+        args.insert(args.begin(), kConvert);
+        args.push_back(example);
+        const ProcessResult lines = runProcess(args);
+        EXPECT_EQ(lines.exitCode, 0) << lines.err;
+        test::writeFile(dir + "/" + name, test::Bytes(lines.out.begin(), lines.out.end()));
+        const ProcessResult check = runProcess({kConvert, "--check", dir + "/" + name});
+        EXPECT_EQ(check.exitCode, 0) << name << ": " << check.err;
+        return std::make_pair(lines.out, check.out);
+    };
+    const auto sixteen = screenOf({}, "plain.bas");
+    const auto forty = screenOf({"--full-width"}, "forty.bas");
+    struct Case {
+        std::vector<std::string> args;
+        bool fullWidth;
+        const char* first;
+    };
+    const Case cases[] = {
+        {{"--program"}, false, "5 CLS\n"},
+        {{"--hex"}, false, "10 GPRINT \""},
+        {{"--program", "--hex", "--full-width"}, true, "5 CLS\n"},
+    };
+    for (const Case& c : cases) {
+        const auto [lines, screen] = screenOf(c.args, "form.bas");
+        SCOPED_TRACE(lines.substr(0, 40));
+        EXPECT_EQ(lines.substr(0, std::string(c.first).size()), c.first);
+        EXPECT_EQ(screen, c.fullWidth ? forty.second : sixteen.second);
     }
 }
 

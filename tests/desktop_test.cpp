@@ -95,7 +95,7 @@ TEST(Desktop, QtTextsAreGermanWhateverTheLocale) {
     }
     // The window's own entries come last, below a separator, saving first, with its key.
     const QList<QAction*> items = menu->actions();
-    const qsizetype own = items.indexOf(form.AlleSpalten->action()) - 1;
+    const qsizetype own = items.indexOf(form.Save->action());
     ASSERT_GT(own, 0);
     QAction* save = items.at(own);
     EXPECT_EQ(save->text(), QStringLiteral("Als BASIC-Datei speichern …"));

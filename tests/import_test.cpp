@@ -83,11 +83,13 @@ TEST(Import, EveryFormatAndEnlargementGivesTheLinesOfTheOneBitPcx) {
         const ScaledPicture picture = scalePictureFile(pictures() + "/" + name, Fit::Contain);
         ASSERT_TRUE(picture.ok()) << picture.error;
         EXPECT_TRUE(picture.warnings.empty());
-        for (Dither dither : kDithers) {
-            SCOPED_TRACE(static_cast<int>(dither));
-            ImageStore store;
-            renderOneBit(picture, {Fit::Contain, dither, 128, false}, store);
-            EXPECT_EQ(linesOf(store), patternLines());
+        for (Tone tone : {Tone::Linear, Tone::Srgb}) {
+            for (Dither dither : kDithers) {
+                SCOPED_TRACE(static_cast<int>(dither));
+                ImageStore store;
+                renderOneBit(picture, {Fit::Contain, dither, 128, false, tone}, store);
+                EXPECT_EQ(linesOf(store), patternLines());
+            }
         }
     }
 }
@@ -149,6 +151,13 @@ TEST(Import, BadAndUnusualFilesImportOrGiveAClearMessage) {
         {"bad-huge.pgm", false, "PGM-Bild wird nicht gelesen"},
         {"bad-huge.gif", false, "GIF-Bild wird nicht gelesen: 65535 × 65535"},
         {"bad-huge.jpg", false, "progressives JPEG von 65000 × 65000 Punkten bräuchte"},
+        {"bad-exif.jpg", true,
+         "Der EXIF-Block ist beschädigt (das Verzeichnis liegt hinter dem Ende); das Bild wird "
+         "gezeigt, wie es gespeichert ist."},
+        {"bad-profile.jpg", true,
+         "Das eingebettete Farbprofil kann nicht gelesen werden; das Bild gilt als sRGB."},
+        {"bad-profile-piece.jpg", true,
+         "Das eingebettete Farbprofil ist unvollständig; das Bild gilt als sRGB."},
         {"odd-1x1.png", true, ""},
         {"odd-65535x1.png", true, ""},
     };
@@ -318,7 +327,8 @@ TEST(Import, RenderingsOfGreyKeepItsShareOfDarkPoints) {
         ScaledPicture picture;
         picture.grey.fill(grey);
         for (Dither dither : {Dither::FloydSteinberg, Dither::Ordered}) {
-            const ImageStore store = rendered(picture, dither);
+            ImageStore store;
+            renderOneBit(picture, {Fit::Contain, dither, 128, false, Tone::Srgb}, store);
             int dark = 0;
             for (const auto& column : store.DPunkt) {
                 dark += std::count(std::begin(column), std::end(column), true);
@@ -344,7 +354,7 @@ TEST(Import, ReportNamesWhatWasReadAndDone) {
     EXPECT_EQ(importReport(picture, {}), "PNG 640×480 → 240×32, Floyd-Steinberg");
     picture.fit = Fit::Cover;
     EXPECT_EQ(importReport(picture, {Fit::Cover, Dither::Threshold, 100, true}),
-              "PNG 640×480 → 240×32 (cover), Schwelle 100, invertiert");
+              "PNG 640×480 → 240×32 (Füllen), Schwelle 100, umgekehrt");
 }
 
 TEST(Import, WrittenPcxReadsBackToTheSamePoints) {

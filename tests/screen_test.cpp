@@ -5,6 +5,7 @@
 #include "BadInputs.h"
 #include "PcxBuilder.h"
 #include "codegen/GPrint.h"
+#include "codegen/OutputForm.h"
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"
 #include "screen/Screen.h"
@@ -102,6 +103,25 @@ TEST(Screen, LinesRedrawWhatTheyClaimForEveryKnownPicture) {
     }
 }
 
+// Every form, decimal or hexadecimal, as lines or as a program, draws the same: the picture's
+// columns 0 to 96, or all of them in full width; a program waits on its last line.
+TEST(Screen, EveryFormDrawsThePictureForEveryKnownPicture) {
+    const auto pictures = knownPictures();
+    for (const auto& [name, store] : pictures) {
+        SCOPED_TRACE(name);
+        for (int bits = 0; bits < 8; ++bits) {
+            const OutputForm form{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+            SCOPED_TRACE(::testing::Message() << "full width " << form.fullWidth << ", program "
+                                              << form.program << ", hex " << form.hex);
+            const auto lines = basicLines(store, form);
+            const ScreenRun run = runLines(joined(lines));
+            ASSERT_TRUE(run.ok()) << run.badLine << ": " << run.reason;
+            EXPECT_EQ(differs(run.screen, store, form.fullWidth ? kWidth : 97), "");
+            EXPECT_EQ(run.waitLine, form.program ? lines.size() : 0u);
+        }
+    }
+}
+
 TEST(Screen, WorkedExampleFileDrawsItsPictureWithEitherLineEnd) {
     const std::string text = test::readText(TAMRILO_TEST_DATA "/worked-example.bas");
     const ScreenRun lf = runLines(text);
@@ -131,6 +151,33 @@ TEST(Screen, CursorRulesAndDotsOffTheScreen) {
         {"cursor row is the bottom dot", "5 GCURSOR (10,20):GPRINT 129;", {{10, 13}, {10, 20}}},
         {"blank after the colon", "5 GCURSOR (10,20): GPRINT 1;", {{10, 13}}},
         {"next line continues to the right", "1 GPRINT 0;\n2 GPRINT 2;", {{1, 1}}},
+        {"without the last ; the next starts at column 0, same row",
+         "1 GCURSOR (5,15):GPRINT 1;2\n2 GPRINT 4;",
+         {{5, 8}, {6, 9}, {0, 10}}},
+        {"hex string, either case, bit 0 on top",
+         "1 GCURSOR (10,20):GPRINT \"81fF\";",
+         {{10, 13},
+          {10, 20},
+          {11, 13},
+          {11, 14},
+          {11, 15},
+          {11, 16},
+          {11, 17},
+          {11, 18},
+          {11, 19},
+          {11, 20}}},
+        {"hex with ; continues to the right",
+         "1 GPRINT \"01\";\n2 GPRINT \"02\";",
+         {{0, 0}, {1, 1}}},
+        {"hex without ; the next starts at column 0, same row",
+         "1 GCURSOR (5,15):GPRINT \"0102\"\n2 GPRINT \"04\";",
+         {{5, 8}, {6, 9}, {0, 10}}},
+        {"CLS clears and puts the cursor at column 0, row 7",
+         "1 GCURSOR (9,31):GPRINT 255;\n2 CLS\n3 GPRINT 1;",
+         {{0, 0}}},
+        {"a wait shows the screen as it is",
+         "1 GPRINT 1;\n2 IF INKEY$=\"\" THEN 2\n3 GPRINT 2;",
+         {{0, 0}}},
         {"top rows above the screen dropped",
          "1 GCURSOR (3,2):GPRINT 255;",
          {{3, 0}, {3, 1}, {3, 2}}},
@@ -158,7 +205,6 @@ TEST(Screen, RejectsAnyOtherTextNamingLineAndReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"10 GPRINT 1;2", 1, "nach dem Wert 2 fehlt „;“, am Zeilenende"},
         {"10 GPRINT 1,2;", 1, "nach dem Wert 1 fehlt „;“, an Stelle 12 („,“)"},
         {"10 GPRINT 256;", 1, "Wert 256 ist größer als 255"},
         {"10 GPRINT 99999999999999999999;", 1, "größer als 255"},
@@ -173,7 +219,28 @@ TEST(Screen, RejectsAnyOtherTextNamingLineAndReason) {
         {"10 GCURSOR (0,7):PRINT 1;", 1, "nach dem Doppelpunkt fehlt „GPRINT “"},
         {"10 GCURSOR (0 7):GPRINT 1;", 1, "in GCURSOR fehlt „,“ nach der Spalte"},
         {"10 PRINT \"HALLO\"", 1, "keine Anweisung GPRINT oder GCURSOR, an Stelle 4 („P“)"},
-        {"10 CLS", 1, "keine Anweisung GPRINT oder GCURSOR"},
+        {"10 GPRINT 1;;", 1, "statt eines Wertes steht an Stelle 13 („;“)"},
+        {"10 GPRINT 1;\"FF\";", 1, "statt eines Wertes steht an Stelle 13 („\"“)"},
+        {"10 GPRINT \"FFF\";", 1, "die Zeichenkette hat 3 Ziffern, eine ungerade Zahl"},
+        {"10 GPRINT \"FG\";", 1,
+         "in der Zeichenkette steht keine Hexadezimalziffer, an Stelle 13 („G“)"},
+        {"10 GPRINT \"F F\";", 1, "keine Hexadezimalziffer, an Stelle 13 („ “)"},
+        {"10 GPRINT \"FF", 1, "der Zeichenkette fehlt das schließende „\"“"},
+        {"10 GPRINT \"\";", 1, "GPRINT mit leerer Zeichenkette"},
+        {"10 GPRINT \"FF\";1;", 1, "nach der Zeichenkette darf nur „;“ stehen, an Stelle 16 („1“)"},
+        {"10 GPRINT \"FF\" ", 1, "nach der Zeichenkette darf nur „;“ stehen, an Stelle 15 („ “)"},
+        {"10 CLS 1", 1, "nach CLS steht noch etwas, an Stelle 7 („ “)"},
+        {"10 CLS:GPRINT 1;", 1, "nach CLS steht noch etwas, an Stelle 7 („:“)"},
+        {"10 cls", 1, "keine Anweisung GPRINT oder GCURSOR"},
+        {"90 IF INKEY$=\"\" THEN 80", 1,
+         "die Warteschleife springt nach 80 statt auf ihre eigene Zeile 90"},
+        {"90 IF INKEY$=\"A\" THEN 90", 1, "nach IF fehlt „INKEY$=\"\" THEN “, an Stelle 7 („I“)"},
+        {"90 IF INKEY$=\"\" THEN", 1, "nach IF fehlt „INKEY$=\"\" THEN “"},
+        {"90 IF INKEY$=\"\" THEN X", 1, "nach THEN fehlt die Zeilennummer, an Stelle 22 („X“)"},
+        {"90 IF INKEY$=\"\" THEN 90:CLS", 1, "nach THEN 90 steht noch etwas, an Stelle 24 („:“)"},
+        // The lines after a wait are checked all the same.
+        {"5 CLS\n90 IF INKEY$=\"\" THEN 90\n90 CLS", 3, "Zeilennummer 90 folgt auf 90"},
+        {"90 IF INKEY$=\"\" THEN 90\n91 PRINT", 2, "keine Anweisung GPRINT oder GCURSOR"},
         {"10 gprint 1;", 1, "keine Anweisung GPRINT oder GCURSOR"},
         {"10GPRINT 1;", 1, "nach der Zeilennummer fehlt das Leerzeichen"},
         {"GPRINT 1;", 1, "keine Zeilennummer am Zeilenanfang"},
@@ -202,12 +269,24 @@ TEST(Screen, RejectsAnyOtherTextNamingLineAndReason) {
         EXPECT_EQ(run.lineText.find('\n'), std::string::npos);
     }
     // The screen keeps what the good lines before drew, and nothing of the bad line.
-    const ScreenRun run = runLines("10 GPRINT 1;\n11 GPRINT 2;3");
+    const ScreenRun run = runLines("10 GPRINT 1;\n11 GPRINT 2;3,");
     EXPECT_EQ(run.badLine, 2u);
-    EXPECT_EQ(run.lineText, "11 GPRINT 2;3");
+    EXPECT_EQ(run.lineText, "11 GPRINT 2;3,");
     Screen want;
     want.dots[0][0] = true;
     EXPECT_EQ(run.screen, want);
+}
+
+TEST(Screen, RunWaitsOnTheFirstWaitForAKey) {
+    // A bad line after the wait is still found; the screen is the one the wait showed.
+    const ScreenRun run = runLines(
+        "1 GPRINT 1;\n2 IF INKEY$=\"\" THEN 2\n3 CLS\n4 GPRINT 2;\n5 IF INKEY$=\"\" THEN 5\n6 X");
+    EXPECT_EQ(run.waitLine, 2u);
+    EXPECT_EQ(run.badLine, 6u);
+    Screen want;
+    want.dots[0][0] = true;
+    EXPECT_EQ(run.screen, want);
+    EXPECT_EQ(runLines("1 GPRINT 1;").waitLine, 0u);
 }
 
 TEST(Screen, PbmHasTheHeaderAndOneBitPerDotDarkAsOne) {

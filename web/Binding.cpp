@@ -91,10 +91,9 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
-OutputForm formOf(int fullWidth) {
-    OutputForm form;
-    form.fullWidth = fullWidth != 0;
-    return form;
+// The page's switches as one number: 1 all 240 columns, 2 the program, 4 hexadecimal strings.
+OutputForm formOf(int form) {
+    return OutputForm{(form & 1) != 0, (form & 2) != 0, (form & 4) != 0};
 }
 
 // Shows a load that succeeded: the picture, its text, and what its lines draw on the screen
@@ -185,7 +184,7 @@ EMSCRIPTEN_KEEPALIVE std::size_t tw_max_bytes() {
 // Takes the file in the input buffer: a one-bit PCX (or a file of no known kind, which the
 // PCX decoder reads with its warning) is loaded at once, as one load of the window does; a
 // picture to import is scaled, or left to the browser to decode.
-EMSCRIPTEN_KEEPALIVE int tw_open(int fullWidth, int fit) {
+EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit) {
     Page& p = page();
     p.message.clear();
     if (isWebP(p.input)) {
@@ -202,7 +201,7 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int fullWidth, int fit) {
         return failedWith(*file.failure);
     }
     if (!file.needsImport) {
-        return show(loadOneBit(file.bytes, p.store, formOf(fullWidth)));
+        return show(loadOneBit(file.bytes, p.store, formOf(form)));
     }
     const std::optional<Format> format = detectFormat(file.bytes);
     if (format && (*format == Format::Png || *format == Format::Jpeg || *format == Format::Gif)) {
@@ -286,26 +285,26 @@ EMSCRIPTEN_KEEPALIVE const char* tw_import_report() {
 // Loads the pending picture with these choices into the page's store; 3 on failure, with
 // store and text as they were.
 EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, int invert,
-                                          int fullWidth) {
+                                          int form) {
     Page& p = page();
     if (!p.pending) {
         p.message = "Es wird gerade kein Bild eingelesen.";
         return kFailed;
     }
-    const LoadResult result = loadImported(*p.pending, choices(fit, dither, threshold, invert),
-                                           p.store, formOf(fullWidth));
+    const LoadResult result =
+        loadImported(*p.pending, choices(fit, dither, threshold, invert), p.store, formOf(form));
     return result.ok() ? show(result) : failedWith(*result.failure);
 }
 
-// The last load again in another form, as the full-width switch asks when it changes after a
-// load; 3 when nothing has been loaded yet.
-EMSCRIPTEN_KEEPALIVE int tw_reform(int fullWidth) {
+// The last load again in another form, as the switches ask when one changes after a load; 3
+// when nothing has been loaded yet.
+EMSCRIPTEN_KEEPALIVE int tw_reform(int form) {
     Page& p = page();
     p.message.clear();
     if (!p.last) {
         return kFailed;
     }
-    return show(inForm(*p.last, formOf(fullWidth)));
+    return show(inForm(*p.last, formOf(form)));
 }
 
 // The last load's one-bit picture as a PCX file, as the converter's --write-pcx writes it;

@@ -4,6 +4,7 @@
 damaged or unusual files. Made with Pillow, ImageMagick and netpbm from Debian, and by hand
 where those write no such file.  Usage: make-pictures.py FOLDER"""
 import io
+import math
 import os
 import struct
 import subprocess
@@ -31,6 +32,103 @@ def pattern():
     img = Image.new("L", (W, H), 255)
     img.putdata([0 if dark(x, y) else 255 for y in range(H) for x in range(W)])
     return img
+
+
+def photo(width, height):
+    """A made-up colour photo: smooth hues, a dark corner, discs and fine stripes."""
+    img = Image.new("RGB", (width, height))
+    px = []
+    for y in range(height):
+        for x in range(width):
+            u, v = x / width, y / height
+            r = int(255 * (0.5 + 0.5 * math.sin(6.3 * u + 1.0)) * (1 - 0.6 * v))
+            g = int(255 * u * v ** 0.5)
+            b = int(255 * (0.5 + 0.5 * math.cos(9.0 * v + 4.0 * u)) * (0.3 + 0.7 * u))
+            for cx, cy, rad, col in ((0.2, 0.5, 0.3, (250, 240, 30)), (0.7, 0.4, 0.25, (20, 40, 90))):
+                if (u - cx) ** 2 * (width / height) ** 2 + (v - cy) ** 2 < rad ** 2:
+                    r, g, b = col
+            if u > 0.85 and x % 3 == 0:
+                r, g, b = 255 - r, 255 - g, 255 - b
+            px.append((r, g, b))
+    img.putdata(px)
+    return img
+
+
+def icc_profile(colorants=None, gamma=None, table=None):
+    """An ICC version 2 display profile of our own, white D50: RGB with the colorants (XYZ of the
+    primaries, D50) or grey without them; the tone curve a gamma or a table of 16-bit values."""
+    def s15(v):
+        return struct.pack(">i", int(round(v * 65536)))
+
+    def xyz(x, y, z):
+        return b"XYZ " + bytes(4) + s15(x) + s15(y) + s15(z)
+
+    def text(kind, t):
+        t = t.encode() + b"\0"
+        if kind == b"desc":
+            return b"desc" + bytes(4) + struct.pack(">I", len(t)) + t + bytes(8) + bytes(3) + bytes(67)
+        return b"text" + bytes(4) + t
+
+    values = table if table is not None else []
+    curve = b"curv" + bytes(4) + struct.pack(">I", 1 if gamma is not None else len(values))
+    curve += struct.pack(">H", int(round(gamma * 256))) if gamma is not None else \
+        b"".join(struct.pack(">H", v) for v in values)
+    tags = [(b"desc", text(b"desc", "Tamrilo test profile")), (b"cprt", text(b"text", "No copyright")),
+            (b"wtpt", xyz(0.9642, 1.0, 0.8249))]
+    if colorants is None:
+        tags.append((b"kTRC", curve))
+    else:
+        for sig, c in zip((b"rXYZ", b"gXYZ", b"bXYZ"), colorants):
+            tags.append((sig, xyz(*c)))
+        tags += [(b"rTRC", curve), (b"gTRC", curve), (b"bTRC", curve)]
+    offset = 128 + 4 + 12 * len(tags)
+    table_bytes, data = b"", b""
+    for sig, body in tags:
+        body += bytes(-len(body) % 4)
+        table_bytes += sig + struct.pack(">II", offset + len(data), len(body))
+        data += body
+    size = offset + len(data)
+    head = struct.pack(">I", size) + bytes(4) + struct.pack(">I", 0x02100000) + b"mntr"
+    head += (b"GRAY" if colorants is None else b"RGB ") + b"XYZ " + bytes(12) + b"acsp" + bytes(24)
+    head += bytes(4) + s15(0.9642) + s15(1.0) + s15(0.8249) + bytes(4) + bytes(16) + bytes(28)
+    return head + struct.pack(">I", len(tags)) + table_bytes + data
+
+
+def colorants(primaries):
+    """XYZ of the primaries (x, y) for white D50, each scaled so that they add up to the white."""
+    wx, wy = 0.3457, 0.3585
+    white = (wx / wy, 1.0, (1 - wx - wy) / wy)
+    cols = [(x / y, 1.0, (1 - x - y) / y) for x, y in primaries]
+    # Solve cols^T * s = white for the scales s (Cramer's rule).
+    m = [[cols[j][i] for j in range(3)] for i in range(3)]
+
+    def det(a):
+        return (a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0])
+                + a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]))
+    d = det(m)
+    scales = []
+    for k in range(3):
+        mk = [row[:] for row in m]
+        for i in range(3):
+            mk[i][k] = white[i]
+        scales.append(det(mk) / d)
+    return [tuple(v * sc for v in c) for c, sc in zip(cols, scales)]
+
+
+def srgb_to_light(v):
+    v /= 255
+    return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+
+
+def light_to_srgb(v):
+    return 12.92 * v if v <= 0.0031308 else 1.055 * v ** (1 / 2.4) - 0.055
+
+
+# The eight EXIF orientations: how the upright picture is stored, so that a viewer that turns
+# it as the orientation says shows it upright again.
+STORED = {1: None, 2: Image.Transpose.FLIP_LEFT_RIGHT, 3: Image.Transpose.ROTATE_180,
+          4: Image.Transpose.FLIP_TOP_BOTTOM, 5: Image.Transpose.TRANSPOSE, 6: Image.Transpose.ROTATE_90,
+          7: Image.Transpose.TRANSVERSE, 8: Image.Transpose.ROTATE_270}
 
 
 def run(args, stdin=None):
@@ -151,6 +249,74 @@ def main():
     pil("near-progressive.jpg", rgb, "JPEG", quality=100, subsampling=0, progressive=True)
     pil("near-cmyk.jpg", rgb.convert("CMYK"), "JPEG", quality=100, subsampling=0)
 
+    # Colour and grey pictures whose lines in the sRGB tone are fixed in tests/data/srgb-lines.txt.
+    col = photo(480, 90)
+    pil("tone-photo.png", col, "PNG")
+    pil("tone-photo.jpg", col, "JPEG", quality=90)
+    pil("tone-photo-cmyk.jpg", col.convert("CMYK"), "JPEG", quality=90)
+    pil("tone-photo.gif", col.quantize(64), "GIF")
+    pil("tone-photo.bmp", col, "BMP")
+    pil("tone-photo.pcx", col.quantize(256), "PCX")
+    see = col.convert("RGBA")
+    see.putalpha(Image.linear_gradient("L").rotate(90).resize(col.size))
+    pil("tone-photo-alpha.png", see, "PNG")
+    ramp = Image.new("I", (300, 40))
+    ramp.putdata([(x * 65535 // 299 + y * 97) % 65536 for y in range(40) for x in range(300)])
+    save("tone-ramp16.pgm", b"P5\n300 40\n65535\n" + b"".join(struct.pack(">H", v) for v in ramp.getdata()))
+    pil("tone-ramp16.png", ramp, "PNG")
+
+    # EXIF orientations: stored turned, with (orient-) and without (stored-) the orientation.
+    for value, method in STORED.items():
+        stored = bw if method is None else bw.transpose(method)
+        exif = Image.Exif()
+        exif[0x0112] = value
+        pil("orient-%d.png" % value, stored, "PNG", exif=exif.tobytes())
+        pil("orient-%d.jpg" % value, stored.convert("L"), "JPEG", quality=100, exif=exif.tobytes())
+        pil("stored-%d.png" % value, stored, "PNG")
+
+    # Colour profiles: the photo converted into a wide space with gamma 1.8 (the primaries of
+    # ROMM RGB) and into linear grey, each with its profile embedded.
+    from PIL import ImageCms
+    wide = icc_profile(colorants([(0.7347, 0.2653), (0.1596, 0.8404), (0.0366, 0.0001)]), gamma=1.8)
+    srgb = ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB"))
+    # Without the fine stripes, which JPEG blurs.
+    smooth = col.crop((0, 0, 400, 90))
+    into_wide = ImageCms.profileToProfile(smooth, srgb, ImageCms.ImageCmsProfile(io.BytesIO(wide)),
+                                         outputMode="RGB")
+    pil("profile-wide.png", into_wide, "PNG", icc_profile=wide)
+    pil("profile-wide.jpg", into_wide, "JPEG", quality=100, subsampling=0, icc_profile=wide)
+    pil("profile-srgb-photo.png", smooth, "PNG")
+    flat_grey = col.convert("L")
+    pil("profile-srgb-grey.png", flat_grey, "PNG")
+    linear_grey = Image.new("I", flat_grey.size)
+    linear_grey.putdata([int(round(65535 * srgb_to_light(v))) for v in flat_grey.getdata()])
+    save("profile-linear-grey.png", with_iccp(io_bytes(linear_grey, "PNG"), icc_profile(gamma=1.0)))
+    pil("profile-described-srgb.png", col, "PNG", icc_profile=srgb.tobytes())
+    save("profile-srgb.icc", srgb.tobytes())
+    save("profile-wide.icc", wide)
+    sampled = [int(round(65535 * srgb_to_light(255 * k / 1023))) for k in range(1024)]
+    # sRGB's colorants adapted to D50, as profiles carry them, rounded to four places.
+    srgb_primaries = [(0.4361, 0.2225, 0.0139), (0.3851, 0.7169, 0.0971), (0.1431, 0.0606, 0.7141)]
+    save("profile-sampled-srgb.icc", icc_profile(srgb_primaries, table=sampled))
+    save("profile-gamma22.icc", icc_profile(srgb_primaries, gamma=2.2))
+    save("profile-sampled-grey.icc", icc_profile(table=sampled))
+    pil("bad-profile.jpg", col, "JPEG", quality=90, icc_profile=b"\0" * 300)
+    save("bad-profile-piece.jpg", jpeg_with_segment(read(out, "tone-photo.jpg"), 0xE2,
+                                                    b"ICC_PROFILE\0\x01\x02" + wide[:200]))
+    save("bad-exif.jpg", jpeg_with_segment(read(out, "tone-photo.jpg"), 0xE1, b"Exif\0\0MM\0*\0\0\xff\xff"))
+    pil("tone-dark.png", flat_grey.point(lambda v: 12 + v * 40 // 255), "PNG")
+    # Small ones for the fuzzer's seeds.
+    tiny = into_wide.resize((40, 9))
+    pil("small-profile-wide.png", tiny, "PNG", icc_profile=wide)
+    pil("small-profile-wide.jpg", tiny, "JPEG", quality=80, icc_profile=wide)
+    pil("small-profile-cmyk.jpg", tiny.convert("CMYK"), "JPEG", quality=80,
+        icc_profile=icc_profile(gamma=1.0))
+    save("small-profile-grey16.png", with_iccp(io_bytes(linear_grey.resize((40, 9)), "PNG"),
+                                               icc_profile(gamma=1.0)))
+    exif = Image.Exif()
+    exif[0x0112] = 6
+    pil("small-orient-6.jpg", tiny, "JPEG", quality=80, exif=exif.tobytes())
+
     # Damaged and unusual files.
     good_png = io_bytes(grey, "PNG")
     save("bad-truncated.png", good_png[: len(good_png) // 2])
@@ -203,6 +369,18 @@ def bmp_top_down(img):
         row = b"".join(bytes(img.getpixel((x, y))[::-1]) for x in range(W))
         rows += row + b"\0" * (stride - len(row))
     return bmp_header(W, -H, 24, len(rows)) + rows
+
+
+def with_iccp(png, profile):
+    """The PNG with an iCCP chunk before its image data."""
+    at = png.index(b"IDAT") - 4
+    body = b"test\0\0" + zlib.compress(profile)
+    return png[:at] + png_chunk(b"iCCP", body) + png[at:]
+
+
+def jpeg_with_segment(data, marker, body):
+    """The JPEG with one more segment after its start of image."""
+    return data[:2] + bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body + data[2:]
 
 
 def jpeg_with_size(data, width, height):

@@ -31,9 +31,10 @@ for f in usr/bin/tamrilo usr/bin/tamrilo-convert usr/share/applications/tamrilo.
     usr/share/man/man1/tamrilo-convert.1 usr/share/man/man1/tamrilo.1; do
     [ -f "$WORK/root/$f" ] || fail "$f fehlt im Paket"
 done
-# The web page, when this build made it: the same folder under share/tamrilo/web.
+# The web page, when this build made it: the same folder under share/tamrilo/web, its icon
+# included.
 if [ -f "$BUILD/web-build/web/page/index.html" ]; then
-    for f in index.html tamrilo.js tamrilo.css; do
+    for f in index.html tamrilo.js tamrilo.css tamrilo.png tamrilo.svg; do
         cmp -s "$BUILD/web-build/web/page/$f" "$WORK/root/usr/share/tamrilo/web/$f" ||
             fail "usr/share/tamrilo/web/$f fehlt im Paket oder weicht ab"
     done

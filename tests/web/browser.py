@@ -26,7 +26,7 @@ class Browser:
             options.add_argument(flag)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
-        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
         if downloads:
             options.add_experimental_option("prefs", {
                 "download.default_directory": downloads,
@@ -59,8 +59,25 @@ class Browser:
         raise AssertionError(f"Zeitüberschreitung: {what} ({condition})")
 
     def open(self, web_dir):
-        self.driver.get("file://" + os.path.join(os.path.abspath(web_dir), "index.html"))
+        self.open_url("file://" + os.path.join(os.path.abspath(web_dir), "index.html"))
+
+    def open_url(self, url):
+        self.driver.get(url)
         self.wait("document.body.dataset.ready === '1'", what="Seite bereit")
+
+    def viewport(self, width, height, scale=1):
+        """The page's viewport in CSS pixels and the device pixels per CSS pixel, as on a
+        phone or at a zoom level; None restores the window's own."""
+        if width is None:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+            return
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
+
+    def console(self):
+        """The messages of the browser's console since the last call, policy violations
+        among them."""
+        return [entry["message"] for entry in self.driver.get_log("browser")]
 
     def settled(self):
         return int(self.js("return Number(document.body.dataset.settled || 0)"))

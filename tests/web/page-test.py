@@ -1,16 +1,25 @@
 #!/usr/bin/python3
-"""The web page in headless Chromium, opened from file://: its lines equal the converter's
-byte for byte, its preview equals the window's pixel for pixel, "Kopieren" and "Speichern"
-give the last load's lines, a bad file leaves the text alone, and nothing goes to the network.
+"""The web page in headless Chromium, opened from file:// and from a web server, always under
+its own content policy: its lines equal the converter's byte for byte, its preview equals the
+window's pixel for pixel, "Kopieren" and "Speichern" give the last load's lines, a bad file
+leaves the text alone, files load in turn, a picture beyond the import's limits is refused
+before the browser decodes it, the page fits screens from a phone's to a zoomed one, and
+nothing goes to the network.
 
 Usage: page-test.py WEB_DIR TAMRILO_CONVERT WINDOW_PREVIEW
 """
 
+import functools
+import http.server
+import io
 import os
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser  # noqa: E402
@@ -160,7 +169,68 @@ def make_pictures(work):
     with open(os.path.join(work, "cut.bmp"), "wb") as f:
         f.write(head)
     out["cut.bmp"] = os.path.join(work, "cut.bmp")
+    for name, data in over_limit_files().items():
+        out[name] = os.path.join(work, name)
+        with open(out[name], "wb") as f:
+            f.write(data)
     return out
+
+
+def over_limit_files():
+    """Small files whose headers name a picture beyond the import's limits: Pillow's 8 × 8
+    pictures with the size in the header changed, and a WebP header written here."""
+    from PIL import Image
+
+    def small(kind):
+        out = io.BytesIO()
+        Image.new("L", (8, 8), 128).save(out, kind)
+        return bytearray(out.getvalue())
+
+    png = small("PNG")
+    png[16:24] = struct.pack(">II", 40000, 30000)
+    png[29:33] = struct.pack(">I", zlib.crc32(bytes(png[12:29])))
+    gif = small("GIF")
+    gif[6:10] = struct.pack("<HH", 65535, 65535)
+    jpeg = small("JPEG")
+    frame = jpeg.index(b"\xff\xc0")
+    jpeg[frame + 5:frame + 9] = struct.pack(">HH", 20000, 65000)
+    bmp = small("BMP")
+    bmp[18:26] = struct.pack("<ii", 40000, 30000)
+    # An extended WebP: its canvas is 2 000 000 × 1 points, one side too long.
+    vp8x = b"VP8X" + struct.pack("<I", 10) + bytes(4) + (2000000 - 1).to_bytes(3, "little") \
+        + bytes(3)
+    webp = b"RIFF" + struct.pack("<I", 4 + len(vp8x)) + b"WEBP" + vp8x
+    return {"over.png": png, "over.gif": gif, "over.jpg": jpeg, "over.bmp": bmp,
+            "over.webp": webp}
+
+
+def huge_png(path, side=20000):
+    """A one-bit PNG of side × side points, a few kilobytes: a dark disc and a dark band on
+    light, written row by row so that the test never holds the picture."""
+    stride = (side + 7) // 8
+    light, dark = b"\xff" * stride, b"\x00" * stride
+    centre, radius = side // 2, side * 2 // 5
+    packer = zlib.compressobj(9)
+    data = []
+    for y in range(side):
+        if side // 20 <= y < side * 3 // 20:
+            row = dark
+        elif abs(y - centre) < radius:
+            half = int((radius ** 2 - (y - centre) ** 2) ** 0.5)
+            x0, x1 = (centre - half) // 8, (centre + half) // 8
+            row = light[:x0] + dark[x0:x1] + light[x1:]
+        else:
+            row = light
+        data.append(packer.compress(b"\0" + row))
+    data.append(packer.flush())
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 1, 0, 0, 0, 0))
+                + chunk(b"IDAT", b"".join(data)) + chunk(b"IEND", b""))
+    return path
 
 
 DITHERS = ["floyd-steinberg", "atkinson", "ordered", "threshold"]
@@ -311,6 +381,9 @@ def test_bad_files(b, pictures):
                        "return m.hidden ? '' : m.textContent")
         check(f"Die Datei „{name}“ kann nicht gelesen werden" in message,
               f"{name}: keine klare Meldung: {message!r}")
+        # The status line says so too, not the report of the load before.
+        status = b.js("return document.getElementById('report').textContent")
+        check(status == message.replace("\n", " "), f"{name}: Statuszeile {status!r}")
         check(text_area(b) == kept, f"{name}: das Textfeld hat sich geändert")
         check(b.canvas_rgb("preview") == preview, f"{name}: die Vorschau hat sich geändert")
     # "Abbrechen" in the import dialog changes nothing either.
@@ -366,13 +439,13 @@ def test_copy_and_save(b, downloads):
     status = copy(b)
     check(status == f"{len(lines.splitlines())} Zeilen kopiert", f"Kopieren meldet {status!r}")
     check(paste(b) == lines, "Kopieren ohne Markierung gibt nicht die Zeilen des letzten Ladens")
-    # Something marked: exactly that.
-    b.js("document.getElementById('text').setSelectionRange(2, 40);")
-    status = copy(b)
-    marked = text_area(b)[2:40]
-    check(status == f"{len([l for l in marked.split(chr(10)) if l])} Zeilen kopiert",
-          f"Kopieren meldet {status!r}")
-    check(paste(b) == marked, "Kopieren gibt nicht den markierten Text")
+    # Something marked: exactly that, counted in German singular and plural.
+    for start, end, said in ((2, 40, "2 Zeilen kopiert"), (20, 30, "1 Zeile kopiert")):
+        b.js("document.getElementById('text').setSelectionRange(arguments[0], arguments[1]);",
+             start, end)
+        status = copy(b)
+        check(status == said, f"Kopieren von {start} bis {end} meldet {status!r}")
+        check(paste(b) == text_area(b)[start:end], "Kopieren gibt nicht den markierten Text")
 
     # Saving with nothing marked, with CR LF.
     b.js("const t = document.getElementById('text'); t.setSelectionRange(0, 0);"
@@ -389,25 +462,180 @@ def test_copy_and_save(b, downloads):
                   "die gespeicherte Datei hält nicht die Zeilen mit CR LF")
 
 
-def test_drop(b):
-    """A file dropped anywhere on the page loads as one chosen with the button."""
-    example = os.path.join(ROOT, "examples", "tamrilo.pcx")
-    with open(example, "rb") as f:
-        data = list(f.read())
-    b.open(WEB)
-    before = b.settled()
+def appended(*loads):
+    """The text area after these loads into an empty one: each a report line (or none) and
+    its lines."""
+    return "\n".join(part for report, lines in loads
+                     for part in ([report] if report else []) + [lines.rstrip("\n")])
+
+
+def drop(b, files):
+    """Drops files, (name, bytes) each, on the page's hint text, as a file manager would."""
     b.js("""const dt = new DataTransfer();
-            dt.items.add(new File([new Uint8Array(arguments[0])], 'tamrilo.pcx'));
+            for (const [name, bytes] of arguments[0]) {
+              dt.items.add(new File([new Uint8Array(bytes)], name));
+            }
             document.querySelector('.hint').dispatchEvent(
               new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));""",
-         data)
-    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Ablegen")
-    _, report, lines = converter(example)
-    check(text_area(b) == report + "\n" + lines.rstrip("\n"),
-          "eine abgelegte Datei gibt nicht die Zeilen des Konverters")
+         [[name, list(data)] for name, data in files])
 
 
-def test_keyboard_and_layout(b):
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def test_several_files(b, pictures):
+    """Files chosen together or dropped together load in turn, in their order; one that asks
+    for the import's choices holds back those after it until its dialog closes. A file
+    dragged over the page highlights it."""
+    example = os.path.join(ROOT, "examples", "tamrilo.pcx")
+    frame = os.path.join(ROOT, "examples", "frame.pcx")
+    photo = pictures["photo.png"]
+    b.open(WEB)
+    before = b.settled()
+    b.driver.find_element("id", "file").send_keys(frame + "\n" + example)
+    b.wait(f"Number(document.body.dataset.settled || 0) >= {before + 2}", what="zwei Dateien")
+    expected = appended(converter(frame)[1:], converter(example)[1:])
+    check(text_area(b) == expected, f"zwei gewählte Dateien: {text_area(b)!r}")
+    status = b.js("return document.getElementById('report').textContent")
+    check(status.startswith("tamrilo.pcx: "), f"Statuszeile nach zwei Dateien: {status!r}")
+
+    b.open(WEB)
+    highlight = b.js("""const dt = new DataTransfer();
+        dt.items.add(new File(['x'], 'a.pcx'));
+        const on = (type) => {
+          document.querySelector('.hint').dispatchEvent(
+            new DragEvent(type, {dataTransfer: dt, bubbles: true, cancelable: true}));
+          return document.body.classList.contains('dragging');
+        };
+        return [on('dragenter'), on('dragleave'), on('dragenter')];""")
+    check(highlight == [True, False, True], f"Hervorhebung beim Ziehen: {highlight}")
+    before = b.settled()
+    drop(b, [("photo.png", read_bytes(photo)), ("tamrilo.pcx", read_bytes(example))])
+    check(not b.js("return document.body.classList.contains('dragging')"),
+          "die Hervorhebung bleibt nach dem Ablegen")
+    b.wait("document.body.dataset.importOpen === '1'", what="Dialog der ersten Datei")
+    check(text_area(b) == "", "die zweite Datei lädt, während der Dialog der ersten fragt")
+    b.driver.find_element("id", "import-ok").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) >= {before + 2}", what="zwei Dateien")
+    _, report, lines = converter(photo, *options_of({"import": 1}))
+    expected = appended((report, lines), converter(example)[1:])
+    check(text_area(b) == expected, f"zwei abgelegte Dateien: {text_area(b)!r}")
+
+
+def test_forms_and_pcx(b, downloads, work):
+    """The switches act at once on the picture loaded last, as the window's do, alone and
+    together; "Als PCX speichern" gives the converter's --write-pcx bytes."""
+    example = os.path.join(ROOT, "examples", "tamrilo.pcx")
+    b.open(WEB)
+    for box in ("full", "program", "hex"):
+        check(not b.js(f"return document.getElementById('{box}').checked"),
+              f"{box} ist beim Öffnen an")
+    # Before any load a switch only sets what the next load does.
+    b.driver.find_element("id", "program").click()
+    check(text_area(b) == "", "ein Schalter vor dem ersten Laden fügt etwas an")
+    b.load(example)
+    loads = [converter(example, "--program")[1:]]
+    check(text_area(b) == appended(*loads), f"Programmform: {text_area(b)!r}")
+    steps = (("full", ("--program", "--full-width")),
+             ("hex", ("--program", "--full-width", "--hex")),
+             ("program", ("--full-width", "--hex")))
+    for box, options in steps:
+        b.driver.find_element("id", box).click()
+        loads.append(converter(example, *options)[1:])
+        check(text_area(b) == appended(*loads),
+              f"nach {box}: {text_area(b)!r} statt {appended(*loads)!r}")
+    # With nothing marked copying takes the lines in the form shown last.
+    b.js("document.getElementById('text').setSelectionRange(0, 0);")
+    copy(b)
+    check(paste(b) == loads[-1][1], "Kopieren gibt nicht die Zeilen der letzten Form")
+
+    target = os.path.join(work, "bild.pcx")
+    converter(example, f"--write-pcx={target}")
+    b.driver.find_element("id", "save-pcx").click()
+    saved = os.path.join(downloads, "tamrilo.pcx")
+    end = time.monotonic() + 10
+    while not os.path.exists(saved) and time.monotonic() < end:
+        time.sleep(0.05)
+    check(os.path.exists(saved) and read_bytes(saved) == read_bytes(target),
+          "»Als PCX speichern« gibt nicht die Bytes von --write-pcx")
+
+
+def watch_decodes(b):
+    """Records the options of every picture the browser is asked to decode."""
+    b.js("""window.decodes = [];
+            const decode = window.createImageBitmap;
+            window.createImageBitmap = (...args) => {
+              window.decodes.push(args[1] || {});
+              return decode(...args);
+            };""")
+
+
+def refusal(path):
+    """The converter's reason for refusing a file: its message after the file's name."""
+    run = subprocess.run([CONVERT, path], capture_output=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
+    prefix = f"tamrilo-convert: {path}: "
+    lines = [line[len(prefix):] for line in run.stderr.decode().splitlines()
+             if line.startswith(prefix)]
+    return lines[0] if run.returncode == 1 and lines else None
+
+
+def test_huge_pictures(b, work, pictures):
+    """A picture beyond the import's limits is refused by its header alone, with the
+    converter's words, before the browser decodes anything. One within them but larger than a
+    browser holds is decoded at a reduced size, and converts as the converter does within the
+    tolerance of a JPEG; the page shows it is busy until the dialog asks."""
+    b.open(WEB)
+    watch_decodes(b)
+    for name in ("over.png", "over.gif", "over.jpg", "over.bmp", "over.webp"):
+        reason = refusal(pictures[name])
+        if name.endswith(".webp"):
+            # The converter takes no WebP; the core's words are the same as for the others.
+            check(reason is None, f"{name}: der Konverter lehnt die Datei ab")
+            reason = ("WebP-Bild wird nicht gelesen: 2000000 × 1 = 2.000.000 Punkte; erlaubt sind "
+                      "höchstens 1.000.000.000 Punkte und 1.000.000 Punkte je Seite.")
+        check(reason is not None and "erlaubt sind höchstens" in reason,
+              f"{name}: der Konverter lehnt nicht wegen der Größe ab: {reason!r}")
+        b.load(pictures[name])
+        message, status, decodes = b.js(
+            "return [document.getElementById('message').textContent,"
+            " document.getElementById('report').textContent, window.decodes]")
+        expected = f"Die Datei „{name}“ kann nicht gelesen werden:\n{reason}"
+        check(message == expected, f"{name}: Meldung {message!r} statt {expected!r}")
+        check(status == expected.replace("\n", " "), f"{name}: Statuszeile {status!r}")
+        check(decodes == [], f"{name}: der Browser sollte nichts entschlüsseln: {decodes}")
+
+    huge = huge_png(os.path.join(work, "huge.png"))
+    b.driver.find_element("id", "full").click()
+    b.driver.find_element("id", "file").send_keys(huge)
+    busy = b.wait("document.body.classList.contains('busy') && "
+                  "document.getElementById('report').textContent.includes('verkleinert') && "
+                  "document.getElementById('report').textContent", what="Arbeitsanzeige")
+    check(busy.startswith("„huge.png“ (20000 × 20000 Punkte)"), f"Arbeitsanzeige {busy!r}")
+    started = time.monotonic()
+    b.wait("document.body.dataset.importOpen === '1'", timeout=120, what="Dialog für huge.png")
+    seconds = time.monotonic() - started
+    check(not b.js("return document.body.classList.contains('busy')"),
+          "die Arbeitsanzeige bleibt im Dialog")
+    decodes = b.js("return window.decodes")
+    size = (decodes[-1].get("resizeWidth", 0), decodes[-1].get("resizeHeight", 0))
+    check(len(decodes) == 1 and size[0] >= 1920 and size[1] >= 256 and size[0] == size[1],
+          f"huge.png: nicht verkleinert unter Wahrung des Seitenverhältnisses entschlüsselt: {decodes}")
+    before = b.settled()
+    choose(b, {"dither": 3})
+    b.driver.find_element("id", "import-ok").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="huge.png")
+    _, _, lines = converter(huge, "--dither=threshold", "--full-width")
+    page_lines = text_area(b).split("\n", 1)[1] + "\n"
+    differ = dots_differ(screen_dots(page_lines), screen_dots(lines))
+    check(differ <= 76, f"huge.png: {differ} Punkte anders als beim Konverter (> 1 %)")
+    memory = b.js("return HEAPU8.buffer.byteLength")
+    print(f"huge.png, 20000 × 20000 Punkte: {seconds:.1f} s bis zum Dialog, Speicher des "
+          f"Moduls danach {memory / 2 ** 20:.0f} MiB")
+
+
+def test_keyboard(b):
     b.open(WEB)
     # Every control can be reached with the tab key and has a name.
     seen = []
@@ -425,16 +653,179 @@ def test_keyboard_and_layout(b):
                        !e.getAttribute('aria-label'))
           .map(e => e.id);""")
     check(not unnamed, f"Bedienelemente ohne Beschriftung: {unnamed}")
-    # 800 pixels wide: nothing runs off to the side and the preview is shown whole, unscaled.
-    b.driver.set_window_size(800, 900)
-    inner = b.js("return window.innerWidth")
-    b.driver.set_window_size(800 + (800 - inner), 900)
-    width = b.js("return [window.innerWidth, document.documentElement.scrollWidth,"
-                 " document.getElementById('preview').getBoundingClientRect().right,"
-                 " document.getElementById('preview').getBoundingClientRect().width]")
-    check(width[0] == 800, f"Fensterbreite {width[0]} statt 800")
-    check(width[1] <= width[0], f"bei 800 Pixeln läuft die Seite seitlich über: {width}")
-    check(width[2] <= width[0] and width[3] == 721, f"Vorschau nicht ganz sichtbar: {width}")
+
+
+# Viewports in CSS pixels with their device pixels per CSS pixel, and how many device pixels
+# the preview then gives each of its pixels (None: it has to shrink below one).
+VIEWPORTS = [
+    (320, 640, 1, None),
+    (375, 800, 1, None),
+    (800, 600, 1, 1),
+    (1280, 800, 2, 2),
+    (320, 200, 4, 1),  # 1280 × 800 at 400 % zoom
+]
+
+# Everything that is wrong with the layout of one part of the page, as German sentences.
+LAYOUT_PROBLEMS = r"""
+const part = document.querySelector(arguments[0]);
+const problems = [];
+const name = (e) => !e ? 'nichts' : e.id ? '#' + e.id :
+  e.tagName.toLowerCase() + (e.className ? '.' + [...e.classList].join('.') : '');
+const shown = (e) => { const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0; };
+const width = innerWidth;
+if (document.documentElement.scrollWidth > width) {
+  problems.push(`die Seite ist ${document.documentElement.scrollWidth} Pixel breit`);
+}
+for (const e of part.querySelectorAll('*')) {
+  const r = e.getBoundingClientRect();
+  if (shown(e) && (r.right > width + 0.5 || r.left < -0.5)) {
+    problems.push(`${name(e)} reicht von ${r.left} bis ${r.right}`);
+  }
+}
+// Every control large enough, in view when scrolled to, and the element that takes a click
+// at its middle.
+for (const c of part.querySelectorAll('button, select, input, textarea')) {
+  if (!shown(c)) continue;
+  c.scrollIntoView({block: 'center', inline: 'nearest'});
+  const r = c.getBoundingClientRect();
+  if (r.width < 24 || r.height < 24) problems.push(`${name(c)} ist nur ${r.width} × ${r.height}`);
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  const labels = c.labels ? [...c.labels] : [];
+  if (!hit || !(c.contains(hit) || labels.some((l) => l.contains(hit)))) {
+    problems.push(`${name(c)} ist nicht anklickbar, dort liegt ${name(hit)}`);
+  }
+}
+// Each canvas at a whole number of device pixels per pixel, or below one; each ruler label
+// readable, apart from the others, and at its point of the preview.
+const perPixel = {};
+for (const c of part.querySelectorAll('canvas')) {
+  if (!shown(c)) continue;
+  const n = parseFloat(getComputedStyle(c).width) * devicePixelRatio / c.width;
+  perPixel[c.id] = n;
+  if (n >= 1 && Math.abs(n - Math.round(n)) > 0.01) {
+    problems.push(`#${c.id}: ${n} Gerätepixel je Pixel`);
+  }
+  const rulers = c.closest('.rulers');
+  if (!rulers) continue;
+  const box = c.getBoundingClientRect();
+  const inner = {left: box.left + c.clientLeft, top: box.top + c.clientTop,
+                 width: c.clientWidth, height: c.clientHeight};
+  for (const [selector, along, size, offset] of [['.ruler-top span', 'left', 'width', 0],
+                                                  ['.ruler-left span', 'top', 'height', 0.5]]) {
+    const labels = [...rulers.querySelectorAll(selector)].filter(shown);
+    let end = -Infinity;
+    for (const label of labels) {
+      const r = label.getBoundingClientRect();
+      const middle = r[along] + r[size] / 2;
+      const point = Number(label.textContent);
+      const at = inner[along] + inner[size] * (3 * point + 3 * offset) / c[size];
+      if (Math.abs(middle - at) > 1) {
+        problems.push(`#${c.id}: Lineal ${point} bei ${middle} statt ${at}`);
+      }
+      if (parseFloat(getComputedStyle(label).fontSize) < 11) {
+        problems.push(`#${c.id}: Lineal ${point} kleiner als 11 Pixel`);
+      }
+      if (r[along] < end) problems.push(`#${c.id}: Lineal ${point} überdeckt das davor`);
+      end = r[along] + r[size];
+    }
+    if (labels.length < 3) problems.push(`#${c.id}: nur ${labels.length} Linealzahlen`);
+  }
+}
+window.scrollTo(0, 0);
+return [problems, perPixel];
+"""
+
+
+def test_layout(b, pictures):
+    """The page on a phone, on a small screen, at twice the pixel density and at 400 % zoom:
+    nothing past the right edge, every control large enough to be clicked, the canvases
+    crisp with their rulers at the right points, the import dialog inside the viewport with
+    OK and "Abbrechen" in view."""
+    example = os.path.join(ROOT, "examples", "tamrilo.pcx")
+    for width, height, scale, per_pixel in VIEWPORTS:
+        where = f"{width} × {height} bei {scale} Gerätepixeln je Pixel"
+        b.viewport(width, height, scale)
+        b.open(WEB)
+        b.driver.find_element("id", "full").click()
+        b.load(example)
+        problems, canvases = b.js(LAYOUT_PROBLEMS, "body")
+        for problem in problems[:10]:
+            check(False, f"{where}: {problem}")
+        if per_pixel is not None:
+            check(canvases.get("preview") == per_pixel,
+                  f"{where}: die Vorschau hat {canvases.get('preview')} Gerätepixel je Pixel")
+        b.load(pictures["photo.png"])
+        inside = b.js("""return ['import-dialog', 'import-ok', 'import-cancel'].map((id) => {
+            const r = document.getElementById(id).getBoundingClientRect();
+            return r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+          });""")
+        check(inside == [True, True, True],
+              f"{where}: Dialog, OK und Abbrechen im Bild: {inside}")
+        problems, _ = b.js(LAYOUT_PROBLEMS, "#import-dialog")
+        for problem in problems[:10]:
+            check(False, f"{where}, Dialog: {problem}")
+        b.driver.find_element("id", "import-cancel").click()
+    b.viewport(None, None)
+
+
+# The content policy the page carries, each directive as it must read.
+POLICY = ["default-src 'none'", "script-src 'self' 'wasm-unsafe-eval'", "style-src 'self'",
+          "img-src 'self' data: blob:"]
+
+
+class Server:
+    """A static web server for the page's folder, on a free local port, that notes every
+    request with its answer."""
+
+    def __init__(self, folder):
+        self.requests = []
+        outer = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def log_request(self, code="-", size="-"):
+                outer.requests.append((self.path, int(code)))
+
+            def log_message(self, *args):
+                pass  # the answers are checked, not printed
+
+        self.httpd = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def test_policy(b):
+    """The page's own content policy, as a meta element (every other part of the test runs
+    under it), and the page from a web server: it converts, and the server is asked for
+    nothing it does not have, the icon among what it is asked for."""
+    b.open(WEB)
+    policy = b.js("const m = document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]');"
+                  "return m ? m.content : ''")
+    directives = [d.strip() for d in policy.split(";")]
+    for directive in POLICY:
+        check(directive in directives, f"die Seite hat nicht »{directive}«: {policy!r}")
+    server = Server(WEB)
+    try:
+        b.open_url(server.url + "index.html")
+        example = os.path.join(ROOT, "examples", "tamrilo.pcx")
+        b.load(example)
+        check(text_area(b) == appended(converter(example)[1:]),
+              "vom Webserver: die Zeilen weichen vom Konverter ab")
+        end = time.monotonic() + 10
+        while not any(p.startswith("/tamrilo.") and p.endswith(("png", "svg"))
+                      for p, _ in server.requests) and time.monotonic() < end:
+            time.sleep(0.05)
+        requests = list(server.requests)
+    finally:
+        server.close()
+    missing = [(p, code) for p, code in requests if code != 200]
+    check(not missing, f"der Webserver hat nicht alles: {missing}")
+    check(any(p.endswith((".png", ".svg")) for p, _ in requests),
+          f"der Browser fragt nicht nach dem Symbol der Seite: {requests}")
 
 
 def main():
@@ -446,15 +837,28 @@ def main():
             test_table(b, work, pictures)
             test_bad_files(b, pictures)
             test_copy_and_save(b, downloads)
-            test_drop(b)
-            test_keyboard_and_layout(b)
+            test_forms_and_pcx(b, downloads, work)
+            test_several_files(b, pictures)
+            test_huge_pictures(b, work, pictures)
+            test_keyboard(b)
+            test_layout(b, pictures)
+            test_policy(b)
             urls = b.network_requests()
-            # chrome:// is the browser's own pages (its download list), never the network.
+            # chrome:// is the browser's own pages (its download list), never the network;
+            # the local web server is the test's own.
             local = ("file", "data", "blob", "chrome", "about")
-            remote = [u for u in urls if u.split(":", 1)[0] not in local]
+            remote = [u for u in urls if u.split(":", 1)[0] not in local
+                      and not u.startswith("http://127.0.0.1:")]
             check(not remote, f"Anfragen ans Netz: {remote}")
             check(any(u.endswith("/tamrilo.js") for u in urls),
                   "das Leistungsprotokoll zeigt die Anfragen der Seite nicht")
+            # Not one policy violation in all of it, and the browser's log does show one.
+            violations = [m for m in b.console() if "Content Security Policy" in m]
+            check(not violations, f"Verstöße gegen die Regeln der Seite: {violations}")
+            b.js("document.body.setAttribute('style', 'color: red')")
+            time.sleep(0.5)
+            check(any("Content Security Policy" in m for m in b.console()),
+                  "das Protokoll des Browsers zeigt keine Verstöße")
     if failures:
         print(f"{len(failures)} Fehler", file=sys.stderr)
         return 1

@@ -1,0 +1,37 @@
+// One serial port, opened and set up for sending to the pocket computer: raw bytes, the
+// chosen speed and frame, no flow control by the system (the sender reads XON and XOFF
+// itself). Closed with the object.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "serial/SendFailure.h"
+#include "serial/SendSettings.h"
+
+namespace tamrilo {
+
+class SerialPort {
+  public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Opens `device` without blocking and applies `settings`. A pseudo-terminal keeps its own
+    // frame (it has no line to send it on), so there the settings that it refuses are passed
+    // over; a real port that does not take them fails.
+    std::optional<SendFailure> open(const std::string& device, const SendSettings& settings);
+
+    // Drops whatever is still queued for sending.
+    void discardOutput();
+
+    void close();
+
+    int fd() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+};
+
+}  // namespace tamrilo
