@@ -47,11 +47,18 @@ QByteArray chunk(const char* type, const QByteArray& data) {
     return out + crc;
 }
 
-// A 20000 x 20000 grey PNG of one bit per point, light with dark bands: a few hundred
-// kilobytes that take the decoder seconds. Made once per run.
+// A sanitized build decodes some twenty times slower: a smaller picture keeps it to seconds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLargeSide = 4000;
+#else
+constexpr int kLargeSide = 20000;
+#endif
+
+// A square grey PNG of one bit per point, kLargeSide points a side, light with dark bands: a
+// few hundred kilobytes that take the decoder seconds. Made once per run.
 const std::string& largePng() {
     static const std::string path = [] {
-        const int side = 20000;
+        const int side = kLargeSide;
         const int rowBytes = (side + 7) / 8;
         QByteArray light(rowBytes + 1, '\xFF');
         light[0] = 0;  // no filter
@@ -60,7 +67,7 @@ const std::string& largePng() {
         QByteArray rows;
         rows.reserve((rowBytes + 1) * side);
         for (int y = 0; y < side; ++y) {
-            rows += (y / 1000) % 2 == 0 ? light : band;
+            rows += (y / (side / 20)) % 2 == 0 ? light : band;
         }
         // qCompress writes the length first, then a zlib stream: what IDAT holds.
         const QByteArray stream = qCompress(rows, 9).mid(4);
@@ -158,7 +165,7 @@ TEST(Background, TheWindowKeepsAnsweringWhileALargePictureIsDecoded) {
     EXPECT_GT(ticks, 2);
     EXPECT_LE(longest, 150);
     EXPECT_TRUE(w.form->Memo1->toPlainText().startsWith(
-        QStringLiteral("PNG 20000×20000 → 240×32 (Strecken), Floyd-Steinberg\n")))
+        QStringLiteral("PNG %1×%1 → 240×32 (Strecken), Floyd-Steinberg\n").arg(kLargeSide)))
         << w.form->Memo1->toPlainText().left(80).toStdString();
     EXPECT_EQ(w.form->LastLines.size(), 16);
 }
