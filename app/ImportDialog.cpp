@@ -10,13 +10,17 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <optional>
 
 #include "app/Dialogs.h"
 #include "app/QtCanvas.h"
+#include "app/ScrollToFit.h"
 #include "preview/PreviewPainter.h"
 
 namespace tamrilo {
@@ -110,13 +114,24 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     thresholdLabel->setBuddy(thresholdSlider);
     choices->addRow(thresholdLabel, thresholdRow);
     choices->addRow(QString(), invertBox);
-    auto* layout = new QVBoxLayout(this);
+    // Everything but the buttons scrolls on a screen too small for it; the buttons stay.
+    content_ = new QWidget(this);
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(source);
     layout->addWidget(preview, 0, Qt::AlignHCenter);
     layout->addLayout(choices);
     layout->addWidget(report);
-    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(content_);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(scroll_);
+    outer->addWidget(buttons);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    content_->installEventFilter(this);
 
     // The choices first, then the signals, so that setting them up renders nothing twice.
     selectData(fitBox, static_cast<int>(initial.fit));
@@ -136,6 +151,8 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     connect(invertBox, &QCheckBox::toggled, this, &ImportDialog::render);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Sized before it is placed on the screen.
+    fitToScreen();
 }
 
 ImportOptions ImportDialog::options() const {
@@ -145,6 +162,41 @@ ImportOptions ImportDialog::options() const {
     o.threshold = thresholdSlider->value();
     o.invert = invertBox->isChecked();
     return o;
+}
+
+bool ImportDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::Resize) {
+        fitToScreen();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ImportDialog::showEvent(QShowEvent* event) {
+    fitToScreen();
+    QDialog::showEvent(event);
+}
+
+void ImportDialog::fitToScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    // The frame is known once the dialog is framed; until then the window's, framed by the
+    // same window manager, is the best guess.
+    const auto frameOf = [](const QWidget& w) {
+        return (w.frameGeometry().size() - w.geometry().size()).expandedTo({0, 0});
+    };
+    QSize frame = frameOf(*this);
+    if (parentWidget() != nullptr) {
+        frame = frame.expandedTo(frameOf(*parentWidget()->window()));
+    }
+    const QMargins m = layout()->contentsMargins();
+    const QSize around(m.left() + m.right(),
+                       m.top() + m.bottom() + layout()->spacing() + buttons->sizeHint().height());
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const ScrollFit fit =
+        scrollFit(content_->sizeHint(), screen->availableGeometry().size() - frame - around, bar);
+    scroll_->setFixedSize(fit.size);
 }
 
 void ImportDialog::reject() {
