@@ -17,18 +17,18 @@ BackgroundScaling::~BackgroundScaling() {
     stop();
 }
 
-const ScaledPicture* BackgroundScaling::scaled(Fit fit) {
-    if (const ScaledPicture* picture = done(fit)) {
+const ScaledPicture* BackgroundScaling::scaled(const ImportOptions& choices) {
+    if (const ScaledPicture* picture = done(choices)) {
         return picture;
     }
     if (stopped_) {
         return nullptr;
     }
-    wanted_ = fit;
+    wanted_ = choices;
     if (!running_) {
-        start(fit);
-    } else if (*running_ != fit) {
-        stopRunning_->store(true);  // of no use now; the fit wanted follows it
+        start(choices);
+    } else if (index(*running_) != index(choices)) {
+        stopRunning_->store(true);  // of no use now; the scaling wanted follows it
     }
     return nullptr;
 }
@@ -42,28 +42,28 @@ void BackgroundScaling::stop() {
     busy_.reset();
 }
 
-void BackgroundScaling::start(Fit fit) {
-    running_ = fit;
+void BackgroundScaling::start(const ImportOptions& choices) {
+    running_ = choices;
     stopRunning_ = std::make_shared<std::atomic<bool>>(false);
     busy_.emplace();
     // The worker holds its own reference to the file: it may outlive this object.
     watcher_.setFuture(
-        QtConcurrent::run([file = file_, fit] { return scalePictureBytes(*file, fit); }));
+        QtConcurrent::run([file = file_, choices] { return scalePictureBytes(*file, choices); }));
 }
 
 void BackgroundScaling::finished() {
-    const Fit fit = *running_;
+    const ImportOptions finishedFor = *running_;
     running_.reset();
     busy_.reset();
-    done_[index(fit)] = std::make_unique<ScaledPicture>(watcher_.result());
+    done_[index(finishedFor)] = std::make_unique<ScaledPicture>(watcher_.result());
     if (stopped_) {
         return;
     }
-    // The fit asked for meanwhile.
+    // The scaling asked for meanwhile.
     if (wanted_ && !done(*wanted_)) {
         start(*wanted_);
     }
-    emit ready(fit);
+    emit ready();
 }
 
 }  // namespace tamrilo

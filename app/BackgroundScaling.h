@@ -1,6 +1,7 @@
-// A picture being imported, decoded and scaled off the UI thread for the fit that is asked for:
-// one fit at a time, each once. Asking for another fit while one is being scaled stops that
-// one, and a stop ends the work as soon as the decoder next looks. While a fit is being
+// A picture being imported, decoded and scaled off the UI thread for the fit and orientation
+// that are asked for: one scaling at a time, each once (tone, tone controls and rendering work
+// on a scaling's values alone). Asking for another while one is being scaled stops that one,
+// and a stop ends the work as soon as the decoder next looks. While a fit is being
 // scaled the cursor shows that the program is busy.
 #pragma once
 
@@ -30,27 +31,37 @@ class BackgroundScaling : public QObject {
 
     const std::string& name() const { return name_; }
 
-    // The picture scaled for `fit`; nullptr while that is being prepared: it is asked for
-    // then, and ready(fit) follows.
-    const ScaledPicture* scaled(Fit fit);
-    // What is done for `fit` so far, without asking for it.
-    const ScaledPicture* done(Fit fit) const { return done_[index(fit)].get(); }
+    // The picture scaled for the choices' fit and orientation; nullptr while that is being
+    // prepared: it is asked for then, and ready() follows.
+    const ScaledPicture* scaled(const ImportOptions& choices);
+    // What is done for those so far, without asking for it.
+    const ScaledPicture* done(const ImportOptions& choices) const {
+        return done_[index(choices)].get();
+    }
     // Stops the work in progress and asks for nothing more: the picture is not wanted.
     void stop();
 
   signals:
-    void ready(tamrilo::Fit fit);
+    // A scaling has been finished.
+    void ready();
 
   private:
-    static std::size_t index(Fit fit) { return static_cast<std::size_t>(fit); }
-    void start(Fit fit);
+    // Each fit, rotation and pair of flips has a place of its own.
+    static constexpr std::size_t kScalings = 4 * 4 * 2 * 2;
+    static std::size_t index(const ImportOptions& c) {
+        return ((static_cast<std::size_t>(c.fit) * 4 + static_cast<std::size_t>(c.rotation)) * 2 +
+                (c.flipHorizontal ? 1 : 0)) *
+                   2 +
+               (c.flipVertical ? 1 : 0);
+    }
+    void start(const ImportOptions& choices);
     void finished();
 
     std::string name_;
     std::shared_ptr<const std::vector<std::uint8_t>> file_;  // shared with the worker
-    std::array<std::unique_ptr<ScaledPicture>, 4> done_;
-    std::optional<Fit> running_;
-    std::optional<Fit> wanted_;
+    std::array<std::unique_ptr<ScaledPicture>, kScalings> done_;
+    std::optional<ImportOptions> running_;
+    std::optional<ImportOptions> wanted_;
     bool stopped_ = false;
     std::shared_ptr<std::atomic<bool>> stopRunning_;  // the stop request of the one running
     QFutureWatcher<ScaledPicture> watcher_;

@@ -12,11 +12,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/Dialogs.h"
 #include "app/QtCanvas.h"
@@ -29,6 +33,26 @@ namespace {
 
 void selectData(QComboBox* box, int value) {
     box->setCurrentIndex(std::max(0, box->findData(value)));
+}
+
+QString fromTable(std::string_view text) {
+    return QCoreApplication::translate("ImportDialog", std::string(text).c_str());
+}
+
+// A slider and a number box side by side for a setting of the table, with its range and tip.
+QHBoxLayout* sliderRow(QWidget* parent, const Setting& setting, QSlider*& slider, QSpinBox*& box) {
+    slider = new QSlider(Qt::Horizontal, parent);
+    slider->setRange(setting.min, setting.max);
+    slider->setPageStep(10);
+    box = new QSpinBox(parent);
+    box->setRange(setting.min, setting.max);
+    for (QWidget* w : std::initializer_list<QWidget*>{slider, box}) {
+        w->setToolTip(fromTable(setting.tip));
+    }
+    auto* row = new QHBoxLayout;
+    row->addWidget(slider, 1);
+    row->addWidget(box);
+    return row;
 }
 
 // The entries of a choice table, each with its value and tooltip, in the table's order.
@@ -50,7 +74,7 @@ void fillChoices(QComboBox* box, const Choice<Value> (&table)[N]) {
 
 ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& initial,
                            QWidget* parent)
-    : QDialog(parent), picture_(picture), initialFit_(initial.fit) {
+    : QDialog(parent), picture_(picture), initial_(initial) {
     setObjectName(QStringLiteral("ImportDialog"));
     setWindowTitle(tr("Bild anpassen"));
 
@@ -97,6 +121,47 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
 
     invertBox = new QCheckBox(tr("&Umkehren"), this);
     invertBox->setObjectName(QStringLiteral("invertBox"));
+    invertBox->setToolTip(fromTable(kInvert.tip));
+
+    toneBox = new QComboBox(this);
+    toneBox->setObjectName(QStringLiteral("toneBox"));
+    fillChoices(toneBox, kTones);
+    QHBoxLayout* brightnessRow = sliderRow(this, kBrightness, brightnessSlider, brightnessBox);
+    brightnessSlider->setObjectName(QStringLiteral("brightnessSlider"));
+    brightnessBox->setObjectName(QStringLiteral("brightnessBox"));
+    QHBoxLayout* contrastRow = sliderRow(this, kContrast, contrastSlider, contrastBox);
+    contrastSlider->setObjectName(QStringLiteral("contrastSlider"));
+    contrastBox->setObjectName(QStringLiteral("contrastBox"));
+    autoLevelsBox = new QCheckBox(tr("Tonwerte auto&matisch"), this);
+    autoLevelsBox->setObjectName(QStringLiteral("autoLevelsBox"));
+    autoLevelsBox->setToolTip(fromTable(kAutoLevels.tip));
+
+    // Turning and mirroring change what is scaled; each combination is scaled once.
+    rotateLeftButton = new QPushButton(tr("&Links drehen"), this);
+    rotateLeftButton->setObjectName(QStringLiteral("rotateLeftButton"));
+    rotateLeftButton->setToolTip(fromTable(choiceOf(kRotations, Rotation::Left).tip));
+    rotateRightButton = new QPushButton(tr("&Rechts drehen"), this);
+    rotateRightButton->setObjectName(QStringLiteral("rotateRightButton"));
+    rotateRightButton->setToolTip(fromTable(choiceOf(kRotations, Rotation::Right).tip));
+    flipHorizontalButton = new QPushButton(tr("Waagrecht s&piegeln"), this);
+    flipHorizontalButton->setObjectName(QStringLiteral("flipHorizontalButton"));
+    flipHorizontalButton->setCheckable(true);
+    flipHorizontalButton->setToolTip(fromTable(choiceOf(kFlips, Flip::Horizontal).tip));
+    flipVerticalButton = new QPushButton(tr("Senkrecht spi&egeln"), this);
+    flipVerticalButton->setObjectName(QStringLiteral("flipVerticalButton"));
+    flipVerticalButton->setCheckable(true);
+    flipVerticalButton->setToolTip(fromTable(choiceOf(kFlips, Flip::Vertical).tip));
+    rotationLabel = new QLabel(this);
+    rotationLabel->setObjectName(QStringLiteral("rotationLabel"));
+    auto* turnRow = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{rotateLeftButton, rotateRightButton,
+                                                      flipHorizontalButton, flipVerticalButton}) {
+        turnRow->addWidget(w);
+    }
+    turnRow->addWidget(rotationLabel, 1);
+    resetButton = new QPushButton(tr("&Zurücksetzen"), this);
+    resetButton->setObjectName(QStringLiteral("resetButton"));
+    resetButton->setToolTip(tr("Alle Einstellungen auf ihre Vorgaben zurücksetzen"));
 
     report = new QLabel(this);
     report->setObjectName(QStringLiteral("report"));
@@ -114,6 +179,16 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     thresholdLabel->setBuddy(thresholdSlider);
     choices->addRow(thresholdLabel, thresholdRow);
     choices->addRow(QString(), invertBox);
+    choices->addRow(tr("&Tonwerte:"), toneBox);
+    auto* brightnessLabel = new QLabel(tr("&Helligkeit:"), this);
+    brightnessLabel->setBuddy(brightnessSlider);
+    choices->addRow(brightnessLabel, brightnessRow);
+    auto* contrastLabel = new QLabel(tr("&Kontrast:"), this);
+    contrastLabel->setBuddy(contrastSlider);
+    choices->addRow(contrastLabel, contrastRow);
+    choices->addRow(QString(), autoLevelsBox);
+    choices->addRow(tr("Drehen:"), turnRow);
+    choices->addRow(QString(), resetButton);
     // Everything but the buttons scrolls on a screen too small for it; the buttons stay.
     content_ = new QWidget(this);
     auto* layout = new QVBoxLayout(content_);
@@ -134,12 +209,8 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     content_->installEventFilter(this);
 
     // The choices first, then the signals, so that setting them up renders nothing twice.
-    selectData(fitBox, static_cast<int>(initial.fit));
-    selectData(ditherBox, static_cast<int>(initial.dither));
-    thresholdSlider->setValue(initial.threshold);
-    thresholdBox->setValue(initial.threshold);
-    invertBox->setChecked(initial.invert);
-    scaled_ = picture_.scaled(initial.fit);
+    showChoices(initial);
+    scaled_ = picture_.scaled(initial);
     render();
 
     connect(&picture_, &BackgroundScaling::ready, this, &ImportDialog::ready);
@@ -149,6 +220,44 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     connect(thresholdBox, &QSpinBox::valueChanged, thresholdSlider, &QSlider::setValue);
     connect(thresholdSlider, &QSlider::valueChanged, this, &ImportDialog::render);
     connect(invertBox, &QCheckBox::toggled, this, &ImportDialog::render);
+    // Tone and its controls work on the values already scaled: the preview follows at once.
+    connect(toneBox, &QComboBox::currentIndexChanged, this, &ImportDialog::render);
+    for (auto [slider, box] :
+         {std::pair{brightnessSlider, brightnessBox}, std::pair{contrastSlider, contrastBox}}) {
+        connect(slider, &QSlider::valueChanged, box, &QSpinBox::setValue);
+        connect(box, &QSpinBox::valueChanged, slider, &QSlider::setValue);
+        connect(slider, &QSlider::valueChanged, this, &ImportDialog::render);
+    }
+    connect(autoLevelsBox, &QCheckBox::toggled, this, &ImportDialog::render);
+    connect(rotateLeftButton, &QPushButton::clicked, this, [this] { rotate(3); });
+    connect(rotateRightButton, &QPushButton::clicked, this, [this] { rotate(1); });
+    connect(flipHorizontalButton, &QPushButton::toggled, this, &ImportDialog::rescale);
+    connect(flipVerticalButton, &QPushButton::toggled, this, &ImportDialog::rescale);
+    connect(resetButton, &QPushButton::clicked, this, [this] {
+        ImportOptions defaults;
+        defaults.fit = options().fit;  // kept below, so that its change rescales once
+        {
+            const QSignalBlocker blockers[] = {QSignalBlocker(ditherBox),
+                                               QSignalBlocker(thresholdSlider),
+                                               QSignalBlocker(thresholdBox),
+                                               QSignalBlocker(invertBox),
+                                               QSignalBlocker(toneBox),
+                                               QSignalBlocker(brightnessSlider),
+                                               QSignalBlocker(brightnessBox),
+                                               QSignalBlocker(contrastSlider),
+                                               QSignalBlocker(contrastBox),
+                                               QSignalBlocker(autoLevelsBox),
+                                               QSignalBlocker(flipHorizontalButton),
+                                               QSignalBlocker(flipVerticalButton)};
+            showChoices(defaults);
+        }
+        const int contain = fitBox->findData(static_cast<int>(ImportOptions{}.fit));
+        if (fitBox->currentIndex() != contain) {
+            fitBox->setCurrentIndex(contain);  // rescales
+        } else {
+            rescale();
+        }
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Sized before it is placed on the screen.
@@ -157,10 +266,17 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
 
 ImportOptions ImportDialog::options() const {
     ImportOptions o;
-    o.fit = static_cast<Fit>(fitBox->currentData().toInt());
-    o.dither = static_cast<Dither>(ditherBox->currentData().toInt());
+    o.fit = choiceAt(kFits, fitBox->currentIndex()).value_or(o.fit);
+    o.dither = choiceAt(kDithers, ditherBox->currentIndex()).value_or(o.dither);
     o.threshold = thresholdSlider->value();
     o.invert = invertBox->isChecked();
+    o.tone = choiceAt(kTones, toneBox->currentIndex()).value_or(o.tone);
+    o.brightness = brightnessSlider->value();
+    o.contrast = contrastSlider->value();
+    o.autoLevels = autoLevelsBox->isChecked();
+    o.rotation = rotation_;
+    o.flipHorizontal = flipHorizontalButton->isChecked();
+    o.flipVertical = flipVerticalButton->isChecked();
     return o;
 }
 
@@ -199,20 +315,45 @@ void ImportDialog::fitToScreen() {
     scroll_->setFixedSize(fit.size);
 }
 
+void ImportDialog::showChoices(const ImportOptions& c) {
+    selectData(fitBox, static_cast<int>(c.fit));
+    selectData(ditherBox, static_cast<int>(c.dither));
+    thresholdSlider->setValue(c.threshold);
+    thresholdBox->setValue(c.threshold);
+    invertBox->setChecked(c.invert);
+    selectData(toneBox, static_cast<int>(c.tone));
+    brightnessSlider->setValue(c.brightness);
+    brightnessBox->setValue(c.brightness);
+    contrastSlider->setValue(c.contrast);
+    contrastBox->setValue(c.contrast);
+    autoLevelsBox->setChecked(c.autoLevels);
+    rotation_ = c.rotation;
+    rotationLabel->setText(fromTable(choiceOf(kRotations, rotation_).label));
+    flipHorizontalButton->setChecked(c.flipHorizontal);
+    flipVerticalButton->setChecked(c.flipVertical);
+}
+
+void ImportDialog::rotate(int quarters) {
+    rotation_ = static_cast<Rotation>((static_cast<int>(rotation_) + quarters) % 4);
+    rotationLabel->setText(fromTable(choiceOf(kRotations, rotation_).label));
+    rescale();
+}
+
 void ImportDialog::reject() {
     picture_.stop();
     QDialog::reject();
 }
 
 void ImportDialog::rescale() {
-    // A fit not scaled before is decoded anew in the background; the preview says so.
-    scaled_ = picture_.scaled(options().fit);
+    // A fit or orientation not scaled before is decoded anew in the background; the preview
+    // says so.
+    scaled_ = picture_.scaled(options());
     render();
 }
 
-void ImportDialog::ready(Fit fit) {
-    if (fit == options().fit) {
-        scaled_ = picture_.done(fit);
+void ImportDialog::ready() {
+    if (const ScaledPicture* scaled = picture_.done(options())) {
+        scaled_ = scaled;
         render();
     }
 }
@@ -232,7 +373,7 @@ void ImportDialog::render() {
         report->setText(tr("Das Bild wird gelesen und angepasst …"));
         ok->setEnabled(false);
     } else if (!scaled_->ok()) {
-        if (!shownOnce_ && chosen.fit == initialFit_) {
+        if (!shownOnce_ && picture_.done(initial_) == scaled_) {
             // Nothing to choose from: the caller tells the user why.
             QMetaObject::invokeMethod(this, &ImportDialog::reject, Qt::QueuedConnection);
         }

@@ -15,6 +15,7 @@
 #include "preview/Canvas.h"
 
 class QCheckBox;
+class QPushButton;
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
@@ -48,6 +49,18 @@ class ImportDialog : public QDialog {
     QSlider* thresholdSlider = nullptr;
     QSpinBox* thresholdBox = nullptr;
     QCheckBox* invertBox = nullptr;
+    QComboBox* toneBox = nullptr;
+    QSlider* brightnessSlider = nullptr;
+    QSpinBox* brightnessBox = nullptr;
+    QSlider* contrastSlider = nullptr;
+    QSpinBox* contrastBox = nullptr;
+    QCheckBox* autoLevelsBox = nullptr;
+    QPushButton* rotateLeftButton = nullptr;
+    QPushButton* rotateRightButton = nullptr;
+    QPushButton* flipHorizontalButton = nullptr;  // checkable
+    QPushButton* flipVerticalButton = nullptr;    // checkable
+    QLabel* rotationLabel = nullptr;              // the rotation now
+    QPushButton* resetButton = nullptr;           // every choice back to its first value
     QLabel* report = nullptr;  // the report line that OK will write, or why it cannot
     QDialogButtonBox* buttons = nullptr;
 
@@ -57,15 +70,19 @@ class ImportDialog : public QDialog {
 
   private:
     void fitToScreen();
+    // Shows these choices in the controls, without rendering.
+    void showChoices(const ImportOptions& choices);
+    void rotate(int quarters);
     void rescale();
-    void ready(Fit fit);
+    void ready();
     void render();
     void paintPreparing(QPainter& painter);
 
     QWidget* content_ = nullptr;  // all but the buttons
     QScrollArea* scroll_ = nullptr;
     BackgroundScaling& picture_;
-    Fit initialFit_;
+    ImportOptions initial_;  // the scaling it opened with
+    Rotation rotation_ = Rotation::None;
     const ScaledPicture* scaled_ = nullptr;  // of the chosen fit; none while it is prepared
     bool shownOnce_ = false;                 // a fit has been shown: there is a choice
     ImageStore result_;

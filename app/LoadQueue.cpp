@@ -66,25 +66,25 @@ void LoadQueue::importPicture(std::vector<std::uint8_t> bytes) {
     scaling_ =
         new BackgroundScaling(QFile::encodeName(file_).toStdString(), std::move(bytes), this);
     const ImportOptions offered = window_.importChoices();
-    scaling_->scaled(offered.fit);
+    scaling_->scaled(offered);
     const std::optional<ImportOptions> chosen =
         dialogs_.adjustPicture(&window_.widget(), *scaling_, offered);
     if (!chosen) {
         // Cancelled, or the picture could not be decoded at all.
-        if (const ScaledPicture* first = scaling_->done(offered.fit); first && !first->ok()) {
+        if (const ScaledPicture* first = scaling_->done(offered); first && !first->ok()) {
             undecodable(*first);
         }
         done();
         return;
     }
     chosen_ = *chosen;
-    if (const ScaledPicture* scaled = scaling_->scaled(chosen_.fit)) {
+    if (const ScaledPicture* scaled = scaling_->scaled(chosen_)) {
         imported(*scaled);
         return;
     }
-    connect(scaling_, &BackgroundScaling::ready, this, [this](Fit fit) {
-        if (fit == chosen_.fit) {
-            imported(*scaling_->done(fit));
+    connect(scaling_, &BackgroundScaling::ready, this, [this] {
+        if (const ScaledPicture* scaled = scaling_->done(chosen_)) {
+            imported(*scaled);
         }
     });
 }

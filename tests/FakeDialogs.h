@@ -66,13 +66,13 @@ class FakeDialogs : public Dialogs {
         record("adjustPicture", parent, QStringLiteral("Bild anpassen"),
                QString::fromStdString(picture.name()));
         offered = initial;
-        if (picture.scaled(initial.fit) == nullptr) {
+        if (picture.scaled(initial) == nullptr) {
             QEventLoop wait;
             QObject::connect(&picture, &BackgroundScaling::ready, &wait, &QEventLoop::quit);
             QTimer::singleShot(60000, &wait, &QEventLoop::quit);
             wait.exec();
         }
-        if (const ScaledPicture* shown = picture.done(initial.fit); !shown || !shown->ok()) {
+        if (const ScaledPicture* shown = picture.done(initial); !shown || !shown->ok()) {
             return std::nullopt;
         }
         if (adjustments.empty()) {

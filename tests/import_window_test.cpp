@@ -84,7 +84,7 @@ bool samePoints(const ImageStore& a, const ImageStore& b) {
 
 ImageStore rendered(const std::string& path, const ImportOptions& options) {
     ImageStore store;
-    renderOneBit(scalePictureFile(path, options.fit), options, store);
+    renderOneBit(scalePictureFile(path, options), options, store);
     return store;
 }
 
@@ -341,6 +341,25 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
          with([](ImportOptions& x) { x.fit = Fit::Cover; }), true},
         {"Strecken again", [&] { dialog.fitBox->setCurrentIndex(2); },
          with([](ImportOptions& x) { x.fit = Fit::Stretch; })},
+        // The tone matters to the diffusions; the threshold always takes the sRGB values.
+        {"Floyd-Steinberg", [&] { dialog.ditherBox->setCurrentIndex(0); },
+         with([](ImportOptions& x) { x.dither = Dither::FloydSteinberg; })},
+        {"sRGB-Werte", [&] { dialog.toneBox->setCurrentIndex(1); },
+         with([](ImportOptions& x) { x.tone = Tone::Srgb; })},
+        {"Helligkeit 30", [&] { dialog.brightnessSlider->setValue(30); },
+         with([](ImportOptions& x) { x.brightness = 30; })},
+        {"Kontrast -40 getippt", [&] { dialog.contrastBox->setValue(-40); },
+         with([](ImportOptions& x) { x.contrast = -40; })},
+        {"Tonwerte automatisch", [&] { dialog.autoLevelsBox->click(); },
+         with([](ImportOptions& x) { x.autoLevels = true; })},
+        {"Rechts drehen", [&] { dialog.rotateRightButton->click(); },
+         with([](ImportOptions& x) { x.rotation = Rotation::Right; }), true},
+        {"Waagrecht spiegeln", [&] { dialog.flipHorizontalButton->click(); },
+         with([](ImportOptions& x) { x.flipHorizontal = true; }), true},
+        {"Links drehen", [&] { dialog.rotateLeftButton->click(); },
+         with([](ImportOptions& x) { x.rotation = Rotation::None; }), true},
+        {"Zurücksetzen", [&] { dialog.resetButton->click(); },
+         with([](ImportOptions& x) { x = ImportOptions{}; })},
     };
     ImageStore previous;
     for (const Step& step : steps) {
@@ -354,16 +373,26 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
         EXPECT_EQ(got.dither, step.expected.dither);
         EXPECT_EQ(got.threshold, step.expected.threshold);
         EXPECT_EQ(got.invert, step.expected.invert);
+        EXPECT_EQ(got.tone, step.expected.tone);
+        EXPECT_EQ(got.brightness, step.expected.brightness);
+        EXPECT_EQ(got.contrast, step.expected.contrast);
+        EXPECT_EQ(got.autoLevels, step.expected.autoLevels);
+        EXPECT_EQ(got.rotation, step.expected.rotation);
+        EXPECT_EQ(got.flipHorizontal, step.expected.flipHorizontal);
+        EXPECT_EQ(got.flipVertical, step.expected.flipVertical);
         const ImageStore expected = rendered(path, step.expected);
         EXPECT_TRUE(samePoints(dialog.result(), expected));
         EXPECT_FALSE(samePoints(dialog.result(), previous));  // every change shows
         EXPECT_EQ(test::shown(dialog.preview), test::painted(expected));
         EXPECT_EQ(dialog.report->text().toStdString(),
-                  importReport(scalePictureFile(path, step.expected.fit), step.expected));
+                  importReport(scalePictureFile(path, step.expected), step.expected));
         previous = dialog.result();
     }
-    EXPECT_EQ(dialog.thresholdSlider->value(), 200);
-    EXPECT_EQ(dialog.thresholdBox->value(), 200);
+    // Every control shows the defaults again, the number boxes too.
+    EXPECT_EQ(dialog.thresholdBox->value(), 128);
+    EXPECT_EQ(dialog.brightnessBox->value(), 0);
+    EXPECT_EQ(dialog.contrastBox->value(), 0);
+    EXPECT_FALSE(dialog.flipHorizontalButton->isChecked());
 }
 
 // The real dialog through the window, answered by a timer as a user would.
