@@ -207,6 +207,7 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     outer->addWidget(buttons);
     outer->setSizeConstraint(QLayout::SetFixedSize);
     content_->installEventFilter(this);
+    installEventFilter(this);
 
     // The choices first, then the signals, so that setting them up renders nothing twice.
     showChoices(initial);
@@ -281,7 +282,9 @@ ImportOptions ImportDialog::options() const {
 }
 
 bool ImportDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == content_ && event->type() == QEvent::Resize) {
+    // The content grows with a longer report; the frame is known once the dialog is framed.
+    if ((watched == content_ && event->type() == QEvent::Resize) ||
+        (watched == this && (event->type() == QEvent::Move || event->type() == QEvent::Expose))) {
         fitToScreen();
     }
     return QDialog::eventFilter(watched, event);
