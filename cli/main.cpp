@@ -18,6 +18,7 @@
 #include "import/Import.h"
 #include "load/Load.h"
 #include "output/OutputFile.h"
+#include "output/SameFile.h"
 #include "screen/Screen.h"
 
 namespace {
@@ -387,6 +388,13 @@ int main(int argc, char** argv) {
     }
     if (const auto wrong = sendRequestError(options.send)) {
         return usageError(*wrong);
+    }
+    // Replacing the file that standard output writes to would lose the lines.
+    if (!options.writePcx.empty() &&
+        tamrilo::namesSameRegularFile(options.writePcx, STDOUT_FILENO)) {
+        return usageError("--write-pcx=" + options.writePcx +
+                          " ist dieselbe Datei wie die Standardausgabe; die BASIC-Zeilen gingen "
+                          "verloren");
     }
     return options.check ? check(options.file) : convert(options);
 }

@@ -17,6 +17,7 @@ set(TAMRILO_CORE_IMPORT
   import/BmpDecoder.cpp
   import/Classify.cpp
   import/ColourProfile.cpp
+  import/DecoderReasons.cpp
   import/Dither.cpp
   import/Exif.cpp
   import/GifDecoder.cpp
@@ -36,7 +37,8 @@ set(TAMRILO_CORE_SCREEN
   screen/Screen.cpp)
 set(TAMRILO_CORE_OUTPUT
   output/AtomicFile.cpp
-  output/OutputFile.cpp)
+  output/OutputFile.cpp
+  output/SameFile.cpp)
 set(TAMRILO_CORE_LOAD
   load/Load.cpp)
 set(TAMRILO_CORE_SERIAL

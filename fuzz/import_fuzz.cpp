@@ -32,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (picture.ok()) {
         CHECK(!picture.format.empty());
         CHECK(picture.sourceWidth > 0 && picture.sourceHeight > 0);
-        CHECK(std::uint64_t{picture.sourceWidth} * picture.sourceHeight <= kMaxImportPoints);
+        // A JPEG is decoded reduced, so its own size may be larger.
+        CHECK(std::uint64_t{picture.sourceWidth} * picture.sourceHeight <=
+              (picture.format == "JPEG" ? kMaxJpegPoints : kMaxImportPoints));
+        CHECK(!picture.cancelled);
         const ScreenArea& a = picture.area;
         CHECK(a.left >= 0 && a.top >= 0 && a.width >= 0 && a.height >= 0);
         CHECK(a.left + a.width <= kWidth && a.top + a.height <= kHeight);

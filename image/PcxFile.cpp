@@ -52,7 +52,10 @@ void readUpToLimit(int fd, FileBytes& out, ReadOn readOn, std::size_t limit, std
     if (!out.ok() || got < kMaxPcxBytes || readOn == nullptr || !readOn(out.bytes)) {
         return;
     }
-    // One byte more than allowed tells a file that is too large.
+    // One byte more than allowed tells a file that is too large. The buffer is made once for
+    // that many bytes (or the file's size) and filled as they arrive, so that memory grows
+    // only with what was read and is never copied; untouched pages cost nothing.
+    out.bytes.reserve((expected > got ? std::min(expected, limit) : limit) + 1);
     std::size_t step = expected > got ? std::min(expected, limit) + 1 : 2 * got;
     std::size_t total = got;
     while (out.ok()) {

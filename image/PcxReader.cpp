@@ -1,38 +1,47 @@
 #include "image/PcxReader.h"
 
+#include "image/PcxHeader.h"
+
 namespace tamrilo {
 
 namespace {
 
-constexpr int kVersionOffset = 1;
-constexpr int kBytesPerLineOffset = 66;
-constexpr int kHeaderSize = 128;
-constexpr std::uint8_t kPcxMark = 0x0A;
+constexpr int kVersionOffset = pcx::kVersion;
+constexpr int kBytesPerLineOffset = pcx::kBytesPerLine;
+constexpr int kHeaderSize = pcx::kHeaderSize;
+constexpr std::uint8_t kPcxMark = pcx::kMark;
 constexpr std::uint8_t kLiteralLimit = 192;  // 0xC0 and below are literal picture bytes
 constexpr std::uint8_t kMissingRunValue = 0xFF;
 
 std::uint32_t le16(std::span<const std::uint8_t> data, std::size_t at) {
-    return data[at] | data[at + 1] << 8;
+    return tamrilo::le16(&data[at]);
 }
 
 // The warnings about a one-bit, one-plane PCX header that does not describe the screen.
 void checkHeader(std::span<const std::uint8_t> data, PcxReport& report) {
-    if (data.size() < 68 || data[0] != kPcxMark || data[3] != 1 || data[65] != 1) {
+    using namespace pcx;
+    if (data.size() > kPlanes && data[0] == kMark &&
+        (data[kBitsPerPixel] != 1 || data[kPlanes] != 1)) {
+        report.otherLayout = {data[kBitsPerPixel], data[kPlanes]};
+    }
+    if (data.size() < kPaletteInfo || data[0] != kMark || data[kBitsPerPixel] != 1 ||
+        data[kPlanes] != 1) {
         return;
     }
-    const int width = static_cast<int>(le16(data, 8)) - static_cast<int>(le16(data, 4)) + 1;
-    const int height = static_cast<int>(le16(data, 10)) - static_cast<int>(le16(data, 6)) + 1;
+    const int width = static_cast<int>(le16(data, kXMax)) - static_cast<int>(le16(data, kXMin)) + 1;
+    const int height =
+        static_cast<int>(le16(data, kYMax)) - static_cast<int>(le16(data, kYMin)) + 1;
     if (width != kWidth || height != kHeight) {
         report.otherWindow = {width, height};
     }
-    const int bytesPerLine = static_cast<int>(le16(data, 66));
+    const int bytesPerLine = static_cast<int>(le16(data, kBytesPerLine));
     if (bytesPerLine != kBytesPerRow) {
         report.otherBytesPerLine = bytesPerLine;
     }
     auto luma = [&](std::size_t at) {
         return 299 * data[at] + 587 * data[at + 1] + 114 * data[at + 2];
     };
-    report.paletteLightDark = luma(16) > luma(19);
+    report.paletteLightDark = luma(kPalette) > luma(kPalette + 3);
 }
 
 }  // namespace
@@ -48,6 +57,13 @@ std::vector<std::string> PcxReport::warnings() const {
         out.push_back(
             "Die Bilddaten enden mitten in einer Wiederholung; sie wurde mit hellen "
             "Punkten (0xFF) ergänzt.");
+    }
+    if (otherLayout) {
+        out.push_back("Die PCX-Datei hat " + std::to_string(otherLayout->first) +
+                      " Bit je Punkt in " + std::to_string(otherLayout->second) +
+                      (otherLayout->second == 1 ? " Ebene" : " Ebenen") +
+                      ", eine Art, die hier nicht gelesen wird; sie wird wie eine "
+                      "einfarbige Grafik mit einer Ebene gelesen und erscheint verfälscht.");
     }
     if (otherWindow) {
         out.push_back("Das Bildfenster im Kopf ist " + std::to_string(otherWindow->first) + " × " +

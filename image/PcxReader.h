@@ -28,6 +28,9 @@ struct PcxReport {
     std::optional<std::pair<int, int>> otherWindow;  // width and height from bytes 4 to 11
     std::optional<int> otherBytesPerLine;            // bytes 66 and 67, when not 30
     bool paletteLightDark = false;                   // colour 0 is lighter than colour 1
+    // Bits per point and planes (bytes 3 and 65) of a PCX file that is neither one-bit with
+    // one plane nor of a kind the import reads, such as one with 0 or 255 planes.
+    std::optional<std::pair<int, int>> otherLayout;
 
     // German texts for everything the user should be told about this load.
     std::vector<std::string> warnings() const;

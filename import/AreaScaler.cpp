@@ -103,7 +103,7 @@ AreaScaler::AreaScaler(std::uint32_t width, std::uint32_t height, Placement colu
 
 void AreaScaler::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                         std::uint32_t step) {
-    if (y + 1 >= across_.first.size()) {
+    if (y >= across_.first.size() - 1) {  // not y + 1: that wraps at the top of the range
         return;
     }
     const std::uint32_t rowFirst = across_.first[y];

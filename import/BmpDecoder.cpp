@@ -51,19 +51,35 @@ std::uint32_t rowFromTop(const Bmp& bmp, std::uint32_t n) {
 
 void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
     std::vector<Shade> row(bmp.width, kWhite);
-    std::uint32_t x = 0;
+    std::uint32_t x = 0;  // next point of the row; at the row's end points are dropped
     std::uint32_t n = 0;  // stored row
+    // The points of the row set so far, [lo, hi): a finished row hands over only those, and
+    // every skip just moves x, so that no step costs the row's width.
+    std::uint32_t lo = bmp.width;
+    std::uint32_t hi = 0;
     auto flush = [&]() {
-        sink.addRow(rowFromTop(bmp, n), row.data(), bmp.width);
-        std::fill(row.begin(), row.end(), kWhite);
+        if (lo >= hi) {
+            lo = hi = 0;  // nothing set: an empty row, light
+        }
+        sink.addRow(rowFromTop(bmp, n), row.data() + lo, hi - lo, lo);
+        std::fill(row.begin() + lo, row.begin() + hi, kWhite);
+        lo = bmp.width;
+        hi = 0;
         ++n;
         x = 0;
     };
-    auto put = [&](unsigned index) {
-        if (x < bmp.width) {
-            row[x] = bmp.palette[index & 0xFF];
+    auto skip = [&](std::uint32_t count) { x += std::min(count, bmp.width - x); };
+    // count points, alternating between the colours first and second (the same for RLE8).
+    auto put = [&](std::uint32_t count, unsigned first, unsigned second) {
+        const std::uint32_t end = x + std::min(count, bmp.width - x);
+        for (std::uint32_t k = x; k < end; ++k) {
+            row[k] = bmp.palette[((k - x) % 2 == 0 ? first : second) & 0xFF];
         }
-        ++x;
+        if (end > x) {
+            lo = std::min(lo, x);
+            hi = std::max(hi, end);
+        }
+        x = end;
     };
     // The row begun is kept before the verdict, so that even a cut in the first row leaves a
     // picture with a warning.
@@ -75,6 +91,9 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
     };
     const bool four = bmp.compression == kRle4;
     while (n < bmp.height) {
+        if (sink.stopped()) {
+            return;
+        }
         if (data.size() - pos < 2) {
             endsEarly("die RLE-Daten enden in Zeile " + std::to_string(n + 1));
             return;
@@ -83,9 +102,7 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
         const unsigned value = data[pos + 1];
         pos += 2;
         if (count > 0) {
-            for (unsigned k = 0; k < count; ++k) {
-                put(four ? (k % 2 == 0 ? value >> 4 : value & 0x0F) : value);
-            }
+            put(count, four ? value >> 4 : value, four ? value & 0x0F : value);
         } else if (value == 0) {
             flush();
         } else if (value == 1) {
@@ -103,7 +120,7 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
                 flush();
                 x = keep;
             }
-            x += dx;
+            skip(dx);
         } else {
             // value points given literally, padded to an even number of bytes
             const std::size_t bytes = four ? (value + 1) / 2 : value;
@@ -111,9 +128,10 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
                 endsEarly("die RLE-Daten enden in Zeile " + std::to_string(n + 1));
                 return;
             }
-            for (unsigned k = 0; k < value; ++k) {
+            for (unsigned k = 0; k < value && x < bmp.width; ++k) {
                 const unsigned byte = data[pos + (four ? k / 2 : k)];
-                put(four ? (k % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte);
+                const unsigned index = four ? (k % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte;
+                put(1, index, index);
             }
             pos = std::min(data.size(), pos + bytes + (bytes & 1));  // the pad may be missing
         }
@@ -126,7 +144,7 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
 void decodeRows(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
     const std::uint64_t stride = (std::uint64_t{bmp.width} * bmp.bits + 31) / 32 * 4;
     std::vector<Shade> row(bmp.width);
-    for (std::uint32_t n = 0; n < bmp.height; ++n) {
+    for (std::uint32_t n = 0; n < bmp.height && !sink.stopped(); ++n) {
         if (pos > data.size() || data.size() - pos < stride) {
             sink.fail("die Bilddaten enden in Zeile " + std::to_string(n + 1));
             return;

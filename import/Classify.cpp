@@ -71,7 +71,8 @@ std::optional<Format> detectFormat(Bytes head) {
     if (const auto netpbm = netpbmFormat(head)) {
         return netpbm;
     }
-    if (head.size() >= 66 && head[0] == 0x0A && head[2] == 1 && importablePcx(head[3], head[65])) {
+    if (head.size() > pcx::kPlanes && head[0] == pcx::kMark && head[pcx::kEncoding] == 1 &&
+        importablePcx(head[pcx::kBitsPerPixel], head[pcx::kPlanes])) {
         return Format::Pcx;
     }
     return std::nullopt;
@@ -102,7 +103,8 @@ const char* formatName(Format format) {
 }
 
 PictureKind classifyPicture(std::span<const std::uint8_t> head) {
-    if (head.size() >= 66 && head[0] == 0x0A && head[3] == 1 && head[65] == 1) {
+    if (head.size() > pcx::kPlanes && head[0] == pcx::kMark && head[pcx::kBitsPerPixel] == 1 &&
+        head[pcx::kPlanes] == 1) {
         return PictureKind::OneBitPcx;
     }
     return detectFormat(head) ? PictureKind::Import : PictureKind::Unknown;

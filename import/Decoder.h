@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/PcxHeader.h"
 #include "import/AreaScaler.h"
 #include "import/Import.h"
 #include "import/Orientation.h"
@@ -36,7 +38,9 @@ enum class Samples {
 class RowSink {
   public:
     // turn: the user's rotation and flips, after the file's own orientation.
-    RowSink(ScaledPicture& picture, Fit fit, Orientation turn = {});
+    // stop: the caller's request to end the decoding, from any thread; may be null.
+    RowSink(ScaledPicture& picture, Fit fit, Orientation turn = {},
+            const std::atomic<bool>* stop = nullptr);
     ~RowSink();
 
     // The file's own orientation, from its EXIF block (a broken one gives a warning), and its
@@ -49,7 +53,8 @@ class RowSink {
                                                        std::uint32_t height) const;
 
     // The picture's own size; decodedWidth/Height are the points that will arrive when the
-    // decoder reduces the picture itself. False, with the reason set, when it is refused.
+    // decoder reduces the picture itself, and those are what the point limit counts, since
+    // they cost the work. False, with the reason set, when it is refused.
     bool start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth = 0,
                std::uint32_t decodedHeight = 0);
     bool started() const { return scaler_ != nullptr; }
@@ -57,9 +62,22 @@ class RowSink {
     // A row of grey values, see AreaScaler::addRow.
     void addRow(std::uint32_t y, const Shade* grey, std::uint32_t count, std::uint32_t x0 = 0,
                 std::uint32_t step = 1) {
+        if (stopped()) {
+            return;
+        }
         scaler_->addRow(y, grey, count, x0, step);
         ++rows_;
     }
+    // Whether the caller asked for the decoding to end. Decoders ask once per row or block
+    // and then end at once; the picture becomes cancelled whatever else happened.
+    bool stopped() {
+        if (!cancelled_ && stop_ != nullptr && stop_->load(std::memory_order_relaxed)) {
+            cancelled_ = true;
+        }
+        return cancelled_;
+    }
+    // The picture is refused for what decoding it would cost, as start() refuses its size.
+    void refuse(const std::string& reason);
     // count points of samples (bytesPerSample 1 or 2) as grey on white, converted to sRGB
     // first when the file carries a profile; the samples may be changed on the way.
     void toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout, int bytesPerSample,
@@ -78,15 +96,20 @@ class RowSink {
     Fit fit_;
     Orientation turn_;
     Orientation stored_;
+    const std::atomic<bool>* stop_;
     std::unique_ptr<AreaScaler> scaler_;
     std::uint64_t rows_ = 0;
     bool failed_ = false;
+    bool cancelled_ = false;
     // The colour profile: its bytes until the first row shows the samples it must fit.
     std::vector<std::uint8_t> profile_;
     bool profileTried_ = false;
     std::unique_ptr<ProfileConversion> conversion_;
     std::vector<std::uint8_t> converted_;
 };
+
+// A number of points with a dot between each three digits, as the messages show it.
+std::string withPoints(std::uint64_t n);
 
 // count points of 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) bytes each, as grey on white.
 inline void toGrey(const std::uint8_t* p, std::uint32_t count, int channels, Shade* out) {
@@ -111,12 +134,6 @@ inline void toGrey(const std::uint8_t* p, std::uint32_t count, int channels, Sha
 using Bytes = std::span<const std::uint8_t>;
 
 // Little-endian numbers of the BMP and PCX headers.
-inline std::uint32_t le16(const std::uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
-inline std::uint32_t le32(const std::uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // Point x of a row packed at bits (1, 2 or 4) each, the first in the highest bits of a byte.
 inline unsigned packedIndex(const std::uint8_t* row, std::uint32_t x, unsigned bits) {

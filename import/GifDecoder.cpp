@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "import/DecoderReasons.h"
 #include "import/ImageLibraries.h"
 
 namespace tamrilo {
@@ -51,7 +52,31 @@ int onRead(GifFileType* gif, GifByteType* out, int length) {
 
 std::string reasonOf(const GifApi& a, int code) {
     const char* text = a.errorString(code);
-    return text != nullptr ? text : "Fehler " + std::to_string(code);
+    return gifReason(code, text != nullptr ? text : "");
+}
+
+// Interlaced frames send every eighth row first, then the rows between.
+constexpr int kPassStart[] = {0, 4, 2, 1};
+constexpr int kPassStep[] = {8, 8, 4, 2};
+
+// How many of the frame's rows, in the order they are sent, must be decoded to reach every
+// row that lies on the screen (visible: rows from the frame's top that do): the rest of the
+// frame is never decoded.
+std::uint64_t rowsToDecode(const GifImageDesc& frame, std::int64_t visible) {
+    if (!frame.Interlace) {
+        return static_cast<std::uint64_t>(std::clamp<std::int64_t>(visible, 0, frame.Height));
+    }
+    std::uint64_t sent = 0;
+    std::uint64_t needed = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int r = kPassStart[pass]; r < frame.Height; r += kPassStep[pass]) {
+            ++sent;
+            if (r < visible) {
+                needed = sent;
+            }
+        }
+    }
+    return needed;
 }
 
 void readFirstFrame(const GifApi& a, GifFileType* gif, RowSink& sink) {
@@ -117,30 +142,40 @@ void readFirstFrame(const GifApi& a, GifFileType* gif, RowSink& sink) {
         return;  // an empty frame leaves the screen light
     }
     const auto frameWidth = static_cast<std::uint32_t>(frame.Width);
+    // Only the part of the frame on the screen is converted, and only the rows up to the
+    // last one there are decoded; decoding a row costs its whole width all the same.
+    const std::int64_t visible = std::int64_t{height} - frame.Top;
+    const std::uint64_t rows = rowsToDecode(frame, visible);
+    if (rows * frameWidth > kMaxImportPoints) {
+        sink.refuse("für den sichtbaren Teil des Bildes wären " + std::to_string(rows) +
+                    " Zeilen zu " + std::to_string(frameWidth) + " Punkten zu dekodieren, " +
+                    withPoints(rows * frameWidth) + " Punkte; erlaubt sind höchstens " +
+                    withPoints(kMaxImportPoints) + " Punkte.");
+        return;
+    }
+    const auto left = static_cast<std::uint32_t>(std::max(frame.Left, 0));
+    const std::uint32_t count =
+        frame.Left >= 0 && left < width ? std::min(frameWidth, width - left) : 0;
     std::vector<GifPixelType> line(frameWidth);
-    std::vector<Shade> row(frameWidth);
-    // Interlaced frames send every eighth row first, then the rows between.
-    static constexpr int kStart[] = {0, 4, 2, 1};
-    static constexpr int kStep[] = {8, 8, 4, 2};
+    std::vector<Shade> row(count);
+    std::uint64_t decoded = 0;
     const int passes = frame.Interlace ? 4 : 1;
     for (int pass = 0; pass < passes; ++pass) {
-        const int start = frame.Interlace ? kStart[pass] : 0;
-        const int step = frame.Interlace ? kStep[pass] : 1;
-        for (int r = start; r < frame.Height; r += step) {
+        const int start = frame.Interlace ? kPassStart[pass] : 0;
+        const int step = frame.Interlace ? kPassStep[pass] : 1;
+        for (int r = start; r < frame.Height && decoded < rows; r += step, ++decoded) {
+            if (sink.stopped()) {
+                return;
+            }
             if (a.getLine(gif, line.data(), frame.Width) == GIF_ERROR) {
                 sink.fail(reasonOf(a, gif->Error));
                 return;
             }
-            for (std::uint32_t x = 0; x < frameWidth; ++x) {
-                row[x] = grey[line[x]];
-            }
-            const std::int64_t y = std::int64_t{frame.Top} + r;
-            if (y >= 0 && y < height && frame.Left >= 0 &&
-                static_cast<std::uint32_t>(frame.Left) < width) {
-                const std::uint32_t count = std::min<std::uint32_t>(
-                    frameWidth, width - static_cast<std::uint32_t>(frame.Left));
-                sink.addRow(static_cast<std::uint32_t>(y), row.data(), count,
-                            static_cast<std::uint32_t>(frame.Left));
+            if (r < visible && count > 0) {
+                for (std::uint32_t x = 0; x < count; ++x) {
+                    row[x] = grey[line[x]];
+                }
+                sink.addRow(static_cast<std::uint32_t>(frame.Top + r), row.data(), count, left);
             }
         }
     }

@@ -9,8 +9,6 @@
 
 namespace tamrilo {
 
-namespace {
-
 std::string withPoints(std::uint64_t n) {
     std::string digits = std::to_string(n);
     for (int pos = static_cast<int>(digits.size()) - 3; pos > 0; pos -= 3) {
@@ -18,8 +16,6 @@ std::string withPoints(std::uint64_t n) {
     }
     return digits;
 }
-
-}  // namespace
 
 bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth,
                     std::uint32_t decodedHeight) {
@@ -31,16 +27,27 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
                          " Punkte groß und damit leer.";
         return false;
     }
-    const std::uint64_t points = std::uint64_t{width} * height;
-    if (points > kMaxImportPoints || width > kMaxImportSide || height > kMaxImportSide) {
-        picture_.error = picture_.format + "-Bild wird nicht gelesen: " + std::to_string(width) +
-                         " × " + std::to_string(height) + " = " + withPoints(points) +
-                         " Punkte; erlaubt sind höchstens " + withPoints(kMaxImportPoints) +
-                         " Punkte und " + withPoints(kMaxImportSide) + " Punkte je Seite.";
-        return false;
-    }
     const std::uint32_t dw = decodedWidth != 0 ? decodedWidth : width;
     const std::uint32_t dh = decodedHeight != 0 ? decodedHeight : height;
+    const bool reduced = dw != width || dh != height;
+    const std::uint64_t points = std::uint64_t{width} * height;
+    const std::uint64_t decoded = std::uint64_t{dw} * dh;
+    const std::uint64_t most = reduced ? kMaxJpegPoints : kMaxImportPoints;
+    if (points > most || decoded > kMaxImportPoints || width > kMaxImportSide ||
+        height > kMaxImportSide) {
+        std::string what = std::to_string(width) + " × " + std::to_string(height) + " = " +
+                           withPoints(points) + " Punkte";
+        std::string allowed = withPoints(most) + " Punkte";
+        if (reduced) {
+            what += ", verkleinert dekodiert " + std::to_string(dw) + " × " + std::to_string(dh) +
+                    " = " + withPoints(decoded);
+            allowed += ", verkleinert " + withPoints(kMaxImportPoints) + ",";
+        }
+        picture_.error = picture_.format + "-Bild wird nicht gelesen: " + what +
+                         "; erlaubt sind höchstens " + allowed + " und " +
+                         withPoints(kMaxImportSide) + " Punkte je Seite.";
+        return false;
+    }
     const Orientation turn = stored_.then(turn_);
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
@@ -87,7 +94,19 @@ void RowSink::warn(const std::string& text) {
     }
 }
 
+void RowSink::refuse(const std::string& reason) {
+    if (picture_.error.empty()) {
+        picture_.error = picture_.format + "-Bild wird nicht gelesen: " + reason;
+    }
+    failed_ = true;
+}
+
 void RowSink::finish() {
+    if (stopped()) {
+        picture_.cancelled = true;
+        picture_.error = "Abgebrochen.";
+        picture_.warnings.clear();
+    }
     if (scaler_ != nullptr && picture_.error.empty()) {
         scaler_->finish(picture_.grey, picture_.light);
     } else {
@@ -118,7 +137,8 @@ ImportOptions fitOnly(Fit fit) {
 
 }  // namespace
 
-ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options) {
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options,
+                                const std::atomic<bool>* stop) {
     ScaledPicture picture = blankPicture(options);
     const Fit fit = options.fit;
     const std::optional<Format> format = detectFormat(data);
@@ -127,7 +147,11 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const Import
         return picture;
     }
     picture.format = formatName(*format);
-    RowSink sink(picture, fit, chosenOrientation(options));
+    RowSink sink(picture, fit, chosenOrientation(options), stop);
+    if (sink.stopped()) {
+        sink.finish();
+        return picture;
+    }
     switch (*format) {
         case Format::Png:
             decodePng(data, sink);
@@ -158,11 +182,13 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const Import
     return picture;
 }
 
-ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit) {
-    return scalePictureBytes(data, fitOnly(fit));
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit,
+                                const std::atomic<bool>* stop) {
+    return scalePictureBytes(data, fitOnly(fit), stop);
 }
 
-ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& options) {
+ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& options,
+                               const std::atomic<bool>* stop) {
     const FileBytes file = readPictureFile(
         path, [](std::span<const std::uint8_t>) { return true; }, kMaxImportBytes);
     if (!file.ok()) {
@@ -170,31 +196,32 @@ ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& opt
         picture.error = "Datei kann nicht gelesen werden: " + file.error;
         return picture;
     }
-    return scalePictureBytes(file.bytes, options);
+    return scalePictureBytes(file.bytes, options, stop);
 }
 
-ScaledPicture scalePictureFile(const std::string& path, Fit fit) {
-    return scalePictureFile(path, fitOnly(fit));
+ScaledPicture scalePictureFile(const std::string& path, Fit fit, const std::atomic<bool>* stop) {
+    return scalePictureFile(path, fitOnly(fit), stop);
 }
 
 ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                        std::uint32_t height, const std::string& format, Fit fit) {
-    return scaleRgba(rgba, width, height, format, fitOnly(fit));
+                        std::uint32_t height, const std::string& format, Fit fit,
+                        const std::atomic<bool>* stop) {
+    return scaleRgba(rgba, width, height, format, fitOnly(fit), stop);
 }
 
 ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
                         std::uint32_t height, const std::string& format,
-                        const ImportOptions& options) {
+                        const ImportOptions& options, const std::atomic<bool>* stop) {
     ScaledPicture picture = blankPicture(options);
     picture.format = format;
-    RowSink sink(picture, options.fit, chosenOrientation(options));
+    RowSink sink(picture, options.fit, chosenOrientation(options), stop);
     if (sink.start(width, height)) {
         if (rgba.size() / 4 / width < height) {
             picture.error = format + "-Bild: zu wenige Punktdaten für " + std::to_string(width) +
                             " × " + std::to_string(height) + " Punkte.";
         } else {
             std::vector<Shade> row(width);
-            for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t y = 0; y < height && !sink.stopped(); ++y) {
                 toGrey(rgba.data() + std::size_t{4} * width * y, width, 4, row.data());
                 sink.addRow(y, row.data(), width);
             }
@@ -202,6 +229,15 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
     }
     sink.finish();
     return picture;
+}
+
+std::string sizeRefusal(const std::string& format, std::uint32_t width, std::uint32_t height) {
+    ScaledPicture picture;
+    picture.format = format;
+    RowSink sink(picture, Fit::Contain);
+    const bool jpeg = format == "JPEG";
+    sink.start(width, height, jpeg ? (width + 7) / 8 : 0, jpeg ? (height + 7) / 8 : 0);
+    return picture.error;
 }
 
 PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> file)
@@ -215,20 +251,21 @@ PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, s
       height_(height),
       rgbaFormat_(std::move(format)) {}
 
-const ScaledPicture& PictureImport::scaled(const ImportOptions& options) {
+const ScaledPicture& PictureImport::scaled(const ImportOptions& options,
+                                           const std::atomic<bool>* stop) {
     const std::size_t turn = static_cast<std::size_t>(options.rotation) * 4 +
                              (options.flipHorizontal ? 2 : 0) + (options.flipVertical ? 1 : 0);
     auto& slot = scaled_.at(static_cast<std::size_t>(options.fit) * 16 + turn);
-    if (!slot) {
+    if (!slot || slot->cancelled) {
         slot = std::make_unique<ScaledPicture>(
-            rgbaFormat_.empty() ? scalePictureBytes(bytes_, options)
-                                : scaleRgba(bytes_, width_, height_, rgbaFormat_, options));
+            rgbaFormat_.empty() ? scalePictureBytes(bytes_, options, stop)
+                                : scaleRgba(bytes_, width_, height_, rgbaFormat_, options, stop));
     }
     return *slot;
 }
 
-const ScaledPicture& PictureImport::scaled(Fit fit) {
-    return scaled(fitOnly(fit));
+const ScaledPicture& PictureImport::scaled(Fit fit, const std::atomic<bool>* stop) {
+    return scaled(fitOnly(fit), stop);
 }
 
 }  // namespace tamrilo

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -21,8 +22,15 @@
 
 namespace tamrilo {
 
-// Pictures above this many points are refused before decoding.
-inline constexpr std::uint64_t kMaxImportPoints = 1'000'000'000;
+// Pictures above this many points are refused before decoding, so that any picture decodes
+// within two seconds: the slowest kind, an interlaced 16-bit RGBA PNG, costs 12 ns a point.
+inline constexpr std::uint64_t kMaxImportPoints = std::uint64_t{1} << 27;
+// A JPEG is decoded at down to an eighth of its size, where a point of the picture costs at
+// most 0.9 ns (colour at full resolution): its own size may be this large, while the points
+// it is decoded to keep the limit above.
+inline constexpr std::uint64_t kMaxJpegPoints = std::uint64_t{1} << 30;
+// A PNG of 16 bits a sample costs twice as much a point, about 25 ns.
+inline constexpr std::uint64_t kMaxWidePngPoints = std::uint64_t{1} << 26;
 // Neither side may be longer (the scaler keeps a small table per source column and row).
 inline constexpr std::uint32_t kMaxImportSide = 1'000'000;
 // Files are read whole, up to this size, so that any input stays in bounded memory.
@@ -70,23 +78,37 @@ struct ScaledPicture {
     // German, for a picture that was kept but is not whole (data ending early).
     std::vector<std::string> warnings;
 
+    // The caller's stop request ended the decoding; error is then "Abgebrochen.".
+    bool cancelled = false;
+
     bool ok() const { return error.empty(); }
 };
 
 // Decodes the whole file in bounded memory, whatever its size. Of the options only the fit,
 // the rotation and the flips matter here; the others apply in renderOneBit. A Fit alone means
-// no rotation and no flip.
-ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& options);
-ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options);
-ScaledPicture scalePictureFile(const std::string& path, Fit fit);
-ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit);
+// no rotation and no flip. Once *stop is set (from any thread) the decoding ends within a row
+// or block, and the picture comes back cancelled.
+ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& options,
+                               const std::atomic<bool>* stop = nullptr);
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options,
+                                const std::atomic<bool>* stop = nullptr);
+ScaledPicture scalePictureFile(const std::string& path, Fit fit,
+                               const std::atomic<bool>* stop = nullptr);
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit,
+                                const std::atomic<bool>* stop = nullptr);
 // Points decoded elsewhere (a browser), 8-bit RGBA row by row, not premultiplied, already
 // upright and in sRGB.
 ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
                         std::uint32_t height, const std::string& format,
-                        const ImportOptions& options);
+                        const ImportOptions& options, const std::atomic<bool>* stop = nullptr);
 ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                        std::uint32_t height, const std::string& format, Fit fit);
+                        std::uint32_t height, const std::string& format, Fit fit,
+                        const std::atomic<bool>* stop = nullptr);
+
+// Why a picture of this format and size is refused before decoding, in the decoders' words;
+// empty when it is within the limits. A JPEG counts as decoded at an eighth of its size, as
+// its decoder reduces a picture that large.
+std::string sizeRefusal(const std::string& format, std::uint32_t width, std::uint32_t height);
 
 // Puts the one-bit picture into the store exactly as a one-bit 240 x 32 PCX with those points
 // would: B[0..959] packed with a 0 bit for a dark point, and DPunkt. The tone, the tone
@@ -112,10 +134,12 @@ class PictureImport {
                   std::uint32_t height, std::string format);
 
     const std::string& name() const { return name_; }
-    // Scaled with the fit, rotation and flips of options.
-    const ScaledPicture& scaled(const ImportOptions& options);
+    // Scaled with the fit, rotation and flips of options. A cancelled result is not kept: the
+    // next call decodes again.
+    const ScaledPicture& scaled(const ImportOptions& options,
+                                const std::atomic<bool>* stop = nullptr);
     // Without rotation and flips.
-    const ScaledPicture& scaled(Fit fit);
+    const ScaledPicture& scaled(Fit fit, const std::atomic<bool>* stop = nullptr);
 
   private:
     std::string name_;

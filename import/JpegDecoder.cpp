@@ -13,6 +13,7 @@
 #include <csetjmp>
 #include <vector>
 
+#include "import/DecoderReasons.h"
 #include "import/ImageLibraries.h"
 #include "import/JpegMarkers.h"
 
@@ -52,9 +53,13 @@ const JpegApi& api() {
 
 // The most the decoder may allocate; a picture that would need more is refused first.
 constexpr long kMaxDecoderMemory = 40L << 20;
+// Each scan of a progressive file decodes the whole picture again, so their number bounds the
+// work. Encoders write about ten; this many stay within 1.5 s at the largest size allowed.
+constexpr int kMaxScans = 50;
 
 struct Context {
     jpeg_error_mgr err;  // first, so that the library's pointer to it is one to the context
+    jpeg_progress_mgr progress;
     std::jmp_buf jump;
     bool endedEarly = false;
     Bytes data;
@@ -69,14 +74,31 @@ struct Context {
     auto* ctx = reinterpret_cast<Context*>(info->err);
     char text[JMSG_LENGTH_MAX] = {};
     info->err->format_message(info, text);
-    ctx->reason = text;
+    ctx->reason = jpegReason(info->err->msg_code, info->err->msg_parm.i[0], text);
     std::longjmp(ctx->jump, 1);
 }
 
 void onMessage(j_common_ptr info, int level) {
     auto* ctx = reinterpret_cast<Context*>(info->err);
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+    // Every way libjpeg notices that data ran out: the file's end, and a segment ending at a
+    // marker before its data were complete.
+    const int code = info->err->msg_code;
+    if (level < 0 &&
+        (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC)) {
         ctx->endedEarly = true;
+    }
+}
+
+// Called by libjpeg at least once per scan and per row of blocks.
+void onProgress(j_common_ptr info) {
+    auto* ctx = reinterpret_cast<Context*>(info->err);
+    if (ctx->sink->stopped()) {
+        std::longjmp(ctx->jump, 1);
+    }
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+        ctx->sink->refuse("es hat mehr als " + std::to_string(kMaxScans) +
+                          " Scans; jeder kostet das ganze Bild, und so viele braucht kein Bild");
+        std::longjmp(ctx->jump, 1);
     }
 }
 
@@ -129,6 +151,8 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
     const JpegApi& a = api();
     a.create_decompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
     cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    ctx.progress.progress_monitor = onProgress;
+    cinfo.progress = &ctx.progress;
     a.mem_src(&cinfo, ctx.data.data(), static_cast<unsigned long>(ctx.data.size()));
     a.read_header(&cinfo, TRUE);
     const std::uint32_t width = cinfo.image_width;
@@ -158,7 +182,7 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
     const int channels = cinfo.output_components;
     ctx.raw.resize(std::size_t{outWidth} * channels);
     ctx.grey.resize(outWidth);
-    while (cinfo.output_scanline < cinfo.output_height) {
+    while (cinfo.output_scanline < cinfo.output_height && !ctx.sink->stopped()) {
         const std::uint32_t y = cinfo.output_scanline;
         JSAMPROW row = ctx.raw.data();
         if (a.read_scanlines(&cinfo, &row, 1) != 1) {
@@ -200,7 +224,9 @@ void decodeJpeg(Bytes data, RowSink& sink, Fit fit) {
     ctx.err.emit_message = onMessage;
     const bool done = readPicture(ctx, cinfo);
     if (!done) {
-        sink.fail(ctx.reason);
+        if (!ctx.reason.empty()) {  // else refused or stopped already
+            sink.fail(ctx.reason);
+        }
     } else if (ctx.endedEarly) {
         sink.fail("die Datei endet vorzeitig");
     }

@@ -34,20 +34,29 @@ class Reader {
             }
         }
     }
-    // A decimal number after white space; false when there is none or it is too large.
-    bool number(std::uint64_t& value, std::uint64_t max) {
+    // A decimal number after white space, no larger than max. A number longer than any
+    // valid one is refused at once, without reading on.
+    enum class Read { Ok, Missing, TooLarge };
+    Read number(std::uint64_t& value, std::uint64_t max) {
         skipSpace();
-        if (atEnd() || data_[pos_] < '0' || data_[pos_] > '9') {
-            return false;
-        }
+        numberStart_ = pos_;
         value = 0;
         while (!atEnd() && data_[pos_] >= '0' && data_[pos_] <= '9') {
-            value = value * 10 + (data_[pos_++] - '0');
-            if (value > max) {
-                return false;
+            if (pos_ - numberStart_ == kMaxDigits) {
+                return Read::TooLarge;
             }
+            value = value * 10 + (data_[pos_++] - '0');
         }
-        return true;
+        if (pos_ == numberStart_) {
+            return Read::Missing;
+        }
+        return value > max ? Read::TooLarge : Read::Ok;
+    }
+    // The digits of the last number, as written; cut with "…" when it was too long.
+    std::string written() const {
+        std::string digits(data_.begin() + numberStart_, data_.begin() + pos_);
+        const bool cut = pos_ < data_.size() && data_[pos_] >= '0' && data_[pos_] <= '9';
+        return "»" + digits + (cut ? "…" : "") + "«";
     }
     // One '0' or '1' of a plain PBM, which needs no white space between them.
     bool bit(unsigned& value) {
@@ -58,27 +67,33 @@ class Reader {
         value = data_[pos_++] - '0';
         return true;
     }
+    // A header word of at most kMaxWord characters; a longer one is cut with "…" and not read
+    // on, since no valid word is that long.
     std::string word() {
         std::string w;
         while (!atEnd() && !isSpace(data_[pos_])) {
+            if (w.size() == kMaxWord) {
+                return w + "…";
+            }
             w += static_cast<char>(data_[pos_++]);
         }
         return w;
     }
-    std::string restOfLine() {
-        while (!atEnd() && (data_[pos_] == ' ' || data_[pos_] == '\t')) {
+    // Passes over the rest of the line without keeping it.
+    void skipLine() {
+        while (!atEnd() && data_[pos_] != '\n') {
             ++pos_;
         }
-        std::string w;
-        while (!atEnd() && data_[pos_] != '\n') {
-            w += static_cast<char>(data_[pos_++]);
-        }
-        return w;
     }
 
   private:
+    // Far more digits than any value that fits, and more characters than any PAM keyword.
+    static constexpr std::size_t kMaxDigits = 19;
+    static constexpr std::size_t kMaxWord = 20;
+
     Bytes data_;
     std::size_t pos_ = 0;
+    std::size_t numberStart_ = 0;
 };
 
 struct Header {
@@ -92,8 +107,24 @@ struct Header {
 
 constexpr std::uint64_t kMaxNumber = 0xFFFFFFFFu;
 
+// One number of the header; false with the reason set when it is missing or out of range.
+bool headerNumber(Reader& in, std::uint64_t& value, std::uint64_t max, const char* what,
+                  std::string& reason) {
+    switch (in.number(value, max)) {
+        case Reader::Read::Ok:
+            return true;
+        case Reader::Read::Missing:
+            reason = std::string(what) + " fehlt im Kopf";
+            return false;
+        case Reader::Read::TooLarge:
+            reason =
+                std::string(what) + " " + in.written() + " ist größer als " + std::to_string(max);
+            return false;
+    }
+    return false;
+}
+
 bool readPamHeader(Reader& in, Header& h, std::string& reason) {
-    std::string tupleType;
     bool haveWidth = false, haveHeight = false, haveDepth = false, haveMax = false;
     for (;;) {
         in.skipSpace();
@@ -110,18 +141,22 @@ bool readPamHeader(Reader& in, Header& h, std::string& reason) {
             in.skip(1);
             break;
         }
+        bool read = true;
         if (key == "TUPLTYPE") {
-            tupleType = in.restOfLine();
+            in.skipLine();  // the depth and maxval say all that is needed
         } else if (key == "WIDTH") {
-            haveWidth = in.number(h.width, kMaxNumber);
+            read = haveWidth = headerNumber(in, h.width, kMaxNumber, "WIDTH", reason);
         } else if (key == "HEIGHT") {
-            haveHeight = in.number(h.height, kMaxNumber);
+            read = haveHeight = headerNumber(in, h.height, kMaxNumber, "HEIGHT", reason);
         } else if (key == "DEPTH") {
-            haveDepth = in.number(h.depth, 4);
+            read = haveDepth = headerNumber(in, h.depth, 4, "DEPTH", reason);
         } else if (key == "MAXVAL") {
-            haveMax = in.number(h.maxval, 65535);
+            read = haveMax = headerNumber(in, h.maxval, 65535, "MAXVAL", reason);
         } else {
-            reason = "unbekannte Kopfzeile »" + key.substr(0, 20) + "«";
+            reason = "unbekannte Kopfzeile »" + key + "«";
+            return false;
+        }
+        if (!read) {
             return false;
         }
     }
@@ -140,13 +175,16 @@ bool readHeader(Reader& in, Header& h, std::string& reason) {
     if (h.kind == '7') {
         return readPamHeader(in, h, reason);
     }
-    if (!in.number(h.width, kMaxNumber) || !in.number(h.height, kMaxNumber)) {
-        reason = "Breite oder Höhe fehlt im Kopf";
+    if (!headerNumber(in, h.width, kMaxNumber, "die Breite", reason) ||
+        !headerNumber(in, h.height, kMaxNumber, "die Höhe", reason)) {
         return false;
     }
     const bool bitmap = h.kind == '1' || h.kind == '4';
-    if (!bitmap && (!in.number(h.maxval, 65535) || h.maxval == 0)) {
-        reason = "der Höchstwert fehlt oder liegt nicht zwischen 1 und 65535";
+    if (!bitmap &&
+        (!headerNumber(in, h.maxval, 65535, "der Höchstwert", reason) || h.maxval == 0)) {
+        if (reason.empty()) {
+            reason = "der Höchstwert ist 0";
+        }
         return false;
     }
     h.depth = (h.kind == '3' || h.kind == '6') ? 3 : 1;
@@ -198,7 +236,13 @@ void decodeNetpbm(Bytes data, RowSink& sink) {
     std::vector<Shade> row(width);
     const bool plain = h.kind <= '3';
     const std::size_t sampleBytes = h.maxval > 255 ? 2 : 1;
-    // The next row into row; false when the data end in it.
+    // The next row into row; false when the data end in it, or with `bad` set when a sample is
+    // above the maximum.
+    std::string bad;
+    auto tooLarge = [&](const std::string& value) {
+        bad = "ist der Wert " + value + " größer als der Höchstwert " + std::to_string(h.maxval);
+        return false;
+    };
     auto readRow = [&]() {
         if (h.kind == '4') {
             const std::size_t rowBytes = (std::size_t{width} + 7) / 8;
@@ -223,8 +267,9 @@ void decodeNetpbm(Bytes data, RowSink& sink) {
                 unsigned s[4] = {};
                 for (std::uint64_t c = 0; c < h.depth; ++c) {
                     std::uint64_t v = 0;
-                    if (!in.number(v, 65535)) {
-                        return false;
+                    const Reader::Read read = in.number(v, h.maxval);
+                    if (read != Reader::Read::Ok) {
+                        return read == Reader::Read::TooLarge ? tooLarge(in.written()) : false;
                     }
                     s[c] = static_cast<unsigned>(v);
                 }
@@ -241,6 +286,9 @@ void decodeNetpbm(Bytes data, RowSink& sink) {
                 for (std::uint64_t c = 0; c < h.depth; ++c) {
                     s[c] = sampleBytes == 2 ? (p[0] << 8 | p[1]) : p[0];
                     p += sampleBytes;
+                    if (s[c] > h.maxval) {
+                        return tooLarge(std::to_string(s[c]));
+                    }
                 }
                 row[x] = greyOf(h, s);
             }
@@ -248,9 +296,10 @@ void decodeNetpbm(Bytes data, RowSink& sink) {
         }
         return true;
     };
-    for (std::uint32_t y = 0; y < h.height; ++y) {
+    for (std::uint32_t y = 0; y < h.height && !sink.stopped(); ++y) {
         if (!readRow()) {
-            sink.fail("die Daten enden in Zeile " + std::to_string(y + 1));
+            const std::string row = "in Zeile " + std::to_string(y + 1);
+            sink.fail(bad.empty() ? "die Daten enden " + row : row + " " + bad);
             return;
         }
         sink.addRow(y, row.data(), width);

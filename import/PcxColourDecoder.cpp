@@ -10,7 +10,7 @@ namespace tamrilo {
 
 namespace {
 
-constexpr std::size_t kHeader = 128;
+constexpr std::size_t kHeader = pcx::kHeaderSize;
 
 }  // namespace
 
@@ -19,11 +19,11 @@ void decodeColourPcx(Bytes data, RowSink& sink) {
         sink.fail("der Kopf ist unvollständig");
         return;
     }
-    const unsigned bits = data[3];
-    const unsigned planes = data[65];
-    const std::uint32_t xmin = le16(&data[4]), ymin = le16(&data[6]);
-    const std::uint32_t xmax = le16(&data[8]), ymax = le16(&data[10]);
-    const std::uint32_t bytesPerLine = le16(&data[66]);
+    const unsigned bits = data[pcx::kBitsPerPixel];
+    const unsigned planes = data[pcx::kPlanes];
+    const std::uint32_t xmin = le16(&data[pcx::kXMin]), ymin = le16(&data[pcx::kYMin]);
+    const std::uint32_t xmax = le16(&data[pcx::kXMax]), ymax = le16(&data[pcx::kYMax]);
+    const std::uint32_t bytesPerLine = le16(&data[pcx::kBytesPerLine]);
     if (xmax < xmin || ymax < ymin) {
         sink.fail("das Bildfenster im Kopf ist leer");
         return;

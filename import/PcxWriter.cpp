@@ -1,22 +1,24 @@
 // The one-bit screen picture as a PCX file that other programs read as the same points.
+#include "image/PcxHeader.h"
 #include "import/Import.h"
 
 namespace tamrilo {
 
 std::vector<std::uint8_t> encodeOneBitPcx(const ImageStore& store) {
-    std::vector<std::uint8_t> out(128, 0);
-    out[0] = 0x0A;  // PCX
-    out[1] = 5;     // version 5
-    out[2] = 1;     // run-length encoded
-    out[3] = 1;     // one bit per point
-    out[8] = kWidth - 1;
-    out[10] = kHeight - 1;
+    using namespace pcx;
+    std::vector<std::uint8_t> out(kHeaderSize, 0);
+    out[0] = kMark;
+    out[kVersion] = 5;
+    out[kEncoding] = 1;
+    out[kBitsPerPixel] = 1;
+    out[kXMax] = kWidth - 1;
+    out[kYMax] = kHeight - 1;
     out[12] = out[14] = 72;  // 72 dpi
     // Colour 0 black, colour 1 white: a 0 bit is a dark point, as the store keeps it.
-    out[19] = out[20] = out[21] = 0xFF;
-    out[65] = 1;  // one plane
-    out[66] = kBytesPerRow;
-    out[68] = 1;  // palette is colour or black and white
+    out[kPalette + 3] = out[kPalette + 4] = out[kPalette + 5] = 0xFF;
+    out[kPlanes] = 1;
+    out[kBytesPerLine] = kBytesPerRow;
+    out[kPaletteInfo] = 1;  // palette is colour or black and white
     // Runs never cross a line, as the format's readers expect.
     for (int y = 0; y < kHeight; ++y) {
         const std::uint8_t* row = &store.B[kBytesPerRow * y];

@@ -9,12 +9,16 @@
 #include <csetjmp>
 #include <vector>
 
+#include "import/DecoderReasons.h"
 #include "import/Exif.h"
 #include "import/ImageLibraries.h"
 
 namespace tamrilo {
 
 namespace {
+
+// The most libpng may allocate for one chunk: a colour profile of a few MiB fits.
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
 
 struct PngApi {
     decltype(&png_create_read_struct) create_read_struct;
@@ -25,10 +29,12 @@ struct PngApi {
     decltype(&png_get_error_ptr) get_error_ptr;
     decltype(&png_set_user_limits) set_user_limits;
     decltype(&png_set_chunk_malloc_max) set_chunk_malloc_max;
+    decltype(&png_set_chunk_cache_max) set_chunk_cache_max;
+    decltype(&png_set_keep_unknown_chunks) set_keep_unknown_chunks;
+    decltype(&png_set_option) set_option;
     decltype(&png_read_info) read_info;
     decltype(&png_get_IHDR) get_IHDR;
     decltype(&png_get_iCCP) get_iCCP;
-    decltype(&png_set_keep_unknown_chunks) set_keep_unknown_chunks;
     decltype(&png_set_expand) set_expand;
     decltype(&png_read_update_info) read_update_info;
     decltype(&png_get_rowbytes) get_rowbytes;
@@ -49,10 +55,12 @@ const PngApi& api() {
             .bind(p.get_error_ptr, "png_get_error_ptr")
             .bind(p.set_user_limits, "png_set_user_limits")
             .bind(p.set_chunk_malloc_max, "png_set_chunk_malloc_max")
+            .bind(p.set_chunk_cache_max, "png_set_chunk_cache_max")
+            .bind(p.set_keep_unknown_chunks, "png_set_keep_unknown_chunks")
+            .bind(p.set_option, "png_set_option")
             .bind(p.read_info, "png_read_info")
             .bind(p.get_IHDR, "png_get_IHDR")
             .bind(p.get_iCCP, "png_get_iCCP")
-            .bind(p.set_keep_unknown_chunks, "png_set_keep_unknown_chunks")
             .bind(p.set_expand, "png_set_expand")
             .bind(p.read_update_info, "png_read_update_info")
             .bind(p.get_rowbytes, "png_get_rowbytes")
@@ -77,7 +85,7 @@ struct Context {
 
 [[noreturn]] void onError(png_structp ptr, png_const_charp message) {
     auto* ctx = static_cast<Context*>(api().get_error_ptr(ptr));
-    ctx->reason = message != nullptr ? message : "unbekannter Fehler";
+    ctx->reason = message != nullptr ? pngReason(message) : "unbekannter Fehler";
     std::longjmp(ctx->jump, 1);
 }
 
@@ -101,10 +109,16 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     // libpng's own limits at PNG's largest size: RowSink::start refuses too large a picture
     // with the import's message, before any row buffer exists.
     a.set_user_limits(png, 0x7fffffff, 0x7fffffff);
-    a.set_chunk_malloc_max(png, 4u << 20);
-    // The EXIF block is read from the file's bytes (pngExif).
-    static const png_byte kExif[] = "eXIf";
-    a.set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kExif, 1);
+    a.set_chunk_malloc_max(png, kMaxChunkBytes);
+    // The EXIF block is read from the file's bytes (pngExif). Text and suggested palettes are
+    // of no use here: skipped unread, so that no number of them costs memory or inflating.
+    static const char kSkipped[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf";
+    a.set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER,
+                              reinterpret_cast<png_const_bytep>(kSkipped), 5);
+    a.set_chunk_cache_max(png, 64);
+    // Each chunk's CRC guards its data; zlib's checksum over every inflated byte would cost a
+    // third of a large picture's time.
+    a.set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     a.read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colourType = 0, interlace = 0;
@@ -120,6 +134,14 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
         ctx.sink->useExif(exif);
     }
     if (!ctx.sink->start(width, height)) {
+        return true;
+    }
+    // Sixteen bits a sample cost twice the work of eight: such a picture has a limit of its own.
+    if (depth == 16 && std::uint64_t{width} * height > kMaxWidePngPoints) {
+        ctx.sink->refuse(std::to_string(width) + " × " + std::to_string(height) + " = " +
+                         withPoints(std::uint64_t{width} * height) +
+                         " Punkte mit 16 Bit je Wert; erlaubt sind davon höchstens " +
+                         withPoints(kMaxWidePngPoints) + " Punkte.");
         return true;
     }
     // Palette, low depths and tRNS to grey or RGB of 8 or 16 bits, with alpha where there is
@@ -140,6 +162,9 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
             continue;  // libpng skips an empty pass too
         }
         for (png_uint_32 r = 0; r < rows; ++r) {
+            if (ctx.sink->stopped()) {
+                return true;
+            }
             a.read_row(png, ctx.raw.data(), nullptr);
             ctx.sink->toGrey(ctx.raw.data(), cols, layout, bytesPerSample, ctx.grey.data());
             if (adam7) {

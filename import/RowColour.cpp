@@ -70,8 +70,8 @@ Shade wideRgb(const std::uint8_t* p) {
 
 }  // namespace
 
-RowSink::RowSink(ScaledPicture& picture, Fit fit, Orientation turn)
-    : picture_(picture), fit_(fit), turn_(turn) {}
+RowSink::RowSink(ScaledPicture& picture, Fit fit, Orientation turn, const std::atomic<bool>* stop)
+    : picture_(picture), fit_(fit), turn_(turn), stop_(stop) {}
 
 RowSink::~RowSink() = default;
 

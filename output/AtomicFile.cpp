@@ -64,6 +64,14 @@ std::optional<std::string> writeFileAtomically(const std::string& path, std::str
         return reason(error);
     };
 
+    // A replaced file keeps its owner and group where this process may give them (root, or a
+    // group of its own), as editors do; before the mode, since a change of owner may clear
+    // set-ID bits.
+    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+            (void)!::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+        }
+    }
     const mode_t mode = exists ? existing.st_mode & 07777 : newFileMode();
     if (::fchmod(fd, mode) != 0) {
         return fail(errno);

@@ -9,9 +9,10 @@
 namespace tamrilo {
 
 // Writes `bytes` to `path`. An earlier file of that name is either left exactly as it was or
-// wholly replaced (keeping its permissions); a symbolic link is written through, and one
-// that leads nowhere is refused, as is anything but a regular file. On failure the system's
-// reason (or "keine gewöhnliche Datei"), and nothing is left behind.
+// wholly replaced (keeping its permissions, and its owner and group where the process may
+// set them); a symbolic link is written through, and one that leads nowhere is refused, as
+// is anything but a regular file. On failure the system's reason (or "keine gewöhnliche
+// Datei"), and nothing is left behind.
 std::optional<std::string> writeFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace tamrilo

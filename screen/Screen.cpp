@@ -1,5 +1,6 @@
 #include "screen/Screen.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -29,7 +30,9 @@ class LineParser {
     }
 
     // Decimal digits: their value, which saturates far above every limit so that a long
-    // number cannot wrap, and the digits as written, which the reasons quote.
+    // number cannot wrap, and the digits as written, which the reasons quote (a long number
+    // cut with "…", so that a reason stays one line).
+    static constexpr std::size_t kShownDigits = 20;
     struct Number {
         unsigned value = 0;
         std::string written;
@@ -44,7 +47,9 @@ class LineParser {
         if (pos_ == start) {
             return std::nullopt;
         }
-        return Number{value, std::string(line_.substr(start, pos_ - start))};
+        const std::size_t digits = pos_ - start;
+        return Number{value, std::string(line_.substr(start, std::min(digits, kShownDigits))) +
+                                 (digits > kShownDigits ? "…" : "")};
     }
 
     // "an Stelle 12 („x“)" or "am Zeilenende", for the reasons.

@@ -53,6 +53,24 @@ TEST(AtomicFile, ReplacesKeepingPermissionsAndLinks) {
     EXPECT_EQ(entries(dir), 3u);  // no temporary file left
 }
 
+TEST(AtomicFile, ReplacedFileKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another owner";
+    }
+    const std::string file = test::scratchDir("atomic-owner") + "/zeilen.bas";
+    test::writeFile(file, test::Bytes{'a', 'l', 't'});
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_FALSE(writeFileAtomically(file, "10 GPRINT 1;\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody);
+    EXPECT_EQ(st.st_gid, nobody);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::readText(file), "10 GPRINT 1;\n");
+}
+
 TEST(AtomicFile, FailureLeavesNothingBehind) {
     const std::string dir = test::scratchDir("atomic-fail");
     fs::create_directory(dir + "/ordner.bas");

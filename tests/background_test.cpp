@@ -19,8 +19,10 @@
 #include "PcxBuilder.h"
 #include "PreviewImage.h"
 #include "WaitForLoads.h"
+#include "app/BackgroundScaling.h"
 #include "app/ImportDialog.h"
 #include "app/Unit1.h"
+#include "image/PcxFile.h"
 
 namespace tamrilo {
 namespace {
@@ -47,11 +49,12 @@ QByteArray chunk(const char* type, const QByteArray& data) {
     return out + crc;
 }
 
-// A sanitized build decodes some twenty times slower: a smaller picture keeps it to seconds.
+// Nearly the most points the import takes, 2 to the 27th; a sanitized build decodes some
+// twenty times slower, and a smaller picture keeps it to seconds.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kLargeSide = 4000;
 #else
-constexpr int kLargeSide = 20000;
+constexpr int kLargeSide = 11584;
 #endif
 
 // A square grey PNG of one bit per point, kLargeSide points a side, light with dark bands: a
@@ -219,6 +222,26 @@ TEST(Background, EscOrAbbrechenDuringTheDecodeChangesNothing) {
         EXPECT_EQ(test::shown(form.PaintBox1), preview);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+TEST(Background, AnotherFitStopsTheScalingInProgress) {
+    const std::string& path = largePng();
+    BackgroundScaling scaling(path, readPictureFile(path, needsImport, kMaxImportBytes).bytes);
+    const auto finished = [&](const ImportOptions& o) {
+        return QTest::qWaitFor([&] { return scaling.done(o) != nullptr; }, 60000);
+    };
+    ImportOptions contain;
+    ImportOptions stretch;
+    stretch.fit = Fit::Stretch;
+    EXPECT_EQ(scaling.scaled(contain), nullptr);
+    EXPECT_EQ(scaling.scaled(stretch), nullptr);
+    ASSERT_TRUE(finished(stretch));
+    EXPECT_TRUE(scaling.done(stretch)->ok()) << scaling.done(stretch)->error;
+    // The first was stopped, not finished; asked for again, it is scaled anew.
+    EXPECT_EQ(scaling.done(contain), nullptr);
+    EXPECT_EQ(scaling.scaled(contain), nullptr);
+    ASSERT_TRUE(finished(contain));
+    EXPECT_TRUE(scaling.done(contain)->ok()) << scaling.done(contain)->error;
 }
 
 }  // namespace

@@ -457,6 +457,31 @@ TEST(Converter, PcxGoesThroughAPipeOrADevice) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+TEST(Converter, PcxNamingStandardOutputIsRefusedWhenThatIsAFile) {
+    const std::string example = TAMRILO_EXAMPLES "/tamrilo.pcx";
+    const std::string out = test::scratchDir("cli-pcx-stdout") + "/zeilen.bas";
+    for (const std::string& name : {std::string("/dev/stdout"), std::string("/dev/fd/1"),
+                                    std::string("/proc/self/fd/1"), out}) {
+        SCOPED_TRACE(name);
+        const ProcessResult r =
+            runProcess({kConvert, "--write-pcx=" + name, example}, Stdin::Null, {}, out);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("--write-pcx=" + name +
+                             " ist dieselbe Datei wie die Standardausgabe; die BASIC-Zeilen"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(test::readText(out), "");  // nothing written, neither PCX nor lines
+    }
+    // Into a pipe both go, the PCX first.
+    const ProcessResult piped =
+        runProcess({"/bin/sh", "-c",
+                    "{ \"$0\" --write-pcx=/dev/stdout \"$1\"; echo \"Status $?\" >&2; } | cat",
+                    kConvert, example});
+    EXPECT_NE(piped.err.find("Status 0"), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.out.substr(0, 4), std::string("\x0a\x05\x01\x01"));
+    EXPECT_NE(piped.out.find("10 GPRINT ", 128), std::string::npos);  // after the PCX header
+}
+
 TEST(Converter, AFailedWriteIsNotReportedAsSuccess) {
     const std::string example = TAMRILO_EXAMPLES "/tamrilo.pcx";
     const std::string bas = TAMRILO_TEST_DATA "/worked-example.bas";

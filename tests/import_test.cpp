@@ -8,6 +8,7 @@
 #include "Process.h"
 #include "codegen/GPrint.h"
 #include "image/PcxReader.h"
+#include "import/AreaScaler.h"
 #include "import/Import.h"
 
 namespace tamrilo {
@@ -137,7 +138,8 @@ struct BadCase {
 TEST(Import, BadAndUnusualFilesImportOrGiveAClearMessage) {
     const BadCase cases[] = {
         {"bad-truncated.png", false, "PNG-Bild kann nicht dekodiert werden: die Datei endet"},
-        {"bad-crc.png", false, "PNG-Bild kann nicht dekodiert werden: IHDR: CRC error"},
+        {"bad-crc.png", false,
+         "PNG-Bild kann nicht dekodiert werden: die Prüfsumme von IHDR stimmt nicht"},
         {"bad-truncated.jpg", true, "Die JPEG-Daten sind nicht vollständig"},
         {"bad-truncated.gif", true, "Die GIF-Daten sind nicht vollständig"},
         {"bad-truncated-rle.bmp", true,
@@ -147,7 +149,7 @@ TEST(Import, BadAndUnusualFilesImportOrGiveAClearMessage) {
         {"bad-huge.png", false, "1000000 × 1000000 = 1.000.000.000.000 Punkte; erlaubt sind"},
         {"bad-wide.png", false,
          "PNG-Bild wird nicht gelesen: 1000001 × 1 = 1.000.001 Punkte; erlaubt sind höchstens "
-         "1.000.000.000 Punkte und 1.000.000 Punkte je Seite."},
+         "134.217.728 Punkte und 1.000.000 Punkte je Seite."},
         {"bad-huge.pgm", false, "PGM-Bild wird nicht gelesen"},
         {"bad-huge.gif", false, "GIF-Bild wird nicht gelesen: 65535 × 65535"},
         {"bad-huge.jpg", false, "progressives JPEG von 65000 × 65000 Punkten bräuchte"},
@@ -184,6 +186,75 @@ int darkPoints(const ScaledPicture& picture) {
         n += std::count(std::begin(column), std::end(column), true);
     }
     return n;
+}
+
+TEST(Import, JpegCutBeforeAMarkerWarns) {
+    // The data end where a marker follows: libjpeg says the segment ended early, not the file.
+    for (const char* name : {"near-q100.jpg", "near-progressive.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string whole = test::readText(pictures() + "/" + name);
+        std::string cut = whole.substr(0, whole.size() * 7 / 10) + "\xff\xd9";
+        const ScaledPicture picture =
+            scalePictureBytes(test::Bytes(cut.begin(), cut.end()), Fit::Contain);
+        ASSERT_TRUE(picture.ok()) << picture.error;
+        ASSERT_EQ(picture.warnings.size(), 1u);
+        EXPECT_NE(picture.warnings[0].find("Die JPEG-Daten sind nicht vollständig"),
+                  std::string::npos);
+    }
+}
+
+// A PNG chunk with its CRC, for headers made in the test.
+test::Bytes pngChunk(const char* kind, const test::Bytes& body) {
+    test::Bytes typed(kind, kind + 4);
+    typed.insert(typed.end(), body.begin(), body.end());
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::uint8_t b : typed) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    crc = ~crc;
+    const auto be32 = [](std::uint32_t v) {
+        return test::bytes({int(v >> 24), int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)});
+    };
+    test::Bytes out = be32(static_cast<std::uint32_t>(body.size()));
+    out.insert(out.end(), typed.begin(), typed.end());
+    const test::Bytes tail = be32(crc);
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+TEST(Import, SixteenBitPngsHaveALimitOfTheirOwn) {
+    for (const auto& [depth, refused] : {std::pair{16, true}, std::pair{8, false}}) {
+        SCOPED_TRACE(depth);
+        // 8193 x 8192 grey: above the limit for 16 bits a sample, within it for 8.
+        const test::Bytes ihdr = test::bytes({0, 0, 0x20, 0x01, 0, 0, 0x20, 0, depth, 0, 0, 0, 0});
+        test::Bytes png = test::bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+        for (const test::Bytes& c :
+             {pngChunk("IHDR", ihdr), pngChunk("IDAT", {}), pngChunk("IEND", {})}) {
+            png.insert(png.end(), c.begin(), c.end());
+        }
+        const ScaledPicture picture = scalePictureBytes(png, Fit::Contain);
+        const std::string said =
+            picture.error + (picture.warnings.empty() ? "" : picture.warnings[0]);
+        EXPECT_EQ(said.find("mit 16 Bit je Wert; erlaubt sind davon höchstens 67.108.864") !=
+                      std::string::npos,
+                  refused)
+            << said;
+    }
+}
+
+TEST(Import, ScalerTakesRowNumbersUpToTheTopOfTheRange) {
+    AreaScaler scaler(4, 4, placeColumns(4, 4, Fit::Contain), placeRows(4, 4, Fit::Contain));
+    const Shade dark[4] = {{0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
+    scaler.addRow(0xFFFFFFFFu, dark, 4);  // beyond the picture: dropped, never read past a table
+    scaler.addRow(4, dark, 4);
+    std::array<float, kWidth * kHeight> code{};
+    std::array<float, kWidth * kHeight> light{};
+    scaler.finish(code, light);
+    EXPECT_EQ(*std::min_element(code.begin(), code.end()), 255.0f);
+    EXPECT_EQ(*std::min_element(light.begin(), light.end()), 255.0f);
 }
 
 TEST(Import, CutProgressiveJpegKeepsItsRowsWithAWarning) {
@@ -224,6 +295,41 @@ TEST(Import, CutNetpbmAndColourPcxNameTheRowTheDataEndIn) {
         const ScaledPicture picture = scalePictureBytes(c.data, Fit::Contain);
         ASSERT_TRUE(picture.ok()) << picture.error;
         std::string said;
+        for (const std::string& w : picture.warnings) {
+            said += w;
+        }
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+}
+
+TEST(Import, NetpbmMessagesNameWhatIsWrong) {
+    auto text = [](const std::string& t) { return test::Bytes(t.begin(), t.end()); };
+    const struct {
+        const char* name;
+        test::Bytes data;
+        const char* says;  // part of the error, or of the warning when kept
+    } cases[] = {
+        {"plain sample above the maximum", text("P2\n2 2\n255\n0 70000 0 0"),
+         "PGM-Bild kann nicht dekodiert werden: in Zeile 1 ist der Wert »70000« größer als der "
+         "Höchstwert 255"},
+        {"in the second row", text("P2\n2 2\n255\n0 0\n0 300"),
+         "(in Zeile 2 ist der Wert »300« größer als der Höchstwert 255)"},
+        {"raw sample above the maximum", text("P5\n2 1\n100\n") + test::bytes({50, 200}),
+         "in Zeile 1 ist der Wert 200 größer als der Höchstwert 100"},
+        {"width too large, quoted whole", text("P5\n4294967296 1\n255\n"),
+         "die Breite »4294967296« ist größer als 4294967295"},
+        {"PAM width too large", text("P7\nWIDTH 99999999999\nHEIGHT 1\n"),
+         "WIDTH »99999999999« ist größer als 4294967295"},
+        {"a number too long to be one, cut", text("P5\n1 " + std::string(40, '7') + "\n255\n"),
+         "die Höhe »7777777777777777777…« ist größer als 4294967295"},
+        {"maximum too large", text("P5\n1 1\n65536\n"),
+         "der Höchstwert »65536« ist größer als 65535"},
+        {"maximum missing", text("P5\n1 1\n"), "der Höchstwert fehlt im Kopf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScaledPicture picture = scalePictureBytes(c.data, Fit::Contain);
+        std::string said = picture.error;
         for (const std::string& w : picture.warnings) {
             said += w;
         }

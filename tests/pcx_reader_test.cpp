@@ -194,8 +194,8 @@ TEST(PcxReader, TableOfFiles) {
         EXPECT_EQ(r.pictureBytes, c.pictureBytes);
         EXPECT_EQ(r.runCutOff, c.runCutOff);
         EXPECT_EQ(r.notPcx, c.notPcx);
-        EXPECT_EQ(r.warnings().empty(),
-                  c.pictureBytes == 960 && !c.runCutOff && !c.notPcx && !r.otherBytesPerLine);
+        EXPECT_EQ(r.warnings().empty(), c.pictureBytes == 960 && !c.runCutOff && !c.notPcx &&
+                                            !r.otherBytesPerLine && !r.otherLayout);
         c.check(store);
         // Whatever the file held, the points agree with B.
         for (int x = 0; x < kWidth; ++x) {
@@ -266,6 +266,11 @@ TEST(PcxReader, HeaderThatDoesNotDescribeTheScreenWarnsButChangesNothing) {
     lightDark[16] = lightDark[17] = lightDark[18] = 0xFF;  // colour 0 white, colour 1 black
     Bytes darkLight = pcxHeader();
     darkLight[19] = darkLight[20] = darkLight[21] = 0xFF;  // as netpbm writes a usual picture
+    auto withPlanes = [](std::uint8_t planes) {
+        Bytes header = pcxHeader();
+        header[65] = planes;
+        return header;
+    };
     const struct {
         const char* name;
         Bytes header;
@@ -279,6 +284,8 @@ TEST(PcxReader, HeaderThatDoesNotDescribeTheScreenWarnsButChangesNothing) {
         {"300 bytes per line", pcxHeader(5, 300), "300 Bytes je Zeile"},
         {"colour 0 light", lightDark, "Farbe 0 hell und Farbe 1 dunkel"},
         {"colour 0 dark", darkLight, ""},
+        {"no plane", withPlanes(0), "1 Bit je Punkt in 0 Ebenen, eine Art, die hier nicht"},
+        {"255 planes", withPlanes(255), "1 Bit je Punkt in 255 Ebenen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

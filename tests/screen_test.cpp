@@ -268,6 +268,9 @@ TEST(Screen, RejectsAnyOtherTextNamingLineAndReason) {
         EXPECT_FALSE(run.lineText.empty());
         EXPECT_EQ(run.lineText.find('\n'), std::string::npos);
     }
+    // A number of a million digits is quoted cut, so that the reason stays one line.
+    const ScreenRun huge = runLines("1" + std::string(1'000'000, '0') + " GPRINT 1;");
+    EXPECT_EQ(huge.reason, "Zeilennummer 10000000000000000000… liegt nicht zwischen 1 und 65279");
     // The screen keeps what the good lines before drew, and nothing of the bad line.
     const ScreenRun run = runLines("10 GPRINT 1;\n11 GPRINT 2;3,");
     EXPECT_EQ(run.badLine, 2u);

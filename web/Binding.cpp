@@ -218,6 +218,15 @@ EMSCRIPTEN_KEEPALIVE const char* tw_format() {
     return page().format.c_str();
 }
 
+// Whether a picture of the format tw_open named and this size, as its header gives it, is
+// beyond the import's limits: 1 with the core's own words in tw_message, before the browser
+// decodes a single point.
+EMSCRIPTEN_KEEPALIVE int tw_size_refused(std::uint32_t width, std::uint32_t height) {
+    Page& p = page();
+    p.message = sizeRefusal(p.format, width, height);
+    return p.message.empty() ? 0 : 1;
+}
+
 // The input buffer for the browser's points of a width x height picture, or null with the
 // message set: a picture beyond the import's limits is refused before its points are copied,
 // and so is one the heap cannot hold (the allocation would abort the module).
@@ -225,10 +234,7 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* tw_rgba_input(std::uint32_t width, std::uint3
     Page& p = page();
     p.message.clear();
     p.input = {};
-    if (std::uint64_t{width} * height > kMaxImportPoints || width > kMaxImportSide ||
-        height > kMaxImportSide) {
-        // The core's own words: it refuses these sizes before looking at a single point.
-        p.message = scaleRgba({}, width, height, p.format, Fit::Contain).error;
+    if (tw_size_refused(width, height) != 0) {
         return nullptr;
     }
     // Computed wide: up to 4 GB, more than the module's heap may ever grow to.

@@ -41,11 +41,6 @@
   const BROWSER = 2;
   const FAILED = 3;
 
-  // The import's limits, as kMaxImportPoints and kMaxImportSide in import/Import.h. The page
-  // needs them before the browser decodes a picture; the words of a refusal are the core's.
-  const MAX_POINTS = 1000000000;
-  const MAX_SIDE = 1000000;
-
   // Above this many points the browser decodes a picture at a reduced size: 4096 × 4096 is
   // the largest canvas that every current browser holds (phones' Safari allows no more), and
   // its copy in the module is already 64 MiB.
@@ -316,10 +311,6 @@
     return null;
   }
 
-  function beyondLimits({ width, height }) {
-    return width * height > MAX_POINTS || width > MAX_SIDE || height > MAX_SIDE;
-  }
-
   // The size the browser is to decode a picture at, keeping its aspect, or null for its own.
   function reducedSize({ width, height }) {
     const scale = Math.max(REDUCED_WIDTH / width, REDUCED_HEIGHT / height);
@@ -381,10 +372,9 @@
     await nextPaint();
     HEAPU8.set(bytes, Module._tw_input(bytes.length));
     let kind = Module._tw_open(outputForm(), Number(ui.fit.value));
-    if (kind === BROWSER && size && beyondLimits(size)) {
-      // Refused by its header alone, before the browser decodes a single point. The reason is
-      // the core's: it refuses these sizes before it allocates anything.
-      Module._tw_rgba_input(size.width, size.height);
+    if (kind === BROWSER && size && Module._tw_size_refused(size.width, size.height)) {
+      // Refused by its header alone, before the browser decodes a single point, in the
+      // core's words.
       kind = FAILED;
     } else if (kind === BROWSER) {
       const format = text(Module._tw_format());

@@ -204,7 +204,11 @@ def over_limit_files():
             "over.webp": webp}
 
 
-def huge_png(path, side=20000):
+# The most points a side of a square picture within the import's limit (2²⁷ points).
+HUGE_SIDE = 11584
+
+
+def huge_png(path, side=HUGE_SIDE):
     """A one-bit PNG of side × side points, a few kilobytes: a dark disc and a dark band on
     light, written row by row so that the test never holds the picture."""
     stride = (side + 7) // 8
@@ -394,11 +398,11 @@ def test_bad_files(b, pictures):
     check(text_area(b) == kept, "Abbrechen ändert das Textfeld")
     check(b.canvas_rgb("preview") == preview, "Abbrechen ändert die Vorschau")
     # A picture the browser decoded is refused by its size alone, before its points are copied
-    # into the module: beyond the import's limits with the core's reason, and beyond what the
-    # module's memory can hold (3.6 GB) without aborting the module.
+    # into the module: beyond the import's limits with the core's reason, without aborting
+    # the module (the limit's 512 MB of points fit in the module's memory of 3.6 GB).
     for width, height, reason in ((1_000_001, 1, "erlaubt sind höchstens"),
                                   (40_000, 30_000, "erlaubt sind höchstens"),
-                                  (30_000, 30_000, "reicht der Speicher der Seite nicht"),
+                                  (30_000, 30_000, "erlaubt sind höchstens 134.217.728 Punkte"),
                                   (2_000, 1_000, None)):
         ptr, message = b.js("const p = Module._tw_rgba_input(arguments[0], arguments[1]);"
                             "return [p, UTF8ToString(Module._tw_message())];", width, height)
@@ -594,7 +598,7 @@ def test_huge_pictures(b, work, pictures):
             # The converter takes no WebP; the core's words are the same as for the others.
             check(reason is None, f"{name}: der Konverter lehnt die Datei ab")
             reason = ("WebP-Bild wird nicht gelesen: 2000000 × 1 = 2.000.000 Punkte; erlaubt sind "
-                      "höchstens 1.000.000.000 Punkte und 1.000.000 Punkte je Seite.")
+                      "höchstens 134.217.728 Punkte und 1.000.000 Punkte je Seite.")
         check(reason is not None and "erlaubt sind höchstens" in reason,
               f"{name}: der Konverter lehnt nicht wegen der Größe ab: {reason!r}")
         b.load(pictures[name])
@@ -612,7 +616,8 @@ def test_huge_pictures(b, work, pictures):
     busy = b.wait("document.body.classList.contains('busy') && "
                   "document.getElementById('report').textContent.includes('verkleinert') && "
                   "document.getElementById('report').textContent", what="Arbeitsanzeige")
-    check(busy.startswith("„huge.png“ (20000 × 20000 Punkte)"), f"Arbeitsanzeige {busy!r}")
+    check(busy.startswith(f"„huge.png“ ({HUGE_SIDE} × {HUGE_SIDE} Punkte)"),
+          f"Arbeitsanzeige {busy!r}")
     started = time.monotonic()
     b.wait("document.body.dataset.importOpen === '1'", timeout=120, what="Dialog für huge.png")
     seconds = time.monotonic() - started
@@ -631,7 +636,7 @@ def test_huge_pictures(b, work, pictures):
     differ = dots_differ(screen_dots(page_lines), screen_dots(lines))
     check(differ <= 76, f"huge.png: {differ} Punkte anders als beim Konverter (> 1 %)")
     memory = b.js("return HEAPU8.buffer.byteLength")
-    print(f"huge.png, 20000 × 20000 Punkte: {seconds:.1f} s bis zum Dialog, Speicher des "
+    print(f"huge.png, {HUGE_SIDE} × {HUGE_SIDE} Punkte: {seconds:.1f} s bis zum Dialog, Speicher des "
           f"Moduls danach {memory / 2 ** 20:.0f} MiB")
 
 

@@ -1,0 +1,14 @@
+#include "output/SameFile.h"
+
+#include <sys/stat.h>
+
+namespace tamrilo {
+
+bool namesSameRegularFile(const std::string& path, int fd) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && ::stat(path.c_str(), &named) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+}  // namespace tamrilo
