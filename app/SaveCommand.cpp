@@ -76,7 +76,7 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     const auto failure = writeFileAtomically(QFile::encodeName(path).toStdString(),
                                              std::string_view(bytes.constData(), bytes.size()));
     if (failure) {
-        return QString::fromStdString(*failure);
+        return QString::fromStdString(failure->text);
     }
     return std::nullopt;
 }

@@ -292,11 +292,7 @@ int check(const std::string& name) {
                                         ? tamrilo::readStreamBytes(STDIN_FILENO, kMaxBasicBytes + 1)
                                         : tamrilo::readFileBytes(name, kMaxBasicBytes + 1);
     if (!file.ok()) {
-        return unreadable(
-            name, tamrilo::Failure{
-                      tamrilo::FailureKind::Unreadable,
-                      file.errorNumber != 0 ? tamrilo::systemReason(file.errorNumber) : file.error,
-                      file.errorNumber});
+        return unreadable(name, *file.failure);
     }
     const std::string shown = shownName(name);
     if (file.bytes.size() > kMaxBasicBytes) {
@@ -315,7 +311,7 @@ int check(const std::string& name) {
             line += "…";
         }
         std::fprintf(stderr, "%s: %s: Zeile %zu: %s\n  %s\n", kProgram, shown.c_str(), run.badLine,
-                     run.reason.c_str(), line.c_str());
+                     run.reason().c_str(), line.c_str());
         return kExitUnreadable;
     }
     if (!writeAll(stdout, tamrilo::toPbm(run.screen)) || std::fflush(stdout) != 0) {

@@ -17,15 +17,14 @@ namespace tamrilo {
 namespace {
 
 void fail(FileBytes& out, int err) {
-    out.errorNumber = err;
-    out.error = systemReason(err);
+    out.failure = systemFailure(FailureKind::Unreadable, err);
 }
 
 void failNotRegular(FileBytes& out, mode_t mode) {
     if (S_ISDIR(mode)) {
         fail(out, EISDIR);
     } else {
-        out.error = "keine gewöhnliche Datei";
+        out.failure = Failure{FailureKind::Unreadable, "keine gewöhnliche Datei"};
     }
 }
 
@@ -68,7 +67,7 @@ void readUpToLimit(int fd, FileBytes& out, ReadOn readOn, std::size_t limit, std
         step *= 2;
     }
     if (out.ok() && total > limit) {
-        out.error = tooLargeReason(limit);
+        out.failure = Failure{FailureKind::Unreadable, tooLargeReason(limit)};
     }
 }
 

@@ -3,18 +3,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "image/Failure.h"
 
 namespace tamrilo {
 
 struct FileBytes {
     std::vector<std::uint8_t> bytes;  // at most kMaxPcxBytes, or the whole file when read on
-    std::string error;                // empty on success, else the system's reason
-    int errorNumber = 0;              // the errno behind `error`, 0 for a reason of our own
+    std::optional<Failure> failure;   // why it cannot be read, with the system's reason
 
-    bool ok() const { return error.empty(); }
+    bool ok() const { return !failure.has_value(); }
 };
 
 // Decides from the first kMaxPcxBytes (or fewer) whether the rest of the file is needed.

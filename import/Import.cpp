@@ -193,7 +193,7 @@ ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& opt
         path, [](std::span<const std::uint8_t>) { return true; }, kMaxImportBytes);
     if (!file.ok()) {
         ScaledPicture picture = blankPicture(options);
-        picture.error = "Datei kann nicht gelesen werden: " + file.error;
+        picture.error = "Datei kann nicht gelesen werden: " + file.failure->text;
         return picture;
     }
     return scalePictureBytes(file.bytes, options, stop);

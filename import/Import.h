@@ -11,12 +11,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "image/Failure.h"
 #include "image/ImageStore.h"
 #include "import/Choices.h"
 
@@ -82,6 +84,13 @@ struct ScaledPicture {
     bool cancelled = false;
 
     bool ok() const { return error.empty(); }
+    // The error in the core's one shape of failure: cancelled, or not decodable.
+    std::optional<Failure> failure() const {
+        if (ok()) {
+            return std::nullopt;
+        }
+        return Failure{cancelled ? FailureKind::Cancelled : FailureKind::Undecodable, error};
+    }
 };
 
 // Decodes the whole file in bounded memory, whatever its size. Of the options only the fit,

@@ -36,10 +36,7 @@ LoadResult failed(Failure failure) {
 LoadFile fromFileBytes(FileBytes file) {
     LoadFile out;
     if (!file.ok()) {
-        out.failure = Failure{FailureKind::Unreadable, file.error, file.errorNumber};
-        if (file.errorNumber != 0) {
-            out.failure->text = systemReason(file.errorNumber);
-        }
+        out.failure = std::move(file.failure);
         return out;
     }
     out.needsImport = needsImport(file.bytes);
@@ -89,8 +86,8 @@ LoadResult loadOneBit(std::span<const std::uint8_t> bytes, const ImageStore& bef
 
 LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
                       const ImageStore& before, const OutputForm& form) {
-    if (!scaled.ok()) {
-        return failed(Failure{FailureKind::Undecodable, scaled.error});
+    if (auto failure = scaled.failure()) {
+        return failed(std::move(*failure));
     }
     LoadResult result;
     result.picture = before;

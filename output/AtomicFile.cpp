@@ -15,8 +15,8 @@ namespace tamrilo {
 
 namespace {
 
-std::string reason(int error) {
-    return systemReason(error);
+Failure reason(int error) {
+    return systemFailure(FailureKind::Unwritable, error);
 }
 
 mode_t newFileMode() {
@@ -27,7 +27,7 @@ mode_t newFileMode() {
 
 }  // namespace
 
-std::optional<std::string> writeFileAtomically(const std::string& path, std::string_view bytes) {
+std::optional<Failure> writeFileAtomically(const std::string& path, std::string_view bytes) {
     // The file the bytes belong in: the target of a symbolic link, the path itself otherwise.
     std::string target = path;
     struct stat st {};
@@ -44,7 +44,9 @@ std::optional<std::string> writeFileAtomically(const std::string& path, std::str
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     // A FIFO or a device keeps its name: it must not be swapped for a plain file.
     if (exists && !S_ISREG(existing.st_mode)) {
-        return S_ISDIR(existing.st_mode) ? reason(EISDIR) : std::string("keine gewöhnliche Datei");
+        return S_ISDIR(existing.st_mode)
+                   ? reason(EISDIR)
+                   : Failure{FailureKind::Unwritable, "keine gewöhnliche Datei"};
     }
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
@@ -58,7 +60,7 @@ std::optional<std::string> writeFileAtomically(const std::string& path, std::str
         return reason(errno);
     }
     temp = pattern.data();
-    const auto fail = [&](int error) -> std::optional<std::string> {
+    const auto fail = [&](int error) -> std::optional<Failure> {
         ::close(fd);
         ::unlink(temp.c_str());
         return reason(error);

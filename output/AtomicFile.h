@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "image/Failure.h"
+
 namespace tamrilo {
 
 // Writes `bytes` to `path`. An earlier file of that name is either left exactly as it was or
@@ -13,6 +15,6 @@ namespace tamrilo {
 // set them); a symbolic link is written through, and one that leads nowhere is refused, as
 // is anything but a regular file. On failure the system's reason (or "keine gewöhnliche
 // Datei"), and nothing is left behind.
-std::optional<std::string> writeFileAtomically(const std::string& path, std::string_view bytes);
+std::optional<Failure> writeFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace tamrilo

@@ -43,10 +43,7 @@ std::optional<Failure> writeOutputFile(const std::string& path, std::string_view
     if (isPipeOrDevice(path)) {
         return writeThrough(path, bytes);
     }
-    if (const auto reason = writeFileAtomically(path, bytes)) {
-        return Failure{FailureKind::Unwritable, *reason};
-    }
-    return std::nullopt;
+    return writeFileAtomically(path, bytes);
 }
 
 }  // namespace tamrilo

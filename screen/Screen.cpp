@@ -309,7 +309,7 @@ ScreenRun runLines(std::string_view text) {
         if (!reason.empty()) {
             run.badLine = lineNo;
             run.lineText = std::string(line);
-            run.reason = std::move(reason);
+            run.failure = Failure{FailureKind::BadLine, std::move(reason)};
             break;
         }
         if (waits && run.waitLine == 0) {

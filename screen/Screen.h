@@ -7,8 +7,11 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "image/Failure.h"
 
 namespace tamrilo {
 
@@ -33,11 +36,13 @@ struct ScreenRun {
     // The first line that is not one of Tamrilo's lines, counted from 1; 0 when all were.
     std::size_t badLine = 0;
     std::string lineText;  // that line, without its line end
-    std::string reason;    // why, in German
+    // Why, in German: a bad line (kind BadLine); none when all were Tamrilo's lines.
+    std::optional<Failure> failure;
     // The first wait for a key, counted from 1; 0 when the run has none.
     std::size_t waitLine = 0;
 
-    bool ok() const { return badLine == 0; }
+    bool ok() const { return !failure.has_value(); }
+    std::string reason() const { return failure ? failure->text : std::string(); }
 };
 
 // Runs the lines of `text` (ended by LF or CR LF) as the PC-E500 does, measured on its ROM,

@@ -47,7 +47,7 @@ TEST(AtomicFile, ReplacesKeepingPermissionsAndLinks) {
     const auto failure = writeFileAtomically("neu.bas", "");
     ::umask(mask);
     fs::current_path(previous);
-    ASSERT_FALSE(failure) << *failure;
+    ASSERT_FALSE(failure) << failure->text;
     EXPECT_EQ(test::readText(dir + "/neu.bas"), "");
     EXPECT_EQ(modeOf(dir + "/neu.bas"), 0644u);
     EXPECT_EQ(entries(dir), 3u);  // no temporary file left
@@ -87,8 +87,8 @@ TEST(AtomicFile, FailureLeavesNothingBehind) {
         SCOPED_TRACE(path);
         const auto failure = writeFileAtomically(path, "10 GPRINT 1;\n");
         ASSERT_TRUE(failure);
-        EXPECT_FALSE(failure->empty());
-        EXPECT_EQ(*failure, why);
+        EXPECT_EQ(failure->kind, FailureKind::Unwritable);
+        EXPECT_EQ(failure->text, why);
         EXPECT_EQ(entries(dir), 3u);
         EXPECT_TRUE(fs::is_empty(dir + "/ordner.bas"));
         EXPECT_TRUE(fs::is_fifo(dir + "/rohr.bas"));

@@ -185,7 +185,7 @@ TEST(Hostile, AStopFromAnotherThreadEndsALongDecoding) {
     // 121 million points, a second or more to decode: the stop comes long before the end.
     const FileBytes file =
         readPictureFile(hostileFiles() + "/png-11000sq.png", needsImport, kMaxImportBytes);
-    ASSERT_TRUE(file.ok()) << file.error;
+    ASSERT_TRUE(file.ok()) << file.failure->text;
     std::atomic<bool> stop{false};
     std::thread stopper([&stop] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

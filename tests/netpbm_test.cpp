@@ -48,7 +48,7 @@ TEST(Netpbm, PpmtopcxPictureDecodesToItsSourcePoints) {
 
 TEST(Netpbm, BundledExampleIsAWellFormedPicture) {
     const FileBytes file = readPictureFile(TAMRILO_EXAMPLES "/tamrilo.pcx");
-    ASSERT_TRUE(file.ok()) << file.error;
+    ASSERT_TRUE(file.ok()) << file.failure->text;
     ImageStore store;
     LineMemo memo;
     const PcxReport report = decodePcx(file.bytes, store, memo);

@@ -19,7 +19,7 @@ TEST(PictureFile, ReadsAtMostWhatTheDecoderUses) {
     const std::string small = dir + "/small.pcx";
     test::writeFile(small, test::pcxHeader() + test::Bytes(10, 0x00));
     FileBytes r = readPictureFile(small);
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.ok()) << r.failure->text;
     EXPECT_EQ(r.bytes.size(), 138u);
 
     // A sparse file of 10 GB costs what a small one does.
@@ -27,7 +27,7 @@ TEST(PictureFile, ReadsAtMostWhatTheDecoderUses) {
     test::writeFile(huge, test::pcxHeader());
     std::filesystem::resize_file(huge, 10ull << 30);
     r = readPictureFile(huge);
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.ok()) << r.failure->text;
     EXPECT_EQ(r.bytes.size(), kMaxPcxBytes);
     std::filesystem::remove(huge);
 }
@@ -52,7 +52,8 @@ TEST(PictureFile, RefusesWhatCannotBeReadWithTheReason) {
         SCOPED_TRACE(c.path);
         const FileBytes r = readPictureFile(c.path);
         EXPECT_FALSE(r.ok());
-        EXPECT_EQ(r.error, c.reason);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.failure->text, c.reason);
         EXPECT_TRUE(r.bytes.empty());
     }
 }
@@ -65,7 +66,8 @@ TEST(PictureFile, NoPermissionGivesTheSystemReason) {
     test::writeFile(path, test::pcxHeader());
     ::chmod(path.c_str(), 0);
     const FileBytes r = readPictureFile(path);
-    EXPECT_EQ(r.error, "Keine Berechtigung");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.failure->text, "Keine Berechtigung");
 }
 
 TEST(PictureFile, StreamReadsUpToTheLimitAndReportsABadDescriptor) {
@@ -80,7 +82,8 @@ TEST(PictureFile, StreamReadsUpToTheLimitAndReportsABadDescriptor) {
     EXPECT_EQ(r.bytes.size(), kMaxPcxBytes);
 
     const FileBytes closed = readPictureStream(-1);
-    EXPECT_EQ(closed.error, "Ungültiger Dateideskriptor");
+    ASSERT_FALSE(closed.ok());
+    EXPECT_EQ(closed.failure->text, "Ungültiger Dateideskriptor");
 }
 
 }  // namespace

@@ -94,11 +94,11 @@ TEST(Screen, LinesRedrawWhatTheyClaimForEveryKnownPicture) {
     for (const auto& [name, store] : pictures) {
         SCOPED_TRACE(name);
         const ScreenRun first = runLines(joined(gprintLines(store)));
-        ASSERT_TRUE(first.ok()) << first.badLine << ": " << first.reason;
+        ASSERT_TRUE(first.ok()) << first.badLine << ": " << first.reason();
         EXPECT_EQ(differs(first.screen, store, 97), "");
 
         const ScreenRun whole = runLines(joined(gprintLinesFullWidth(store)));
-        ASSERT_TRUE(whole.ok()) << whole.badLine << ": " << whole.reason;
+        ASSERT_TRUE(whole.ok()) << whole.badLine << ": " << whole.reason();
         EXPECT_EQ(differs(whole.screen, store, kWidth), "");
     }
 }
@@ -115,7 +115,7 @@ TEST(Screen, EveryFormDrawsThePictureForEveryKnownPicture) {
                                               << form.program << ", hex " << form.hex);
             const auto lines = basicLines(store, form);
             const ScreenRun run = runLines(joined(lines));
-            ASSERT_TRUE(run.ok()) << run.badLine << ": " << run.reason;
+            ASSERT_TRUE(run.ok()) << run.badLine << ": " << run.reason();
             EXPECT_EQ(differs(run.screen, store, form.fullWidth ? kWidth : 97), "");
             EXPECT_EQ(run.waitLine, form.program ? lines.size() : 0u);
         }
@@ -125,7 +125,7 @@ TEST(Screen, EveryFormDrawsThePictureForEveryKnownPicture) {
 TEST(Screen, WorkedExampleFileDrawsItsPictureWithEitherLineEnd) {
     const std::string text = test::readText(TAMRILO_TEST_DATA "/worked-example.bas");
     const ScreenRun lf = runLines(text);
-    ASSERT_TRUE(lf.ok()) << lf.reason;
+    ASSERT_TRUE(lf.ok()) << lf.reason();
     EXPECT_EQ(differs(lf.screen, workedExample(), 97), "");
 
     std::string crlf;
@@ -133,7 +133,7 @@ TEST(Screen, WorkedExampleFileDrawsItsPictureWithEitherLineEnd) {
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     }
     const ScreenRun withCr = runLines(crlf);
-    ASSERT_TRUE(withCr.ok()) << withCr.reason;
+    ASSERT_TRUE(withCr.ok()) << withCr.reason();
     EXPECT_EQ(withCr.screen, lf.screen);
     // No line end after the last line, and empty lines between, change nothing.
     EXPECT_EQ(runLines(text.substr(0, text.size() - 1)).screen, lf.screen);
@@ -189,7 +189,7 @@ TEST(Screen, CursorRulesAndDotsOffTheScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ScreenRun run = runLines(c.text);
-        ASSERT_TRUE(run.ok()) << run.reason;
+        ASSERT_TRUE(run.ok()) << run.reason();
         Screen want;
         for (auto [x, y] : c.dark) {
             want.dots[y][x] = true;
@@ -264,13 +264,13 @@ TEST(Screen, RejectsAnyOtherTextNamingLineAndReason) {
         const ScreenRun run = runLines(c.text);
         EXPECT_FALSE(run.ok());
         EXPECT_EQ(run.badLine, c.badLine);
-        EXPECT_NE(run.reason.find(c.reason), std::string::npos) << run.reason;
+        EXPECT_NE(run.reason().find(c.reason), std::string::npos) << run.reason();
         EXPECT_FALSE(run.lineText.empty());
         EXPECT_EQ(run.lineText.find('\n'), std::string::npos);
     }
     // A number of a million digits is quoted cut, so that the reason stays one line.
     const ScreenRun huge = runLines("1" + std::string(1'000'000, '0') + " GPRINT 1;");
-    EXPECT_EQ(huge.reason, "Zeilennummer 10000000000000000000… liegt nicht zwischen 1 und 65279");
+    EXPECT_EQ(huge.reason(), "Zeilennummer 10000000000000000000… liegt nicht zwischen 1 und 65279");
     // The screen keeps what the good lines before drew, and nothing of the bad line.
     const ScreenRun run = runLines("10 GPRINT 1;\n11 GPRINT 2;3,");
     EXPECT_EQ(run.badLine, 2u);

@@ -109,7 +109,7 @@ int show(const LoadResult& result) {
     p.message = joinLines(result.warnings);
     const ScreenRun run = runLines(p.lines);
     if (!run.ok()) {
-        p.message += "Zeile " + std::to_string(run.badLine) + ": " + run.reason + '\n';
+        p.message += "Zeile " + std::to_string(run.badLine) + ": " + run.reason() + '\n';
     }
     showScreen(run.screen, p.screen);
     paint(p.store, p.preview);
