@@ -46,18 +46,24 @@ void BackgroundScaling::start(const ImportOptions& choices) {
     running_ = choices;
     stopRunning_ = std::make_shared<std::atomic<bool>>(false);
     busy_.emplace();
-    // The worker holds its own reference to the file: it may outlive this object.
-    watcher_.setFuture(
-        QtConcurrent::run([file = file_, choices] { return scalePictureBytes(*file, choices); }));
+    // The worker holds its own references to the file and its stop request: it may outlive
+    // this object.
+    watcher_.setFuture(QtConcurrent::run([file = file_, stop = stopRunning_, choices] {
+        return scalePictureBytes(*file, choices, stop.get());
+    }));
 }
 
 void BackgroundScaling::finished() {
     const ImportOptions finishedFor = *running_;
     running_.reset();
     busy_.reset();
-    done_[index(finishedFor)] = std::make_unique<ScaledPicture>(watcher_.result());
+    ScaledPicture result = watcher_.result();
     if (stopped_) {
         return;
+    }
+    // One stopped for another is scaled anew if it is asked for again.
+    if (!result.cancelled) {
+        done_[index(finishedFor)] = std::make_unique<ScaledPicture>(std::move(result));
     }
     // The scaling asked for meanwhile.
     if (wanted_ && !done(*wanted_)) {

@@ -10,9 +10,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <optional>
 #include <string>
@@ -21,6 +24,7 @@
 
 #include "app/Dialogs.h"
 #include "app/QtCanvas.h"
+#include "app/ScrollToFit.h"
 #include "preview/PreviewPainter.h"
 
 namespace tamrilo {
@@ -185,13 +189,25 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     choices->addRow(QString(), autoLevelsBox);
     choices->addRow(tr("Drehen:"), turnRow);
     choices->addRow(QString(), resetButton);
-    auto* layout = new QVBoxLayout(this);
+    // Everything but the buttons scrolls on a screen too small for it; the buttons stay.
+    content_ = new QWidget(this);
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(source);
     layout->addWidget(preview, 0, Qt::AlignHCenter);
     layout->addLayout(choices);
     layout->addWidget(report);
-    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(content_);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(scroll_);
+    outer->addWidget(buttons);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    content_->installEventFilter(this);
+    installEventFilter(this);
 
     // The choices first, then the signals, so that setting them up renders nothing twice.
     showChoices(initial);
@@ -245,6 +261,8 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Sized before it is placed on the screen.
+    fitToScreen();
 }
 
 ImportOptions ImportDialog::options() const {
@@ -261,6 +279,43 @@ ImportOptions ImportDialog::options() const {
     o.flipHorizontal = flipHorizontalButton->isChecked();
     o.flipVertical = flipVerticalButton->isChecked();
     return o;
+}
+
+bool ImportDialog::eventFilter(QObject* watched, QEvent* event) {
+    // The content grows with a longer report; the frame is known once the dialog is framed.
+    if ((watched == content_ && event->type() == QEvent::Resize) ||
+        (watched == this && (event->type() == QEvent::Move || event->type() == QEvent::Expose))) {
+        fitToScreen();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ImportDialog::showEvent(QShowEvent* event) {
+    fitToScreen();
+    QDialog::showEvent(event);
+}
+
+void ImportDialog::fitToScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    // The frame is known once the dialog is framed; until then the window's, framed by the
+    // same window manager, is the best guess.
+    const auto frameOf = [](const QWidget& w) {
+        return (w.frameGeometry().size() - w.geometry().size()).expandedTo({0, 0});
+    };
+    QSize frame = frameOf(*this);
+    if (parentWidget() != nullptr) {
+        frame = frame.expandedTo(frameOf(*parentWidget()->window()));
+    }
+    const QMargins m = layout()->contentsMargins();
+    const QSize around(m.left() + m.right(),
+                       m.top() + m.bottom() + layout()->spacing() + buttons->sizeHint().height());
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const ScrollFit fit =
+        scrollFit(content_->sizeHint(), screen->availableGeometry().size() - frame - around, bar);
+    scroll_->setFixedSize(fit.size);
 }
 
 void ImportDialog::showChoices(const ImportOptions& c) {

@@ -1,7 +1,8 @@
 // "Bild anpassen": how a picture of another kind is made into the screen's one-bit picture,
 // chosen with a live preview of the result. It opens at once: the picture is decoded and
 // scaled in the background, and until a fit is ready the preview says that it is being
-// prepared and OK waits. "Abbrechen" or Esc stops the decoding.
+// prepared and OK waits. "Abbrechen" or Esc stops the decoding. On a screen too small for
+// it, all but its buttons scrolls.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +19,7 @@ class QPushButton;
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
+class QScrollArea;
 class QSlider;
 class QSpinBox;
 
@@ -62,7 +64,12 @@ class ImportDialog : public QDialog {
     QLabel* report = nullptr;  // the report line that OK will write, or why it cannot
     QDialogButtonBox* buttons = nullptr;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
   private:
+    void fitToScreen();
     // Shows these choices in the controls, without rendering.
     void showChoices(const ImportOptions& choices);
     void rotate(int quarters);
@@ -71,6 +78,8 @@ class ImportDialog : public QDialog {
     void render();
     void paintPreparing(QPainter& painter);
 
+    QWidget* content_ = nullptr;  // all but the buttons
+    QScrollArea* scroll_ = nullptr;
     BackgroundScaling& picture_;
     ImportOptions initial_;  // the scaling it opened with
     Rotation rotation_ = Rotation::None;

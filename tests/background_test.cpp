@@ -19,8 +19,10 @@
 #include "PcxBuilder.h"
 #include "PreviewImage.h"
 #include "WaitForLoads.h"
+#include "app/BackgroundScaling.h"
 #include "app/ImportDialog.h"
 #include "app/Unit1.h"
+#include "image/PcxFile.h"
 
 namespace tamrilo {
 namespace {
@@ -47,11 +49,19 @@ QByteArray chunk(const char* type, const QByteArray& data) {
     return out + crc;
 }
 
-// A grey PNG of nearly the most points the import takes, of one bit per point, light with dark
-// bands: a few hundred kilobytes that take the decoder seconds. Made once per run.
+// Nearly the most points the import takes, 2 to the 27th; a sanitized build decodes some
+// twenty times slower, and a smaller picture keeps it to seconds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLargeSide = 4000;
+#else
+constexpr int kLargeSide = 11584;
+#endif
+
+// A square grey PNG of one bit per point, kLargeSide points a side, light with dark bands: a
+// few hundred kilobytes that take the decoder seconds. Made once per run.
 const std::string& largePng() {
     static const std::string path = [] {
-        const int side = 11584;  // nearly the most points the import takes, 2 to the 27th
+        const int side = kLargeSide;
         const int rowBytes = (side + 7) / 8;
         QByteArray light(rowBytes + 1, '\xFF');
         light[0] = 0;  // no filter
@@ -60,7 +70,7 @@ const std::string& largePng() {
         QByteArray rows;
         rows.reserve((rowBytes + 1) * side);
         for (int y = 0; y < side; ++y) {
-            rows += (y / 1000) % 2 == 0 ? light : band;
+            rows += (y / (side / 20)) % 2 == 0 ? light : band;
         }
         // qCompress writes the length first, then a zlib stream: what IDAT holds.
         const QByteArray stream = qCompress(rows, 9).mid(4);
@@ -158,7 +168,7 @@ TEST(Background, TheWindowKeepsAnsweringWhileALargePictureIsDecoded) {
     EXPECT_GT(ticks, 2);
     EXPECT_LE(longest, 150);
     EXPECT_TRUE(w.form->Memo1->toPlainText().startsWith(
-        QStringLiteral("PNG 11584×11584 → 240×32 (Strecken), Floyd-Steinberg\n")))
+        QStringLiteral("PNG %1×%1 → 240×32 (Strecken), Floyd-Steinberg\n").arg(kLargeSide)))
         << w.form->Memo1->toPlainText().left(80).toStdString();
     EXPECT_EQ(w.form->LastLines.size(), 16);
 }
@@ -212,6 +222,26 @@ TEST(Background, EscOrAbbrechenDuringTheDecodeChangesNothing) {
         EXPECT_EQ(test::shown(form.PaintBox1), preview);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+TEST(Background, AnotherFitStopsTheScalingInProgress) {
+    const std::string& path = largePng();
+    BackgroundScaling scaling(path, readPictureFile(path, needsImport, kMaxImportBytes).bytes);
+    const auto finished = [&](const ImportOptions& o) {
+        return QTest::qWaitFor([&] { return scaling.done(o) != nullptr; }, 60000);
+    };
+    ImportOptions contain;
+    ImportOptions stretch;
+    stretch.fit = Fit::Stretch;
+    EXPECT_EQ(scaling.scaled(contain), nullptr);
+    EXPECT_EQ(scaling.scaled(stretch), nullptr);
+    ASSERT_TRUE(finished(stretch));
+    EXPECT_TRUE(scaling.done(stretch)->ok()) << scaling.done(stretch)->error;
+    // The first was stopped, not finished; asked for again, it is scaled anew.
+    EXPECT_EQ(scaling.done(contain), nullptr);
+    EXPECT_EQ(scaling.scaled(contain), nullptr);
+    ASSERT_TRUE(finished(contain));
+    EXPECT_TRUE(scaling.done(contain)->ok()) << scaling.done(contain)->error;
 }
 
 }  // namespace

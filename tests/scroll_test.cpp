@@ -3,12 +3,17 @@
 // scale factor 2, where the offscreen screen is too small for the window.
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
 #include "FakeDialogs.h"
+#include "PcxBuilder.h"
+#include "app/ImportDialog.h"
 #include "app/ScrollToFit.h"
 #include "app/Unit1.h"
 
@@ -169,6 +174,40 @@ TEST(Scrolling, EveryControlIsReachedOnAScreenTooSmall) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&form, &wheel);
     EXPECT_GT(down->value(), 0);
+}
+
+TEST(Scrolling, TheImportDialogKeepsItsButtonsOnTheScreen) {
+    const std::string path = test::scratchDir("scroll-dialog") + "/grau.pgm";
+    const std::string head = "P5\n240 32\n255\n";
+    test::Bytes pgm(head.size() + 240 * 32, 100);  // all mid-grey
+    std::copy(head.begin(), head.end(), pgm.begin());
+    test::writeFile(path, pgm);
+    BackgroundScaling picture(path, pgm);
+    ImportDialog dialog(picture, ImportOptions{});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.preparing(); }, 60000));
+
+    const QRect area = dialog.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()));
+    for (QDialogButtonBox::StandardButton which :
+         {QDialogButtonBox::Ok, QDialogButtonBox::Cancel}) {
+        QPushButton* b = dialog.buttons->button(which);
+        EXPECT_TRUE(area.contains(b->mapToGlobal(b->rect().center()))) << b->text().toStdString();
+    }
+    auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("scroll"));
+    ASSERT_NE(scroll, nullptr);
+    const QSize content = scroll->widget()->size();
+    if (content.width() < area.width() && content.height() + 100 < area.height()) {
+        // Where it fits, all of it shows.
+        EXPECT_EQ(scroll->size(), content);
+        return;
+    }
+    // The preview, scrolled to, shows in the dialog.
+    scroll->ensureWidgetVisible(dialog.preview);
+    const QPoint centre =
+        dialog.preview->mapTo(scroll->viewport(), dialog.preview->rect().center());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(centre));
 }
 
 }  // namespace

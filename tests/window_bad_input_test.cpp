@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -14,6 +16,7 @@
 #include "PcxBuilder.h"
 #include "WaitForLoads.h"
 #include "app/Unit1.h"
+#include "image/Failure.h"
 
 namespace tamrilo {
 namespace {
@@ -143,6 +146,52 @@ TEST(WindowBadInput, FileThatVanishesOrIsReplacedAfterTheDialog) {
             ASSERT_EQ(w->dialogs.count("error"), 1);
             EXPECT_TRUE(w->dialogs.calls.back().text.contains(race.reason));
         }
+    }
+}
+
+TEST(WindowBadInput, AFileThatCannotBeReadGivesTheGermanReason) {
+    const std::string dir = test::scratchDir("bad-window-reason");
+    const std::string secret = dir + "/geheim.pcx";
+    test::writeFile(secret, test::pcxHeader() + test::Bytes(960, 0xFF));
+    ::chmod(secret.c_str(), 0);
+    struct Row {
+        const char* what;
+        std::string path;
+        int error;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"missing", dir + "/fehlt.pcx", ENOENT, "Datei oder Verzeichnis nicht gefunden"},
+        {"no permission", secret, EACCES, "Keine Berechtigung"},
+        {"a folder", dir, EISDIR, "Ist ein Verzeichnis"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(systemReason(row.error), row.reason);
+        auto w = preparedWindow();
+        {
+            // Root may read anything: the load runs as the user nobody then.
+            struct AsNobody {
+                const bool active;
+                explicit AsNobody(bool wanted) : active(wanted && ::geteuid() == 0) {
+                    if (active && ::seteuid(65534) != 0) {
+                        ADD_FAILURE() << "seteuid";
+                    }
+                }
+                ~AsNobody() {
+                    if (active && ::seteuid(0) != 0) {
+                        std::abort();  // the tests after this one would run as nobody
+                    }
+                }
+            } asNobody(row.error == EACCES);
+            w->form->loadFile(QString::fromStdString(row.path));
+            ASSERT_TRUE(test::waitForLoads(*w->form));
+        }
+        expectUnchanged(*w);
+        ASSERT_EQ(w->dialogs.count("error"), 1);
+        EXPECT_EQ(w->dialogs.calls.back().text,
+                  QStringLiteral("Die Datei „%1“ kann nicht gelesen werden:\n%2")
+                      .arg(QString::fromStdString(row.path), QString::fromUtf8(row.reason)));
     }
 }
 

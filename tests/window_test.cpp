@@ -420,11 +420,6 @@ TEST(Window, AllColumnsOnALoadAddsFortyOneLinesOffAgainSeventeenAtOnce) {
 }
 
 TEST(Window, ProgramAndHexEntriesMakeLoadsAppendThatForm) {
-    OutputForm program;
-    program.program = true;
-    if (basicLines(ImageStore{}, program).size() == 16) {
-        GTEST_SKIP() << "the core does not write the program form yet";
-    }
     struct Row {
         const char* what;
         bool fullWidth, asProgram, hex;

@@ -1,6 +1,8 @@
 #!/bin/sh
-# End to end in a real X server: install, start, close the info message, load the example
-# through the real file dialog, mark everything, press "Kopieren", read the real clipboard.
+# End to end in a real X server: --help, --version and a wrong call without a display; then
+# install, start, close the info message, load the example through the real file dialog, mark
+# everything, press "Kopieren", read the real clipboard; load another picture by clicking
+# "Grafik Laden", and Ctrl+Z with the focus on the button takes that load back.
 # Usage: tests/e2e/window-e2e.sh BUILD_DIR
 set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -8,10 +10,22 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 e2e_begin "$1"
 install_app "$WORK/prefix"
 EXAMPLE="$ROOT/examples/tamrilo.pcx"
+FRAME="$ROOT/examples/frame.pcx"
+
+# Without a display: the call is answered before the window system would be needed.
+(unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$APP" --help) >"$WORK/help" 2>&1 ||
+    { cat "$WORK/help" >&2; echo "FEHLER: --help ohne Display" >&2; exit 1; }
+grep -q "DATEI" "$WORK/help" || { echo "FEHLER: --help: $(cat "$WORK/help")" >&2; exit 1; }
+(unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$APP" --version) >"$WORK/version" 2>&1 ||
+    { echo "FEHLER: --version ohne Display: $(cat "$WORK/version")" >&2; exit 1; }
+status=0
+(unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$APP" --gibtsnicht) 2>"$WORK/wrong" || status=$?
+[ "$status" -eq 2 ] || { echo "FEHLER: Status $status für eine falsche Option" >&2; exit 1; }
 
 # What the clipboard must hold: the report line and the sixteen lines, as the converter
 # writes them.
 "$CONVERT" "$EXAMPLE" >"$WORK/lines" 2>"$WORK/report"
+"$CONVERT" "$FRAME" >"$WORK/frame-lines" 2>/dev/null
 cat "$WORK/report" "$WORK/lines" | sed '$ s/$//' >"$WORK/expected"
 printf '%s' "$(cat "$WORK/expected")" >"$WORK/expected"
 
@@ -49,6 +63,37 @@ if ! cmp -s "$WORK/expected" "$WORK/clipboard"; then
     exit 1
 fi
 
+# clipboard_is FILE WHAT: the real clipboard holds exactly FILE's bytes.
+clipboard_is() {
+    sleep 0.3
+    xclip -o -selection clipboard >"$WORK/clipboard"
+    cmp -s "$1" "$WORK/clipboard" || {
+        diff "$1" "$WORK/clipboard" >&2 || true
+        echo "FEHLER: die Zwischenablage hält nicht $2" >&2
+        exit 1
+    }
+}
+
+# Nothing marked; "Grafik Laden" clicked with the mouse loads the frame, and "Kopieren" gives
+# its lines.
+xdotool mousemove --window "$main" 300 400 click 1
+press "$main" ctrl+End
+xdotool mousemove --window "$main" 64 19 click 1
+dialog=$(wait_window "Grafik laden")
+xdotool windowfocus --sync "$dialog"
+sleep 0.3
+xdotool type --delay 5 "$FRAME"
+xdotool key Return
+sleep 1
+press "$main" alt+k
+clipboard_is "$WORK/frame-lines" "die Zeilen des Rahmens"
+# Ctrl+Z with the focus on a button takes the whole load back: "Kopieren" gives the example's
+# lines again; Ctrl+Shift+Z brings the frame back.
+press "$main" ctrl+z alt+k
+clipboard_is "$WORK/lines" "nach Strg+Z die Zeilen des Beispiels"
+press "$main" ctrl+shift+z alt+k
+clipboard_is "$WORK/frame-lines" "nach Strg+Umschalt+Z wieder die Zeilen des Rahmens"
+
 # Closing the window ends the program with status 0.
 "$E2E_DIR/close-window.py" "$main"
 status=0
@@ -58,4 +103,5 @@ if [ "$status" -ne 0 ]; then
     echo "FEHLER: Ende mit Status $status" >&2
     exit 1
 fi
-echo "ok: Zwischenablage hält $(wc -l <"$WORK/clipboard") Zeilenumbrüche, Ende mit Status 0"
+echo "ok: --help ohne Display; Zwischenablage richtig nach dem Laden, nach Strg+Z und" \
+    "Strg+Umschalt+Z; Ende mit Status 0"
