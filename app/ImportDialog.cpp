@@ -25,6 +25,7 @@
 #include "app/Dialogs.h"
 #include "app/QtCanvas.h"
 #include "app/ScrollToFit.h"
+#include "load/Load.h"
 #include "preview/PreviewPainter.h"
 
 namespace tamrilo {
@@ -385,14 +386,16 @@ void ImportDialog::render() {
         report->setText(QString::fromStdString(scaled_->error));
         ok->setEnabled(false);
     } else {
-        renderOneBit(*scaled_, chosen, result_);
+        // What OK would load, as the load service gives it.
+        const LoadResult trial = loadScaled(*scaled_, chosen, ImageStore{}, OutputForm{});
+        result_ = trial.picture;
         source->setText(tr("%1: %2 %3 × %4 Punkte")
                             .arg(QFileInfo(shownName(picture_.name())).fileName(),
                                  QString::fromStdString(scaled_->format))
                             .arg(scaled_->sourceWidth)
                             .arg(scaled_->sourceHeight));
-        report->setText(
-            withBullets(QString::fromStdString(importReport(*scaled_, chosen)), scaled_->warnings));
+        report->setText(withBullets(QString::fromStdString(trial.findings.value_or(std::string())),
+                                    trial.warnings));
         ok->setEnabled(true);
         shownOnce_ = true;
     }

@@ -16,9 +16,9 @@ convert -seed 12 -size 4000x3000 plasma:fractal -blur 0x2 -quality 90 "$work/fot
 /usr/bin/python3 - "$work" <<'PY'
 import importlib.util, sys
 from PIL import Image
-spec = importlib.util.spec_from_file_location("pictures", "tests/import/make-pictures.py")
-pictures = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(pictures)
+found = importlib.util.spec_from_file_location("pictures", "tests/import/make-pictures.py")
+pictures = importlib.util.module_from_spec(found)
+found.loader.exec_module(pictures)
 wide = pictures.icc_profile(pictures.colorants([(0.7347, 0.2653), (0.1596, 0.8404), (0.0366, 0.0001)]),
                             gamma=1.8)
 Image.open(sys.argv[1] + "/foto.jpg").save(sys.argv[1] + "/foto-profile.jpg", quality=90, icc_profile=wide)

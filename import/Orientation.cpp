@@ -1,6 +1,12 @@
 // The eight orientations composed: the file's own and the user's turn, one after the other.
 #include "import/Orientation.h"
 
+#include <optional>
+
+#include "import/Decoder.h"
+#include "import/Exif.h"
+#include "import/JpegMarkers.h"
+
 namespace tamrilo {
 
 Orientation Orientation::then(Orientation next) const {
@@ -48,6 +54,17 @@ Orientation chosenOrientation(Rotation rotation, bool flipHorizontal, bool flipV
             break;
     }
     return turn.then({false, flipHorizontal, flipVertical});
+}
+
+bool storedTurned(std::span<const std::uint8_t> file) {
+    std::span<const std::uint8_t> exif;
+    const std::optional<Format> format = detectFormat(file);
+    if (format == Format::Jpeg) {
+        exif = findJpegExtras(file).exif;
+    } else if (format == Format::Png) {
+        exif = pngExif(file);
+    }
+    return !exif.empty() && exifOrientation(readExifOrientation(exif).value).transpose;
 }
 
 }  // namespace tamrilo

@@ -2,6 +2,9 @@
 // user's rotation and flips, both one of the eight ways to lay a rectangle onto itself.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "import/Choices.h"
 
 namespace tamrilo {
@@ -21,6 +24,10 @@ struct Orientation {
 // EXIF's orientation 1 to 8 (what a viewer does to show the stored picture upright); any
 // other value leaves it as stored.
 Orientation exifOrientation(int value);
+
+// Whether a JPEG's or PNG's own EXIF orientation turns it by a quarter, so that it is shown
+// with width and height swapped; false for a file without one, or of another kind.
+bool storedTurned(std::span<const std::uint8_t> file);
 
 // The user's rotation (clockwise), then the flips.
 Orientation chosenOrientation(Rotation rotation, bool flipHorizontal, bool flipVertical);

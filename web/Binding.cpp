@@ -16,9 +16,7 @@
 #include "image/ImageStore.h"
 #include "image/PcxFile.h"
 #include "import/Decoder.h"
-#include "import/Exif.h"
 #include "import/Import.h"
-#include "import/JpegMarkers.h"
 #include "import/Orientation.h"
 #include "import/RgbaStrips.h"
 #include "load/Load.h"
@@ -204,18 +202,6 @@ int startImport(const ImportOptions& options) {
     return kImport;
 }
 
-// Whether the file's EXIF orientation swaps its width and height: browsers show JPEG and PNG
-// upright, so they decode such a picture turned.
-bool turnsInBrowser(std::span<const std::uint8_t> file, Format format) {
-    std::span<const std::uint8_t> exif;
-    if (format == Format::Jpeg) {
-        exif = findJpegExtras(file).exif;
-    } else if (format == Format::Png) {
-        exif = pngExif(file);
-    }
-    return !exif.empty() && exifOrientation(readExifOrientation(exif).value).transpose;
-}
-
 // The words of the choice tables, by the number of the page's list.
 struct ChoiceText {
     std::string_view label;
@@ -375,7 +361,7 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips) {
     const std::optional<Format> format = detectFormat(file.bytes);
     if (format && (*format == Format::Png || *format == Format::Jpeg || *format == Format::Gif)) {
         p.format = formatName(*format);
-        p.browserTurns = turnsInBrowser(file.bytes, *format);
+        p.browserTurns = storedTurned(file.bytes);
         return kBrowser;
     }
     // Up to 32 MiB: handed over, not copied.
@@ -481,10 +467,10 @@ EMSCRIPTEN_KEEPALIVE int tw_import_preview(int fit, int dither, int threshold, i
         }
         return answer;
     }
-    ImageStore trial;
-    renderOneBit(*scaled, options, trial);
-    paint(trial, p.importPreview);
-    p.trialReport = importReport(*scaled, options);
+    // What OK would load, into a fresh store: the preview shows it.
+    const LoadResult trial = loadScaled(*scaled, options, ImageStore{}, OutputForm{});
+    paint(trial.picture, p.importPreview);
+    p.trialReport = trial.findings.value_or(std::string());
     return 0;
 }
 
@@ -506,10 +492,11 @@ EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, in
     const ImportOptions options = choices(fit, dither, threshold, invert, tone, brightness,
                                           contrast, autoLevels, rotation, flips);
     int answer = 0;
-    if (scaledFor(options, answer) == nullptr) {
+    const ScaledPicture* scaled = scaledFor(options, answer);
+    if (scaled == nullptr) {
         return answer;
     }
-    const LoadResult result = loadImported(*p.pending, options, p.store, formOf(form));
+    const LoadResult result = loadScaled(*scaled, options, p.store, formOf(form));
     if (!result.ok()) {
         return failedWith(*result.failure);
     }

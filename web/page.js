@@ -1010,6 +1010,11 @@
     [...event.dataTransfer.files].forEach(enqueue);
   });
 
+  // The dialog's preview gets the page preview's rulers, written once in the page.
+  for (const ruler of ui.preview.parentElement.querySelectorAll(".ruler-top, .ruler-left")) {
+    ui.importPreview.before(ruler.cloneNode(true));
+  }
+
   function ready() {
     Module._tw_start();
     for (const element of document.querySelectorAll("[accesskey]")) {
