@@ -1,5 +1,6 @@
-// tamrilo-convert: one picture in, sixteen BASIC lines out (or forty for the whole width),
-// for use in scripts; and a check that shows on a model of the screen what such lines draw.
+// tamrilo-convert: one picture in, BASIC lines for the chosen machine out (for the PC-E500
+// sixteen, or forty for the whole width), for use in scripts; and a check that shows on a model
+// of the screen what such lines draw.
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,18 +30,38 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kProgram = "tamrilo-convert";
 
-const char* const kHelp =
+// "240 x 32" for the machine's screen, in the separator given.
+std::string sizeText(const tamrilo::Machine& m, const char* by) {
+    return std::to_string(m.width) + by + std::to_string(m.height);
+}
+
+const tamrilo::Machine& kE500 = tamrilo::kPcE500;
+const tamrilo::Machine& kG850 = tamrilo::kPcG850V;
+
+const std::string kHelp =
     "Aufruf: tamrilo-convert [OPTIONEN] DATEI\n"
     "oder:   tamrilo-convert --check DATEI.bas\n"
     "oder:   tamrilo-convert --send=GERÄT [OPTIONEN] DATEI\n"
     "Wandelt eine Grafik in sechzehn BASIC-Zeilen mit GCURSOR und GPRINT für den\n"
     "Sharp PC-E500 um (Bildspalten 0 bis 96). Eine einfarbige PCX-Grafik wird\n"
     "unverändert gelesen; PNG, JPEG, GIF, BMP, PBM/PGM/PPM/PAM und farbige PCX-Grafiken\n"
-    "werden auf 240 x 32 Punkte verkleinert und in Schwarz und Weiß umgesetzt.\n"
+    "werden auf " +
+    sizeText(kE500, " x ") +
+    " Punkte verkleinert und in Schwarz und Weiß "
+    "umgesetzt.\n"
+    "Mit --machine=" +
+    std::string(kG850.word) +
+    " sind es Zeilen für den ganzen Bildschirm des\n"
+    "Sharp " +
+    std::string(kG850.name) + " (" + sizeText(kG850, " x ") +
+    " Punkte), Zeile für Zeile höchstens " + std::to_string(kG850.basic.longestLine) +
+    " Zeichen lang.\n"
     "\n"
     "Ist DATEI \"-\", wird die Grafik von der Standardeingabe gelesen.\n"
     "Die BASIC-Zeilen gehen auf die Standardausgabe, die Kopfzeile der Grafik\n"
-    "(zum Beispiel \"v5 Byte/Z.30\" oder \"PNG 640×480 → 240×32, Floyd-Steinberg\")\n"
+    "(zum Beispiel \"v5 Byte/Z.30\" oder \"PNG 640×480 → " +
+    sizeText(kE500, "×") +
+    ", Floyd-Steinberg\")\n"
     "und Warnungen auf die Standardfehlerausgabe.\n"
     "\n"
     "Mit --check führt es eine Datei solcher Zeilen auf einem Modell des Bildschirms\n"
@@ -51,6 +72,10 @@ const char* const kHelp =
     "eingeben, die es nennt. Vorgabe sind die Einstellungen des PC-E500 nach dem\n"
     "Zurücksetzen: 1200 Baud, 8 Datenbits, keine Parität, 1 Stoppbit, ohne\n"
     "Flusssteuerung.\n"
+    "Für den " +
+    std::string(kG850.name) +
+    " nennt es die Schritte dort (TEXT › Sio › Load, danach\n"
+    "Basic←text und RUN); Vorgabe ist dann RTS/CTS.\n"
     "\n"
     "Optionen:\n"
     "  --fit=ART           Einpassen: contain (ganz sichtbar, Vorgabe), cover (füllend,\n"
@@ -70,7 +95,14 @@ const char* const kHelp =
     "  --flip=h|v          waagrecht (h) oder senkrecht (v) spiegeln, nach dem Drehen;\n"
     "                      beide dürfen zusammen stehen\n"
     "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n"
-    "  --full-width        alle 240 Spalten umwandeln: vierzig Zeilen, 10 bis 57\n"
+    "  --machine=GERÄT     Zielgerät: " +
+    std::string(kE500.word) + " (Vorgabe) oder " + std::string(kG850.word) + "; mit " +
+    std::string(kG850.word) +
+    "\n"
+    "                      gelten dessen Voreinstellungen beim Senden (RTS/CTS)\n"
+    "  --full-width        alle " +
+    std::to_string(kE500.width) +
+    " Spalten umwandeln: vierzig Zeilen, 10 bis 57\n"
     "  --program           als ganzes Programm: 5 CLS davor, danach 90 IF INKEY$=\"\"\n"
     "                      THEN 90, damit das Bild bis zu einem Tastendruck bleibt\n"
     "  --hex               die Werte jeder Zeile als eine Zeichenkette aus\n"
@@ -81,7 +113,10 @@ const char* const kHelp =
     "  --parity=ART        Parität: n (keine, Vorgabe), e (gerade), o (ungerade)\n"
     "  --bits=N            Datenbits: 7 oder 8 (Vorgabe)\n"
     "  --stop=N            Stoppbits: 1 (Vorgabe) oder 2\n"
-    "  --flow=ART          Flusssteuerung: none (keine, Vorgabe) oder xon (XON/XOFF)\n"
+    "  --flow=ART          Flusssteuerung: none (keine, Vorgabe) oder xon (XON/XOFF),\n"
+    "                      für den " +
+    std::string(kG850.name) +
+    " auch rts (RTS/CTS, dort Vorgabe)\n"
     "  --check             BASIC-Zeilen prüfen und den Bildschirm als PBM ausgeben\n"
     "  -h, --help          diese Hilfe anzeigen und beenden\n"
     "  -V, --version       Versionsangabe anzeigen und beenden\n"
@@ -99,7 +134,7 @@ struct Options {
     std::string file;
     tamrilo::ImportOptions import;
     std::string writePcx;      // empty: none
-    tamrilo::OutputForm form;  // sixteen lines, or all 240 columns
+    tamrilo::OutputForm form;  // the machine, its default lines or the whole width
     bool check = false;        // run a file of lines on the screen model
     SendRequest send;          // --send and the port's settings
 };
@@ -154,6 +189,7 @@ int convert(const Options& options) {
     // A fresh store, as in a window that was just started.
     tamrilo::ImageStore fresh;
     fresh.FileName = name;
+    fresh.machine = options.form.machine;
     const tamrilo::LoadResult result =
         tamrilo::loadBytes(file.bytes, options.import, fresh, options.form);
     if (!result.ok()) {
@@ -173,7 +209,9 @@ int convert(const Options& options) {
 
     // --send: the lines go to the pocket computer instead of standard output.
     if (!options.send.device.empty()) {
-        return sendToMachine(result.lines, options.send.settings, options.send.device);
+        const tamrilo::Machine& machine = tamrilo::machineOf(options.form.machine);
+        return sendToMachine(result.lines, options.send.settingsFor(machine), options.send.device,
+                             machine);
     }
 
     std::string text;
@@ -282,12 +320,12 @@ std::optional<bool> importOption(std::string_view arg, Options& options, std::st
     return std::nullopt;
 }
 
-// Far more than any file of Tamrilo's lines (40 lines of at most 124 characters).
+// Far more than any file of Tamrilo's lines (tens of lines of at most a few hundred characters).
 constexpr std::size_t kMaxBasicBytes = 1 << 20;
 // A bad line is shown up to this many characters.
 constexpr std::size_t kShownLineChars = 200;
 
-int check(const std::string& name) {
+int check(const std::string& name, const tamrilo::Machine& machine) {
     const tamrilo::FileBytes file = name == "-"
                                         ? tamrilo::readStreamBytes(STDIN_FILENO, kMaxBasicBytes + 1)
                                         : tamrilo::readFileBytes(name, kMaxBasicBytes + 1);
@@ -304,7 +342,7 @@ int check(const std::string& name) {
     }
     const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()),
                                 file.bytes.size());
-    const tamrilo::ScreenRun run = tamrilo::runLines(text);
+    const tamrilo::ScreenRun run = tamrilo::runLines(text, machine);
     if (!run.ok()) {
         std::string line = run.lineText.substr(0, kShownLineChars);
         if (line.size() < run.lineText.size()) {
@@ -338,7 +376,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg == "-h" || arg == "--help") {
-            std::fputs(kHelp, stdout);
+            std::fputs(kHelp.c_str(), stdout);
             return std::fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
         }
         if (arg == "-V" || arg == "--version") {
@@ -351,6 +389,20 @@ int main(int argc, char** argv) {
         }
         if (arg == "--") {
             optionsDone = true;
+            continue;
+        }
+        // The machine counts for the check as well as for a conversion.
+        if (const auto v = valueOf(arg, "--machine")) {
+            const auto machine = tamrilo::machineByWord(*v);
+            if (!machine) {
+                std::string allowed;
+                for (const tamrilo::Machine* m : tamrilo::kMachines) {
+                    allowed += (allowed.empty() ? "" : ", ") + std::string(m->word);
+                }
+                return usageError("unbekanntes Zielgerät »" + std::string(*v) +
+                                  "« (erlaubt: " + allowed + ")");
+            }
+            options.form.machine = *machine;
             continue;
         }
         std::string error;
@@ -382,7 +434,12 @@ int main(int argc, char** argv) {
     if (options.check && !convertOnly.empty()) {
         return usageError("--check und " + convertOnly + " gehen nicht zusammen");
     }
-    if (const auto wrong = sendRequestError(options.send)) {
+    const tamrilo::Machine& machine = tamrilo::machineOf(options.form.machine);
+    if (options.form.fullWidth && !machine.hasFullWidth()) {
+        return usageError("--full-width gibt es für den " + std::string(machine.name) +
+                          " nicht: seine Zeilen zeigen immer den ganzen Bildschirm");
+    }
+    if (const auto wrong = sendRequestError(options.send, machine)) {
         return usageError(*wrong);
     }
     // Replacing the file that standard output writes to would lose the lines.
@@ -392,5 +449,5 @@ int main(int argc, char** argv) {
                           " ist dieselbe Datei wie die Standardausgabe; die BASIC-Zeilen gingen "
                           "verloren");
     }
-    return options.check ? check(options.file) : convert(options);
+    return options.check ? check(options.file, machine) : convert(options);
 }

@@ -1,5 +1,6 @@
-// Turns the picture into GCURSOR/GPRINT lines for the PC-E500: by default columns 0 to 96 in
-// sixteen lines, on request all 240 columns in forty.
+// Turns the picture into GCURSOR/GPRINT lines for its machine, cut as the machine's description
+// says: for the PC-E500 by default columns 0 to 96 in sixteen lines, on request the whole width
+// in forty; for the PC-G850V always the whole screen.
 #pragma once
 
 #include <array>
@@ -15,29 +16,24 @@ namespace tamrilo {
 inline constexpr int kGPrintLines = 16;
 inline constexpr int kGPrintLinesFullWidth = 40;
 
-// What the report line of a load gets when all 240 columns are converted.
-inline constexpr const char* kFullWidthNote = ", alle 240 Spalten";
-inline constexpr const char* kFullWidthReport = "alle 240 Spalten";
-
-// The first picture column of each section of lines: columns 0 to 48 and 49 to 96 make the
-// sixteen lines, the others the rest of the width. The preview's guide lines stand where the
-// sections after the first begin.
-inline constexpr int kSectionColumns[5] = {0, 49, 97, 145, 193};
+// What the report line of a load gets when the whole width is converted.
+inline const std::string kFullWidthReport = "alle " + std::to_string(kPcE500.width) + " Spalten";
+inline const std::string kFullWidthNote = ", " + kFullWidthReport;
 
 // 2 to the power expon; expon must be at most 15.
 unsigned pot(unsigned expon);
 
-// The sixteen lines, numbered 10 to 17 and 20 to 27, in the order they are appended.
+// The PC-E500's sixteen lines, numbered 10 to 17 and 20 to 27, in the order they are appended.
 std::array<std::string, kGPrintLines> gprintLines(const ImageStore& store);
 
-// The sixteen lines followed by columns 97 to 144 as lines 30 to 37, 145 to 192 as 40 to 47
-// and 193 to 239 as 50 to 57.
+// The whole width: on the PC-E500 the sixteen lines followed by columns 97 to 144 as lines 30
+// to 37, 145 to 192 as 40 to 47 and 193 to 239 as 50 to 57.
 std::vector<std::string> gprintLinesFullWidth(const ImageStore& store);
 
-// One or the other.
+// The default lines of the store's machine, or the whole width.
 std::vector<std::string> gprintLines(const ImageStore& store, bool fullWidth);
 
-// Appends the sixteen lines (or the forty) to the end of memo.
+// Appends the default lines (or the whole width) to the end of memo.
 void GPrint(const ImageStore& store, Memo& memo, bool fullWidth = false);
 
 }  // namespace tamrilo

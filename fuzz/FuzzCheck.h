@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "image/ImageStore.h"
+#include "tests/E500Sizes.h"
 
 // The checks need no coverage feedback of their own; leaving them out keeps the fuzzer fast.
 #if defined(__clang__)

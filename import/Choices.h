@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "machine/Machine.h"
+
 namespace tamrilo {
 
 enum class Fit { Contain, Cover, Stretch, None };
@@ -29,6 +31,8 @@ struct ImportOptions {
     Rotation rotation = Rotation::None;
     bool flipHorizontal = false;
     bool flipVertical = false;
+    // Whose screen the picture is fitted into.
+    MachineId machine = MachineId::PcE500;
 };
 
 template <typename Value>
@@ -44,7 +48,7 @@ inline constexpr Choice<Fit> kFits[] = {
     {Fit::Contain, "contain", "Einpassen", "Ganz zeigen, Seitenverhältnis bleibt, Rand hell", ""},
     {Fit::Cover, "cover", "Füllen",
      "Bildschirm füllen, Seitenverhältnis bleibt, Überstand abgeschnitten", "Füllen"},
-    {Fit::Stretch, "stretch", "Strecken", "Auf 240 × 32 verzerren", "Strecken"},
+    {Fit::Stretch, "stretch", "Strecken", "Auf den ganzen Bildschirm verzerren", "Strecken"},
     {Fit::None, "none", "Unverändert", "Punkt für Punkt, mittig, ohne Skalierung", "Unverändert"},
 };
 

@@ -53,16 +53,17 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
     const Orientation turn = stored_.then(turn_);
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
-    const Placement columns = placeColumns(seenWidth, seenHeight, fit_);
-    const Placement rows = placeRows(seenWidth, seenHeight, fit_);
-    scaler_ = std::make_unique<AreaScaler>(dw, dh, columns, rows, turn);
+    const Machine& screen = machineOf(picture_.machine);
+    const Placement columns = placeColumns(seenWidth, seenHeight, fit_, screen);
+    const Placement rows = placeRows(seenWidth, seenHeight, fit_, screen);
+    scaler_ = std::make_unique<AreaScaler>(dw, dh, columns, rows, screen, turn);
     const auto cells = [](Placement p, int screen) {
         const std::int64_t first = std::max<std::int64_t>(p.offset, 0);
         const std::int64_t end = std::min<std::int64_t>(p.offset + p.size, screen);
         return std::pair<int, int>(static_cast<int>(first), static_cast<int>(end - first));
     };
-    std::tie(picture_.area.left, picture_.area.width) = cells(columns, kWidth);
-    std::tie(picture_.area.top, picture_.area.height) = cells(rows, kHeight);
+    std::tie(picture_.area.left, picture_.area.width) = cells(columns, screen.width);
+    std::tie(picture_.area.top, picture_.area.height) = cells(rows, screen.height);
     return true;
 }
 
@@ -71,8 +72,9 @@ std::pair<std::int64_t, std::int64_t> RowSink::pointsNeeded(std::uint32_t width,
     const Orientation turn = stored_.then(turn_);
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
-    const std::int64_t across = placeColumns(seenWidth, seenHeight, fit_).size;
-    const std::int64_t down = placeRows(seenWidth, seenHeight, fit_).size;
+    const Machine& screen = machineOf(picture_.machine);
+    const std::int64_t across = placeColumns(seenWidth, seenHeight, fit_, screen).size;
+    const std::int64_t down = placeRows(seenWidth, seenHeight, fit_, screen).size;
     return turn.transpose ? std::pair(down, across) : std::pair(across, down);
 }
 
@@ -126,6 +128,7 @@ ScaledPicture blankPicture(const ImportOptions& options) {
     picture.rotation = options.rotation;
     picture.flipHorizontal = options.flipHorizontal;
     picture.flipVertical = options.flipVertical;
+    picture.machine = options.machine;
     picture.grey.fill(255.0f);
     picture.light.fill(255.0f);
     return picture;
@@ -256,7 +259,9 @@ PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, s
 std::size_t PictureImport::slotOf(const ImportOptions& options) {
     const std::size_t turn = static_cast<std::size_t>(options.rotation) * 4 +
                              (options.flipHorizontal ? 2 : 0) + (options.flipVertical ? 1 : 0);
-    return static_cast<std::size_t>(options.fit) * 16 + turn;
+    return (static_cast<std::size_t>(options.machine) * 4 + static_cast<std::size_t>(options.fit)) *
+               16 +
+           turn;
 }
 
 bool PictureImport::hasScaled(const ImportOptions& options) const {
@@ -269,6 +274,7 @@ void PictureImport::keepScaled(ScaledPicture picture) {
     options.rotation = picture.rotation;
     options.flipHorizontal = picture.flipHorizontal;
     options.flipVertical = picture.flipVertical;
+    options.machine = picture.machine;
     scaled_.at(slotOf(options)) = std::make_unique<ScaledPicture>(std::move(picture));
 }
 

@@ -1,10 +1,10 @@
-// Pictures of any common kind made into the screen's 240 x 32 one-bit picture: decoded, turned
+// Pictures of any common kind made into a screen's one-bit picture: decoded, turned
 // upright, converted to sRGB from an embedded colour profile, laid on white, turned grey,
 // scaled with an area filter, then made one-bit.
 //
 // Two stages, so that a dialog can offer the choices live: scaling (which needs the file)
 // runs once per fit and orientation, and gives the grey values in both tones; making it
-// one-bit, with the tone and the tone controls, runs on the 7,680 grey values alone.
+// one-bit, with the tone and the tone controls, runs on the screen's grey values alone.
 #pragma once
 
 #include <array>
@@ -55,8 +55,8 @@ inline bool needsImport(std::span<const std::uint8_t> head) {
 struct ScreenArea {
     int left = 0;
     int top = 0;
-    int width = kWidth;
-    int height = kHeight;
+    int width = kPcE500.width;
+    int height = kPcE500.height;
 };
 
 // The picture scaled into the screen with the chosen fit.
@@ -74,11 +74,14 @@ struct ScaledPicture {
     Rotation rotation = Rotation::None;
     bool flipHorizontal = false;
     bool flipVertical = false;
-    // Row by row from the top, 0 dark to 255 light; margins that the fit leaves are light.
-    // The average of the points' sRGB code values (the tone srgb, and the threshold rendering).
-    std::array<float, kWidth * kHeight> grey{};
+    // The machine whose screen it was scaled into.
+    MachineId machine = MachineId::PcE500;
+    // Row by row from the top, the screen's width a row, 0 dark to 255 light; margins that the
+    // fit leaves are light. The average of the points' sRGB code values (the tone srgb, and the
+    // threshold rendering).
+    std::array<float, kMaxPoints> grey{};
     // The average of their light, on the same scale: 127.5 is half the light.
-    std::array<float, kWidth * kHeight> light{};
+    std::array<float, kMaxPoints> light{};
     ScreenArea area;
     // Empty on success; else German, naming the format and the decoder's reason.
     std::string error;
@@ -124,8 +127,9 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
 // its decoder reduces a picture that large.
 std::string sizeRefusal(const std::string& format, std::uint32_t width, std::uint32_t height);
 
-// Puts the one-bit picture into the store exactly as a one-bit 240 x 32 PCX with those points
-// would: B[0..959] packed with a 0 bit for a dark point, and DPunkt. The tone, the tone
+// Puts the one-bit picture into the store exactly as a one-bit PCX of the screen's size with
+// those points would: B packed with a 0 bit for a dark point, and DPunkt; the store takes the
+// picture's machine. The tone, the tone
 // controls, the rendering, its threshold and invert come from options; fit and orientation
 // are those the picture was scaled with.
 void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, ImageStore& store);
@@ -133,8 +137,8 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
 // The grey values a rendering works on: the light with the tone linear, else the sRGB code
 // values (the threshold rendering always takes those), after brightness, contrast and auto
 // levels, which leave the margins light.
-std::array<float, kWidth * kHeight> toneValues(const ScaledPicture& picture,
-                                               const ImportOptions& options);
+std::array<float, kMaxPoints> toneValues(const ScaledPicture& picture,
+                                         const ImportOptions& options);
 
 // A picture being imported, while the user tries the choices: each fit and orientation is
 // decoded and scaled once, on first use; making it one-bit then works on the grey values alone,
@@ -148,8 +152,8 @@ class PictureImport {
                   std::uint32_t height, std::string format);
 
     const std::string& name() const { return name_; }
-    // Scaled with the fit, rotation and flips of options. A cancelled result is not kept: the
-    // next call decodes again.
+    // Scaled into the machine's screen with the fit, rotation and flips of options. A cancelled
+    // result is not kept: the next call decodes again.
     const ScaledPicture& scaled(const ImportOptions& options,
                                 const std::atomic<bool>* stop = nullptr);
     // Without rotation and flips.
@@ -169,12 +173,12 @@ class PictureImport {
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     std::string rgbaFormat_;  // empty for a file
-    // By fit, then by rotation and flips.
-    std::array<std::unique_ptr<ScaledPicture>, 4 * 16> scaled_;
+    // By machine, then fit, then rotation and flips.
+    std::array<std::unique_ptr<ScaledPicture>, std::size(kMachines) * 4 * 16> scaled_;
 };
 
-// The picture in the store as a version 5 one-bit 240 x 32 PCX file (0 bit dark, palette
-// black and white), which the PCX decoder reads back to the same points.
+// The picture in the store as a version 5 one-bit PCX file of its screen's size (0 bit dark,
+// palette black and white), which the PCX decoder reads back to the same points.
 std::vector<std::uint8_t> encodeOneBitPcx(const ImageStore& store);
 
 // The report line, for example "PNG 640×480 → 240×32, Floyd-Steinberg".

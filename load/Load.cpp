@@ -10,21 +10,35 @@ namespace tamrilo {
 
 namespace {
 
-// The report line with the form's note: a picture converted in full width says so, and a
-// file that gave no report line still gets one that says it.
+// The report line with the form's notes: a picture converted in full width says so, one for
+// another machine than the PC-E500 names it, and a file that gave no report line still gets
+// one that says it.
 std::optional<std::string> reportInForm(const std::optional<std::string>& findings,
                                         const OutputForm& form) {
-    if (!form.fullWidth) {
-        return findings;
+    std::optional<std::string> line = findings;
+    const auto add = [&line](const std::string& note) { line = line ? *line + ", " + note : note; };
+    const Machine& machine = machineOf(form.machine);
+    if (form.fullWidth && machine.hasFullWidth()) {
+        add("alle " + std::to_string(machine.width) + " Spalten");
     }
-    return findings ? *findings + kFullWidthNote : std::string(kFullWidthReport);
+    if (machine.id != kPcE500.id) {
+        add(std::string(machine.name));
+    }
+    return line;
 }
 
-LoadResult finish(LoadResult result, const OutputForm& form) {
+LoadResult finish(LoadResult result, OutputForm form) {
+    // The lines are for the screen the picture was made for.
+    form.machine = result.picture.machine;
     result.form = form;
     result.report = reportInForm(result.findings, form);
     result.lines = basicLines(result.picture, form);
     return result;
+}
+
+ImportOptions forMachine(ImportOptions options, const OutputForm& form) {
+    options.machine = form.machine;
+    return options;
 }
 
 LoadResult failed(Failure failure) {
@@ -78,6 +92,7 @@ LoadResult loadOneBit(std::span<const std::uint8_t> bytes, const ImageStore& bef
                       const OutputForm& form) {
     LoadResult result;
     result.picture = before;
+    result.picture.machine = form.machine;
     const PcxReport report = decodePcx(bytes, result.picture);
     result.findings = report.reportLine();
     result.warnings = report.warnings();
@@ -99,7 +114,7 @@ LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
 
 LoadResult loadImported(PictureImport& picture, const ImportOptions& options,
                         const ImageStore& before, const OutputForm& form) {
-    return loadScaled(picture.scaled(options), options, before, form);
+    return loadScaled(picture.scaled(forMachine(options, form)), options, before, form);
 }
 
 LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& options,
@@ -108,7 +123,7 @@ LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& o
         return loadOneBit(bytes, before, form);
     }
     // Decoded for this one fit only: nobody will ask for another.
-    return loadScaled(scalePictureBytes(bytes, options), options, before, form);
+    return loadScaled(scalePictureBytes(bytes, forMachine(options, form)), options, before, form);
 }
 
 LoadResult inForm(const LoadResult& loaded, const OutputForm& form) {

@@ -59,13 +59,13 @@ LoadFile takeLoadBytes(std::vector<std::uint8_t> bytes);
 LoadResult loadOneBit(std::span<const std::uint8_t> bytes, const ImageStore& before,
                       const OutputForm& form);
 
-// A picture being imported, with the choices the user made; fails when it cannot be decoded
-// at the choices' fit.
+// A picture being imported, with the choices the user made, fitted into the form's machine's
+// screen; fails when it cannot be decoded at the choices' fit.
 LoadResult loadImported(PictureImport& picture, const ImportOptions& options,
                         const ImageStore& before, const OutputForm& form);
 
 // A picture scaled elsewhere (another thread, or the dialog's cache), with those choices; fails
-// when it could not be decoded.
+// when it could not be decoded. The lines are for the machine it was scaled for.
 LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
                       const ImageStore& before, const OutputForm& form);
 
@@ -73,8 +73,9 @@ LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
 LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& options,
                      const ImageStore& before, const OutputForm& form);
 
-// The same picture shown in another form: its lines and its report line with that form's
-// note, as a fresh load of it would give them.
+// The same picture shown in another form of the same machine: its lines and its report line
+// with that form's note, as a fresh load of it would give them. Another machine needs the
+// picture loaded again.
 LoadResult inForm(const LoadResult& loaded, const OutputForm& form);
 
 }  // namespace tamrilo

@@ -1,6 +1,7 @@
 #include "serial/LineSender.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,11 +25,6 @@ constexpr char kXon = 0x11;
 constexpr char kXoff = 0x13;
 constexpr char kEndOfFile = 0x1A;
 
-// With flow control: the rest of a piece on its way when an XOFF comes, and what the
-// adapter's latency lets through, stay within the four bytes the machine can take.
-constexpr std::size_t kFlowPiece = 2;
-// Without: small enough that a cancel is seen within half a second even at 300 baud.
-constexpr std::size_t kPlainPiece = 16;
 // How long a wait sleeps before it looks at the cancel flag again.
 constexpr milliseconds kWaitSlice{20};
 
@@ -49,7 +45,8 @@ class Transmission {
     Step send(std::string_view bytes, std::size_t index) {
         index_ = index;
         const bool flow = settings_.flow == FlowControl::XonXoff;
-        const std::size_t piece = flow ? kFlowPiece : kPlainPiece;
+        const Pacing& pacing = control_.machine->pacing;
+        const std::size_t piece = flow ? pacing.flowPiece : pacing.plainPiece;
         for (std::size_t at = 0; at < bytes.size(); at += piece) {
             if (cancelled()) {
                 return Step::Stop;
@@ -120,13 +117,46 @@ class Transmission {
                 return writeFailed(n < 0 ? errno : EIO);
             }
         }
-        while (::tcdrain(fd_) != 0) {
-            if (errno != EINTR) {
-                return writeFailed(errno);
+        if (settings_.flow == FlowControl::RtsCts) {
+            if (waitUntilSent() == Step::Stop) {
+                return Step::Stop;
+            }
+        } else {
+            while (::tcdrain(fd_) != 0) {
+                if (errno != EINTR) {
+                    return writeFailed(errno);
+                }
             }
         }
         std::this_thread::sleep_until(start + static_cast<long>(piece.size()) * byteTime_);
         return Step::Go;
+    }
+
+    // While CTS is off the system holds the bytes, and tcdrain would wait for ever: the queue
+    // is watched instead, so that a cancel is seen and a hold ends with a reason.
+    Step waitUntilSent() {
+        const Clock::time_point since = Clock::now();
+        for (;;) {
+            int queued = 0;
+            if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+                return writeFailed(errno);
+            }
+            if (queued <= 0) {
+                return Step::Go;
+            }
+            if (cancelled()) {
+                return Step::Stop;
+            }
+            if (Clock::now() - since >= control_.xoffLimit) {
+                return fail(SendFailure::Kind::XoffHeld, 0,
+                            "Der " + std::string(control_.machine->name) +
+                                " hat die Übertragung an " + device_ +
+                                " mit CTS angehalten und seit " + limitText() +
+                                " nicht fortgesetzt; ist das Kabel für RTS/CTS verdrahtet?");
+            }
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(kWaitSlice, static_cast<long>(queued) * byteTime_));
+        }
     }
 
     // Takes whatever the machine has sent: only XON and XOFF mean anything.
@@ -166,7 +196,8 @@ class Transmission {
             const Clock::duration left = heldSince_ + control_.xoffLimit - Clock::now();
             if (left <= Clock::duration::zero()) {
                 return fail(SendFailure::Kind::XoffHeld, 0,
-                            "Der PC-E500 hat die Übertragung an " + device_ +
+                            "Der " + std::string(control_.machine->name) +
+                                " hat die Übertragung an " + device_ +
                                 " mit XOFF angehalten und seit " + limitText() +
                                 " nicht fortgesetzt");
             }
@@ -228,7 +259,7 @@ SendResult sendLines(const std::string& device, const SendSettings& settings,
             control.progress(result.linesSent, lines.size());
         }
         if (settings.flow == FlowControl::None &&
-            transmission.pause(control.lineEndPause) == Step::Stop) {
+            transmission.pause(control.machine->pacing.lineEndPause) == Step::Stop) {
             stopped = true;
         }
     }

@@ -10,7 +10,7 @@ struct SendFailure {
     enum class Kind {
         Open,      // the port cannot be opened, or is no serial port
         Settings,  // the port does not take the settings
-        XoffHeld,  // the machine held the transfer with XOFF for longer than the limit
+        XoffHeld,  // the machine held the transfer with XOFF or CTS for longer than the limit
         Transfer,  // writing to the port (or reading its flow bytes) failed
     };
     Kind kind = Kind::Open;

@@ -34,7 +34,8 @@ std::string machineOpenLine(const SendSettings& settings) {
 std::string describeSettings(const SendSettings& settings) {
     return std::to_string(settings.baud) + " Baud, " + std::to_string(settings.dataBits) +
            entryOf(kParities, settings.parity).code + std::to_string(settings.stopBits) + ", " +
-           (settings.flow == FlowControl::XonXoff ? "XON/XOFF" : "ohne Flusssteuerung");
+           (settings.flow == FlowControl::None ? std::string("ohne Flusssteuerung")
+                                               : std::string(entryOf(kFlows, settings.flow).label));
 }
 
 bool validSettings(const SendSettings& settings) {
@@ -42,7 +43,8 @@ bool validSettings(const SendSettings& settings) {
            oneOf(kStopBits, settings.stopBits) &&
            (settings.parity == Parity::None || settings.parity == Parity::Even ||
             settings.parity == Parity::Odd) &&
-           (settings.flow == FlowControl::None || settings.flow == FlowControl::XonXoff);
+           (settings.flow == FlowControl::None || settings.flow == FlowControl::XonXoff ||
+            settings.flow == FlowControl::RtsCts);
 }
 
 }  // namespace tamrilo

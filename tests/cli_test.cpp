@@ -94,7 +94,7 @@ TEST(Converter, TableOfCalls) {
         {"no argument", {}, Stdin::Null, 2, 0, "DATEI fehlt"},
         {"two files", {shortFile, shortFile}, Stdin::Null, 2, 0, "nur eine DATEI"},
         {"unknown option", {"-x"}, Stdin::Null, 2, 0, "unbekannte Option »-x«"},
-        {"help", {"--help"}, Stdin::Null, 0, 63, ""},
+        {"help", {"--help"}, Stdin::Null, 0, 70, ""},
         {"version", {"--version"}, Stdin::Null, 0, 1, ""},
         {"missing file",
          {dir + "/fehlt.pcx"},

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "DialogAnswerer.h"
+#include "E500Sizes.h"
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
 #include "PreviewImage.h"

@@ -66,7 +66,7 @@ struct Page {
     std::string message;                   // warnings or the reason of a failure, German
     RgbaCanvas preview{kPreviewWidth, kPreviewHeight};
     RgbaCanvas importPreview{kPreviewWidth, kPreviewHeight};
-    std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
+    std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kMaxPoints * 4);
     SendSettings send;  // the serial port's settings chosen last
 };
 
@@ -80,14 +80,15 @@ void paint(const ImageStore& store, RgbaCanvas& canvas) {
     paintPreview(store, canvas, rc);
 }
 
-// The pocket computer's glass: dark dots on a grey-green ground.
+// The pocket computer's glass, the machine's screen row by row: dark dots on a grey-green
+// ground.
 constexpr std::uint8_t kGlass[3] = {0xB4, 0xC2, 0xA4};
 constexpr std::uint8_t kDot[3] = {0x1C, 0x24, 0x1C};
 
 void showScreen(const Screen& screen, std::vector<std::uint8_t>& rgba) {
     std::size_t n = 0;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x, n += 4) {
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x, n += 4) {
             const std::uint8_t* c = screen.dots[y][x] ? kDot : kGlass;
             rgba[n] = c[0];
             rgba[n + 1] = c[1];
@@ -123,7 +124,7 @@ int show(const LoadResult& result) {
     p.lines = joinLines(result.lines);
     p.text = p.report + p.lines;
     p.message = joinLines(result.warnings);
-    const ScreenRun run = runLines(p.lines);
+    const ScreenRun run = runLines(p.lines, p.store.screen());
     if (!run.ok()) {
         p.message += "Zeile " + std::to_string(run.badLine) + ": " + run.reason() + '\n';
     }
@@ -613,19 +614,19 @@ EMSCRIPTEN_KEEPALIVE const char* tw_send_choose(int baud, int parity, int dataBi
     s.flow = entryAt(kFlows, flow).value;
     const bool xon = s.flow == FlowControl::XonXoff;
     const SendControl control;
+    const Pacing& pacing = control.machine->pacing;
     const int bits = 1 + s.dataBits + (s.parity != Parity::None ? 1 : 0) + s.stopBits;
     const char* parityName = s.parity == Parity::Even  ? "even"
                              : s.parity == Parity::Odd ? "odd"
                                                        : "none";
-    // With XON/XOFF two bytes at a time, so that the machine gets at most four more after it
-    // says XOFF; without, small pieces, so that a cancel is seen soon even at 300 baud.
-    const int piece = xon ? 2 : 16;
+    // The machine's pacing, as the core's sender takes it.
+    const auto piece = xon ? pacing.flowPiece : pacing.plainPiece;
     return held("{\"open\":{\"baudRate\":" + std::to_string(s.baud) +
                 ",\"dataBits\":" + std::to_string(s.dataBits) +
                 ",\"stopBits\":" + std::to_string(s.stopBits) + ",\"parity\":\"" + parityName +
                 "\",\"flowControl\":\"none\"},\"xon\":" + (xon ? "true" : "false") +
                 ",\"piece\":" + std::to_string(piece) +
-                ",\"pauseMs\":" + std::to_string(xon ? 0 : control.lineEndPause.count()) +
+                ",\"pauseMs\":" + std::to_string(xon ? 0 : pacing.lineEndPause.count()) +
                 ",\"xoffLimitMs\":" + std::to_string(control.xoffLimit.count()) +
                 ",\"byteMs\":" + std::to_string(1000.0 * bits / s.baud) + "}");
 }
