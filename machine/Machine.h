@@ -37,6 +37,7 @@ struct BasicRules {
     bool hexEmpty;           // GPRINT "", which draws nothing
     bool cursorNoBlank;      // GCURSOR(X,Y) as well as GCURSOR (X,Y)
     bool cursorAlone;        // GCURSOR (X,Y) without a GPRINT after it
+    bool gprintReplaces;     // a column's light bits clear its points (else only dark ones draw)
     unsigned maxLineNumber;  // the highest line number
     // The most characters of a line without its line end; 0: the model checks no length.
     std::size_t longestLine;
@@ -126,7 +127,7 @@ inline constexpr Machine kPcE500{
     "Bildspalten 0 bis 96",
     "5 CLS",
     "90 IF INKEY$=\"\" THEN 90",
-    {true, false, false, false, false, 65279, 0},
+    {true, false, false, false, false, false, 65279, 0},
     {1200, Parity::None, 8, 1, FlowControl::None},
     machine_detail::kE500Flows,
     true,
@@ -149,7 +150,7 @@ inline constexpr Machine kPcG850V{
     "den ganzen Bildschirm",
     "5 CLS",
     "90 IF INKEY$=\"\" THEN 90",
-    {false, true, true, true, true, 65279, 254},
+    {false, true, true, true, true, true, 65279, 254},
     {1200, Parity::None, 8, 1, FlowControl::RtsCts},
     machine_detail::kG850Flows,
     false,

@@ -78,12 +78,14 @@ struct Cursor {
     int row = kStartRow;  // bottom dot of the next column pattern
 };
 
-void drawColumn(Screen& screen, const Cursor& cursor, unsigned value) {
+void drawColumn(Screen& screen, const Cursor& cursor, unsigned value, const BasicRules& rules) {
     for (int bit = 0; bit < 8; ++bit) {
         const int x = cursor.column;
         const int y = cursor.row - 7 + bit;
-        if ((value >> bit & 1u) != 0 && x >= 0 && x < screen.width && y >= 0 && y < screen.height) {
-            screen.dots[y][x] = true;
+        const bool dark = (value >> bit & 1u) != 0;
+        if ((dark || rules.gprintReplaces) && x >= 0 && x < screen.width && y >= 0 &&
+            y < screen.height) {
+            screen.dots[y][x] = dark;
         }
     }
 }
@@ -109,7 +111,7 @@ void endWithoutSemicolon(Cursor& at) {
 }
 
 // The values of a GPRINT as decimal numbers, each followed by ';' except perhaps the last.
-std::string drawDecimal(LineParser& p, Screen& drawn, Cursor& at) {
+std::string drawDecimal(LineParser& p, Screen& drawn, Cursor& at, const BasicRules& rules) {
     while (true) {
         const auto value = p.number();
         if (!value) {
@@ -118,7 +120,7 @@ std::string drawDecimal(LineParser& p, Screen& drawn, Cursor& at) {
         if (value->value > 255) {
             return "Wert " + value->written + " ist größer als 255";
         }
-        drawColumn(drawn, at, value->value);
+        drawColumn(drawn, at, value->value, rules);
         ++at.column;  // past the right edge the dots are dropped
         if (p.atEnd()) {
             endWithoutSemicolon(at);
@@ -149,7 +151,7 @@ std::string drawHex(LineParser& p, Screen& drawn, Cursor& at, const BasicRules& 
         }
         value = value << 4 | static_cast<unsigned>(digit);
         if (++digits % 2 == 0) {
-            drawColumn(drawn, at, value);
+            drawColumn(drawn, at, value, rules);
             ++at.column;
             value = 0;
         }
@@ -289,7 +291,8 @@ std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen,
         return "GPRINT ohne Werte";
     }
     Screen drawn = screen;
-    std::string reason = p.take("\"") ? drawHex(p, drawn, at, rules) : drawDecimal(p, drawn, at);
+    std::string reason =
+        p.take("\"") ? drawHex(p, drawn, at, rules) : drawDecimal(p, drawn, at, rules);
     if (!reason.empty()) {
         return reason;
     }

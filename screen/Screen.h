@@ -62,7 +62,8 @@ struct ScreenRun {
 // and the longest line (PC-G850V).
 // GCURSOR (X,Y) puts the cursor at column X with row Y as the bottom dot of the next column;
 // each value of GPRINT sets its column's dots from bit 0 at row Y - 7 to bit 7 at row Y and
-// moves the cursor one column to the right. Dots that fall outside the screen are dropped.
+// moves the cursor one column to the right (on the PC-G850V its 0 bits clear their dots too).
+// Dots that fall outside the screen are dropped.
 // Without a ';' after its last value, the next GPRINT starts at column 0 of the same row.
 // CLS clears the screen and puts the cursor back to column 0, row 7. The run shows the screen
 // as it is when the run reaches the first wait for a key; the lines after it are checked but
