@@ -46,10 +46,12 @@ class BackgroundScaling : public QObject {
     void ready();
 
   private:
-    // Each fit, rotation and pair of flips has a place of its own.
-    static constexpr std::size_t kScalings = 4 * 4 * 2 * 2;
+    // Each machine, fit, rotation and pair of flips has a place of its own.
+    static constexpr std::size_t kScalings = std::size(kMachines) * 4 * 4 * 2 * 2;
     static std::size_t index(const ImportOptions& c) {
-        return ((static_cast<std::size_t>(c.fit) * 4 + static_cast<std::size_t>(c.rotation)) * 2 +
+        return (((static_cast<std::size_t>(c.machine) * 4 + static_cast<std::size_t>(c.fit)) * 4 +
+                 static_cast<std::size_t>(c.rotation)) *
+                    2 +
                 (c.flipHorizontal ? 1 : 0)) *
                    2 +
                (c.flipVertical ? 1 : 0);

@@ -30,8 +30,8 @@ FormSwitch::FormSwitch(MainWindow& window, QWidget& preview, const QString& text
 }
 
 FullWidth::FullWidth(MainWindow& window, QWidget& preview)
-    : FormSwitch(window, preview, tr("Alle 240 Spalten umwandeln"), QStringLiteral("AlleSpalten"),
-                 key()) {}
+    : FormSwitch(window, preview, tr("Alle %1 Spalten umwandeln").arg(kPcE500.width),
+                 QStringLiteral("AlleSpalten"), key()) {}
 
 FormSwitch* makeProgramSwitch(MainWindow& window, QWidget& preview) {
     return new FormSwitch(window, preview, QObject::tr("Als Programm (CLS, auf Taste warten)"),

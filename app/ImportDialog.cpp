@@ -211,6 +211,7 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     installEventFilter(this);
 
     // The choices first, then the signals, so that setting them up renders nothing twice.
+    machine_ = initial.machine;
     showChoices(initial);
     scaled_ = picture_.scaled(initial);
     render();
@@ -279,6 +280,7 @@ ImportOptions ImportDialog::options() const {
     o.rotation = rotation_;
     o.flipHorizontal = flipHorizontalButton->isChecked();
     o.flipVertical = flipVerticalButton->isChecked();
+    o.machine = machine_;
     return o;
 }
 

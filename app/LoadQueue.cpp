@@ -65,7 +65,8 @@ void LoadQueue::importPicture(std::vector<std::uint8_t> bytes) {
     // decoding starts now, before the dialog is up.
     scaling_ =
         new BackgroundScaling(QFile::encodeName(file_).toStdString(), std::move(bytes), this);
-    const ImportOptions offered = window_.importChoices();
+    ImportOptions offered = window_.importChoices();
+    offered.machine = window_.outputForm().machine;
     scaling_->scaled(offered);
     const std::optional<ImportOptions> chosen =
         dialogs_.adjustPicture(&window_.widget(), *scaling_, offered);
@@ -78,6 +79,7 @@ void LoadQueue::importPicture(std::vector<std::uint8_t> bytes) {
         return;
     }
     chosen_ = *chosen;
+    chosen_.machine = offered.machine;
     if (const ScaledPicture* scaled = scaling_->scaled(chosen_)) {
         imported(*scaled);
         return;

@@ -41,6 +41,8 @@ class SendDialog : public QDialog {
 
     // Starts sending with the current settings.
     void start();
+    // The machine the lines are for: the title and the steps to do on it.
+    void setMachine(const Machine& machine);
 
     QComboBox* port = nullptr;
     QComboBox* baud = nullptr;
@@ -67,6 +69,7 @@ class SendDialog : public QDialog {
     void setControlsEnabled(bool enabled);
 
     QStringList lines_;
+    const Machine* machine_ = &kPcE500;
     QThread* worker_ = nullptr;
     std::shared_ptr<std::atomic<bool>> cancel_;
 };
@@ -91,6 +94,7 @@ class SendCommand : public QObject {
     QAction* action_;
     QPointer<SendDialog> dialog_;
     SendSettings settings_;
+    bool settingsChosen_ = false;  // else each machine's own
 };
 
 }  // namespace tamrilo

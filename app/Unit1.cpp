@@ -116,6 +116,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     for (const FormSwitch* entry : {static_cast<FormSwitch*>(AlleSpalten), AlsProgramm, AlsHex}) {
         Memo1Menu->addEntry(entry->action());
     }
+    Memo1Menu->addEntry(Zielgeraet->action());
     installKeys(*this);
     installDropLoad(*this);
 }
@@ -243,6 +244,7 @@ void TForm1::createComponents() {
     AlleSpalten = new FullWidth(*this, *PaintBox1);
     AlsProgramm = makeProgramSwitch(*this, *PaintBox1);
     AlsHex = makeHexSwitch(*this, *PaintBox1);
+    Zielgeraet = new MachineSwitch(*this, *PaintBox1, dialogs_);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1OnClick(Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2OnClick(); });
@@ -336,6 +338,7 @@ void TForm1::GrafikLaden(const LoadResult& result) {
     }
     Store = result.picture;
     LastLoad = result;
+    showMachine(Store.screen());
     Rect none;
     PaintBox1OnPaint(nullptr, none);
     GPrint();
@@ -364,6 +367,10 @@ void TForm1::restoreLoad(const std::optional<LoadResult>& load) {
     LastLoad = load;
     // Before the first load the store is as the window started: all light.
     Store = load ? load->picture : ImageStore{};
+    if (!load) {
+        Store.machine = Zielgeraet->machine();
+    }
+    showMachine(Store.screen());
     LastLines.clear();
     if (load) {
         for (const std::string& line : load->lines) {
@@ -372,6 +379,7 @@ void TForm1::restoreLoad(const std::optional<LoadResult>& load) {
         AlleSpalten->setOn(load->form.fullWidth);
         AlsProgramm->setOn(load->form.program);
         AlsHex->setOn(load->form.hex);
+        Zielgeraet->setMachine(load->form.machine);
     }
     PaintBox1->update();
 }
@@ -381,6 +389,7 @@ OutputForm TForm1::outputForm() const {
     form.fullWidth = AlleSpalten->isOn();
     form.program = AlsProgramm->isOn();
     form.hex = AlsHex->isOn();
+    form.machine = Zielgeraet->machine();
     return form;
 }
 

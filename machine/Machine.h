@@ -73,6 +73,8 @@ struct Machine {
     Pacing pacing;
     // The ruler's marks under the preview, in picture columns.
     std::span<const int> rulerMarks;
+    // The marks of the ruler beside the preview, in picture rows from the top.
+    std::span<const int> rowMarks;
     // The preview's guide lines stand at these picture columns: where the sections after the
     // first begin (PC-E500), or where a band's lines are cut (PC-G850V).
     std::span<const int> guideColumns;
@@ -102,6 +104,7 @@ inline constexpr LineSection kE500Sections[] = {
 inline constexpr FlowControl kE500Flows[] = {FlowControl::None, FlowControl::XonXoff};
 inline constexpr int kE500Ruler[] = {0, 48, 96, 144, 192, 240};
 inline constexpr int kE500Guides[] = {49, 97, 145, 193};
+inline constexpr int kE500Rows[] = {0, 7, 15, 23, 31};
 
 // Three lines of 48 columns a band: at most 218 characters in decimal, within the 254 that a
 // line sent over the cable may hold.
@@ -111,7 +114,8 @@ inline constexpr LineSection kG850Sections[] = {
 };
 inline constexpr FlowControl kG850Flows[] = {FlowControl::RtsCts, FlowControl::XonXoff,
                                              FlowControl::None};
-inline constexpr int kG850Ruler[] = {0, 24, 48, 72, 96, 120, 144};
+inline constexpr int kG850Ruler[] = {0, 48, 96, 144};
+inline constexpr int kG850Rows[] = {0, 15, 31, 47};
 inline constexpr int kG850Guides[] = {48, 96};
 
 }  // namespace machine_detail
@@ -135,6 +139,7 @@ inline constexpr Machine kPcE500{
     "",
     {2, 16, std::chrono::milliseconds(60)},
     machine_detail::kE500Ruler,
+    machine_detail::kE500Rows,
     machine_detail::kE500Guides,
     false,
 };
@@ -158,6 +163,7 @@ inline constexpr Machine kPcG850V{
     "danach TEXT › Basic › Basic←text und RUN",
     {2, 16, std::chrono::milliseconds(60)},
     machine_detail::kG850Ruler,
+    machine_detail::kG850Rows,
     machine_detail::kG850Guides,
     true,
 };

@@ -288,6 +288,16 @@ TEST(Window, FormEntriesInBothMenusOffAtStart) {
         EXPECT_FALSE(e.action->isChecked());
         own << e.action;
     }
+    // After them the machine, the PC-E500 at every start.
+    QAction* machine = form.Zielgeraet->action();
+    EXPECT_EQ(machine->text(), QStringLiteral("Zielgerät"));
+    ASSERT_NE(machine->menu(), nullptr);
+    ASSERT_EQ(machine->menu()->actions().size(), 2);
+    EXPECT_EQ(machine->menu()->actions()[0]->text(), QStringLiteral("PC-E500"));
+    EXPECT_TRUE(machine->menu()->actions()[0]->isChecked());
+    EXPECT_EQ(machine->menu()->actions()[1]->text(), QStringLiteral("PC-G850V"));
+    EXPECT_FALSE(machine->menu()->actions()[1]->isChecked());
+    own << machine;
     EXPECT_EQ(form.PaintBox1->actions(), own);
     EXPECT_EQ(form.PaintBox1->contextMenuPolicy(), Qt::ActionsContextMenu);
 
