@@ -81,7 +81,7 @@ QString mnemonic(QString caption) {
 }
 
 QFont rulerFont() {
-    // Small enough that "240" fits the 20-pixel labels at a line height of 12.
+    // Small enough that a three-digit mark fits the 20-pixel labels at a line height of 12.
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(9);
@@ -201,15 +201,18 @@ void TForm1::createComponents() {
     const auto right = Qt::AlignRight;
     const auto left = Qt::AlignLeft;
     const auto centre = Qt::AlignHCenter;
+    // The rulers' marks are the PC-E500's, the machine at every start.
+    const auto row = [](std::size_t n) { return QString::number(kPcE500.rowMarks[n]); };
+    const auto column = [](std::size_t n) { return QString::number(kPcE500.rulerMarks[n]); };
     Bevel1 = makeBevel("Bevel1", 20, 434, 10, 1);
-    Label1 = makeLabel("Label1", QStringLiteral("0"), right, 8, 428, 9, 12);
-    Label2 = makeLabel("Label2", QStringLiteral("7"), right, 8, 408, 9, 12);
+    Label1 = makeLabel("Label1", row(0), right, 8, 428, 9, 12);
+    Label2 = makeLabel("Label2", row(1), right, 8, 408, 9, 12);
     Bevel2 = makeBevel("Bevel2", 18, 411, 10, 1);
-    Label3 = makeLabel("Label3", QStringLiteral("23"), left, 4, 360, 13, 13);
+    Label3 = makeLabel("Label3", row(3), left, 4, 360, 13, 13);
     Bevel3 = makeBevel("Bevel3", 18, 388, 10, 1);
-    Label4 = makeLabel("Label4", QStringLiteral("31"), left, 4, 338, 13, 12);
+    Label4 = makeLabel("Label4", row(4), left, 4, 338, 13, 12);
     Bevel4 = makeBevel("Bevel4", 18, 364, 10, 1);
-    Label5 = makeLabel("Label5", QStringLiteral("15"), left, 4, 384, 13, 12);
+    Label5 = makeLabel("Label5", row(2), left, 4, 384, 13, 12);
     Bevel5 = makeBevel("Bevel5", 18, 340, 10, 1);
     // The top ruler at its designed places; Form1OnCreate moves it.
     Bevel6 = makeBevel("Bevel6", 25, 435, 1, 10);
@@ -218,12 +221,12 @@ void TForm1::createComponents() {
     Bevel9 = makeBevel("Bevel9", 496, 435, 1, 10);
     Bevel10 = makeBevel("Bevel10", 612, 434, 1, 10);
     Bevel11 = makeBevel("Bevel11", 736, 435, 1, 10);
-    Label6 = makeLabel("Label6", QStringLiteral("0"), centre, 20, 448, 20, 12);
-    Label7 = makeLabel("Label7", QStringLiteral("48"), centre, 184, 448, 20, 12);
-    Label8 = makeLabel("Label8", QStringLiteral("96"), centre, 296, 448, 20, 12);
-    Label9 = makeLabel("Label9", QStringLiteral("144"), centre, 480, 448, 20, 12);
-    Label10 = makeLabel("Label10", QStringLiteral("192"), centre, 604, 448, 20, 12);
-    Label11 = makeLabel("Label11", QStringLiteral("240"), centre, 724, 448, 20, 12);
+    Label6 = makeLabel("Label6", column(0), centre, 20, 448, 20, 12);
+    Label7 = makeLabel("Label7", column(1), centre, 184, 448, 20, 12);
+    Label8 = makeLabel("Label8", column(2), centre, 296, 448, 20, 12);
+    Label9 = makeLabel("Label9", column(3), centre, 480, 448, 20, 12);
+    Label10 = makeLabel("Label10", column(4), centre, 604, 448, 20, 12);
+    Label11 = makeLabel("Label11", column(5), centre, 724, 448, 20, 12);
 
     Button3 = makeButton("Button3", QStringLiteral("~Kopieren"), 136, 474, 85, 28);
     for (QPushButton* button : {Button1, Button2, Button3}) {
@@ -255,18 +258,15 @@ void TForm1::Form1OnCreate(QObject*) {
     Button2OnClick();
     const int l = 25;   // mark base
     const int lt = 16;  // label base
-    setLeft(Bevel6, l + 0);
-    setLeft(Bevel7, l + 144);
-    setLeft(Bevel8, l + 288);
-    setLeft(Bevel9, l + 432);
-    setLeft(Bevel10, l + 576);
-    setLeft(Bevel11, l + 720 - 3);
-    setLeft(Label6, lt + 0);
-    setLeft(Label7, lt + 144);
-    setLeft(Label8, lt + 288);
-    setLeft(Label9, lt + 432);
-    setLeft(Label10, lt + 576);
-    setLeft(Label11, lt + 720 - 9);
+    // Under each marked column of the picture; the last mark and label inside the preview.
+    QWidget* const marks[] = {Bevel6, Bevel7, Bevel8, Bevel9, Bevel10, Bevel11};
+    QWidget* const labels[] = {Label6, Label7, Label8, Label9, Label10, Label11};
+    for (std::size_t n = 0; n < std::size(marks); ++n) {
+        const int column = kPcE500.rulerMarks[n];
+        const bool last = column == kPcE500.width;
+        setLeft(marks[n], l + previewScale(kPcE500) * column - (last ? 3 : 0));
+        setLeft(labels[n], lt + previewScale(kPcE500) * column - (last ? 9 : 0));
+    }
 }
 
 bool TForm1::Crea() {

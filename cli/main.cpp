@@ -30,7 +30,7 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kProgram = "tamrilo-convert";
 
-// "240 x 32" for the machine's screen, in the separator given.
+// The machine's screen as width and height, with the separator given between them.
 std::string sizeText(const tamrilo::Machine& m, const char* by) {
     return std::to_string(m.width) + by + std::to_string(m.height);
 }

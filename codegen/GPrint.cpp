@@ -11,15 +11,15 @@ namespace tamrilo {
 
 namespace {
 
-// The longest line the sections can make: number, cursor statement and GPRINT (at most 32
-// characters), then up to four characters a column.
+// The longest line the sections can make: number (5), " GCURSOR (" (10), column (3), ","
+// (1), row (2) and "): GPRINT " (10), then up to four characters a column.
 constexpr std::size_t longestLine(const LineSection& s) {
     std::size_t longest = 0;
     int first = s.firstColumn;
     for (std::size_t n = 0; n <= s.lineEnds.size(); ++n) {
         const int last = n < s.lineEnds.size() ? s.lineEnds[n] : s.lastColumn;
-        longest =
-            std::max(longest, std::size_t{32} + 4 * static_cast<std::size_t>(last - first + 1));
+        longest = std::max(longest, std::size_t{5 + 10 + 3 + 1 + 2 + 10} +
+                                        4 * static_cast<std::size_t>(last - first + 1));
         first = last + 1;
     }
     return longest;

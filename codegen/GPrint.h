@@ -26,8 +26,8 @@ unsigned pot(unsigned expon);
 // The PC-E500's sixteen lines, numbered 10 to 17 and 20 to 27, in the order they are appended.
 std::array<std::string, kGPrintLines> gprintLines(const ImageStore& store);
 
-// The whole width: on the PC-E500 the sixteen lines followed by columns 97 to 144 as lines 30
-// to 37, 145 to 192 as 40 to 47 and 193 to 239 as 50 to 57.
+// The whole width: on the PC-E500 the sixteen lines followed by the rest of the width in three
+// sections of eight lines, numbered from 30, 40 and 50.
 std::vector<std::string> gprintLinesFullWidth(const ImageStore& store);
 
 // The default lines of the store's machine, or the whole width.

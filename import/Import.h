@@ -181,7 +181,8 @@ class PictureImport {
 // palette black and white), which the PCX decoder reads back to the same points.
 std::vector<std::uint8_t> encodeOneBitPcx(const ImageStore& store);
 
-// The report line, for example "PNG 640×480 → 240×32, Floyd-Steinberg".
+// The report line: the format, the picture's size, the screen's size and how it was made
+// one-bit, for example "PNG 640×480 → " and the screen, then ", Floyd-Steinberg".
 std::string importReport(const ScaledPicture& picture, const ImportOptions& options);
 
 }  // namespace tamrilo

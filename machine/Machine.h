@@ -106,7 +106,7 @@ inline constexpr int kE500Ruler[] = {0, 48, 96, 144, 192, 240};
 inline constexpr int kE500Guides[] = {49, 97, 145, 193};
 inline constexpr int kE500Rows[] = {0, 7, 15, 23, 31};
 
-// Three lines of 48 columns a band: at most 218 characters in decimal, within the 254 that a
+// Three lines of 48 columns a band: at most 217 characters in decimal, within the 254 that a
 // line sent over the cable may hold.
 inline constexpr int kG850LineEnds[] = {47, 95};
 inline constexpr LineSection kG850Sections[] = {
