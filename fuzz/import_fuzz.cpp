@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.rotation = static_cast<Rotation>(size / 32 % 4);
     options.flipHorizontal = (size & 128) != 0;
     options.flipVertical = (size & 256) != 0;
+    options.machine = (size & 512) != 0 ? MachineId::PcG850V : MachineId::PcE500;
+    const Machine& screen = machineOf(options.machine);
     const ScaledPicture picture = scalePictureBytes({data, size}, options);
 
     CHECK(picture.fit == options.fit);
@@ -38,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(!picture.cancelled);
         const ScreenArea& a = picture.area;
         CHECK(a.left >= 0 && a.top >= 0 && a.width >= 0 && a.height >= 0);
-        CHECK(a.left + a.width <= kWidth && a.top + a.height <= kHeight);
+        CHECK(a.left + a.width <= screen.width && a.top + a.height <= screen.height);
     } else {
         CHECK(picture.error.size() > 10);
     }
@@ -48,11 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     auto store = std::make_unique<ImageStore>();
-    store->B[kPictureBytes] = 0x5A;
+    store->B[screen.pictureBytes()] = 0x5A;
     for (Tone tone : {Tone::Linear, Tone::Srgb}) {
         options.tone = tone;
         renderOneBit(picture, options, *store);
-        CHECK(store->B[kPictureBytes] == 0x5A);
+        CHECK(store->B[screen.pictureBytes()] == 0x5A);
+        CHECK(store->machine == options.machine);
         fuzz::checkPointsAgreeWithB(*store);
     }
     options.brightness = static_cast<int>(size % 201) - 100;
@@ -64,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     renderOneBit(picture, options, *store);
     fuzz::checkPointsAgreeWithB(*store);
     if (picture.ok()) {
-        CHECK(importReport(picture, options).find("→ 240×32") != std::string::npos);
+        const std::string target =
+            "→ " + std::to_string(screen.width) + "×" + std::to_string(screen.height);
+        CHECK(importReport(picture, options).find(target) != std::string::npos);
     }
     return 0;
 }
