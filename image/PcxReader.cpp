@@ -69,16 +69,13 @@ std::vector<std::string> PcxReport::warnings() const {
                       ", eine Art, die hier nicht gelesen wird; sie wird wie eine "
                       "einfarbige Grafik mit einer Ebene gelesen und erscheint verfälscht.");
     }
-    if (otherWindow && screen.pcxByRows) {
+    if (otherWindow) {
         out.push_back("Das Bildfenster im Kopf ist " + std::to_string(otherWindow->first) + " × " +
                       std::to_string(otherWindow->second) + " Punkte groß, nicht " +
                       std::to_string(screen.width) + " × " + std::to_string(screen.height) +
-                      "; es wird von links oben gelesen, was darüber hinausgeht, fällt weg.");
-    } else if (otherWindow) {
-        out.push_back("Das Bildfenster im Kopf ist " + std::to_string(otherWindow->first) + " × " +
-                      std::to_string(otherWindow->second) + " Punkte groß, nicht " +
-                      std::to_string(screen.width) + " × " + std::to_string(screen.height) +
-                      "; das Bild erscheint verschoben oder verzerrt.");
+                      (screen.pcxByRows
+                           ? "; es wird von links oben gelesen, was darüber hinausgeht, fällt weg."
+                           : "; das Bild erscheint verschoben oder verzerrt."));
     }
     if (otherBytesPerLine && !screen.pcxByRows) {
         out.push_back("Die Datei hat " + std::to_string(*otherBytesPerLine) +
