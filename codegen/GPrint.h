@@ -16,9 +16,11 @@ namespace tamrilo {
 inline constexpr int kGPrintLines = 16;
 inline constexpr int kGPrintLinesFullWidth = 40;
 
-// What the report line of a load gets when the whole width is converted.
-inline const std::string kFullWidthReport = "alle " + std::to_string(kPcE500.width) + " Spalten";
-inline const std::string kFullWidthNote = ", " + kFullWidthReport;
+// What the report line of a load gets when the machine's whole width is converted.
+inline std::string fullWidthReport(const Machine& machine) {
+    return "alle " + std::to_string(machine.width) + " Spalten";
+}
+inline const std::string kFullWidthReport = fullWidthReport(kPcE500);
 
 // 2 to the power expon; expon must be at most 15.
 unsigned pot(unsigned expon);

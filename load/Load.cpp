@@ -19,7 +19,7 @@ std::optional<std::string> reportInForm(const std::optional<std::string>& findin
     const auto add = [&line](const std::string& note) { line = line ? *line + ", " + note : note; };
     const Machine& machine = machineOf(form.machine);
     if (form.fullWidth && machine.hasFullWidth()) {
-        add("alle " + std::to_string(machine.width) + " Spalten");
+        add(fullWidthReport(machine));
     }
     if (machine.id != kPcE500.id) {
         add(std::string(machine.name));
