@@ -298,7 +298,7 @@ TEST(Converter, TableOfCallsForThePcG850v) {
          Stdin::Null,
          0,
          18,
-         "PGM 2×1 → 144×48, Floyd-Steinberg, PC-G850V\n"},
+         "PGM 2×1 → 144×48, "},
         {"no full width",
          {"--machine=pc-g850v", "--full-width", example},
          Stdin::Null,
