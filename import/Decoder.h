@@ -68,6 +68,24 @@ class RowSink {
         scaler_->addRow(y, grey, count, x0, step);
         ++rows_;
     }
+    // Whether stored row y reaches the screen; the grey values of a row that does not are never
+    // looked at, so a decoder need not make them.
+    bool needsRow(std::uint32_t y) const { return scaler_ != nullptr && scaler_->needsRow(y); }
+    // True when stored row y reaches no screen cell; the row counts as taken all the same (a
+    // file that ends later keeps what came).
+    bool skipsRow(std::uint32_t y) {
+        if (needsRow(y) || stopped()) {
+            return false;
+        }
+        ++rows_;
+        return true;
+    }
+    // The stored points of a row that reach the screen, [first, end): a decoder may hand over
+    // only those.
+    std::pair<std::uint32_t, std::uint32_t> neededPoints() const {
+        return scaler_ != nullptr ? std::pair(scaler_->firstNeeded(), scaler_->endNeeded())
+                                  : std::pair<std::uint32_t, std::uint32_t>(0, 0);
+    }
     // Whether the caller asked for the decoding to end. Decoders ask once per row or block
     // and then end at once; the picture becomes cancelled whatever else happened.
     bool stopped() {

@@ -223,9 +223,13 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
                             " × " + std::to_string(height) + " Punkte.";
         } else {
             std::vector<Shade> row(width);
+            const auto [first, end] = sink.neededPoints();
             for (std::uint32_t y = 0; y < height && !sink.stopped(); ++y) {
-                toGrey(rgba.data() + std::size_t{4} * width * y, width, 4, row.data());
-                sink.addRow(y, row.data(), width);
+                if (!sink.skipsRow(y)) {
+                    toGrey(rgba.data() + std::size_t{4} * (std::size_t{width} * y + first),
+                           end - first, 4, row.data());
+                    sink.addRow(y, row.data(), end - first, first);
+                }
             }
         }
     }

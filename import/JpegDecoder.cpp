@@ -188,8 +188,12 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
         if (a.read_scanlines(&cinfo, &row, 1) != 1) {
             break;
         }
-        ctx.sink->toGrey(ctx.raw.data(), outWidth, layout, 1, ctx.grey.data());
-        ctx.sink->addRow(y, ctx.grey.data(), outWidth);
+        if (!ctx.sink->skipsRow(y)) {
+            const auto [first, end] = ctx.sink->neededPoints();
+            ctx.sink->toGrey(ctx.raw.data() + std::size_t{first} * channels, end - first, layout, 1,
+                             ctx.grey.data());
+            ctx.sink->addRow(y, ctx.grey.data(), end - first, first);
+        }
         if (ctx.endedEarly && !endedBefore) {
             break;
         }
