@@ -24,15 +24,17 @@
 
 namespace tamrilo {
 
-// Pictures above this many points are refused before decoding, so that any picture decodes
-// within two seconds: the slowest kind, an interlaced 16-bit RGBA PNG, costs 12 ns a point.
-inline constexpr std::uint64_t kMaxImportPoints = std::uint64_t{1} << 27;
+// Pictures above this many points (3 * 2^24) are refused before decoding, so that any picture
+// converts within two seconds: a photo-like 8-bit PNG, every row Paeth-filtered, interlaced
+// and with a colour profile to convert, costs up to 36 ns a point (bench/compare-limits.sh).
+inline constexpr std::uint64_t kMaxImportPoints = std::uint64_t{3} << 24;
 // A JPEG is decoded at down to an eighth of its size, where a point of the picture costs at
 // most 0.9 ns (colour at full resolution): its own size may be this large, while the points
 // it is decoded to keep the limit above.
 inline constexpr std::uint64_t kMaxJpegPoints = std::uint64_t{1} << 30;
-// A PNG of 16 bits a sample costs twice as much a point, about 25 ns.
-inline constexpr std::uint64_t kMaxWidePngPoints = std::uint64_t{1} << 26;
+// A PNG of 16 bits a sample costs up to three times as much a point, 110 ns interlaced with
+// a profile.
+inline constexpr std::uint64_t kMaxWidePngPoints = std::uint64_t{1} << 24;
 // Neither side may be longer (the scaler keeps a small table per source column and row).
 inline constexpr std::uint32_t kMaxImportSide = 1'000'000;
 // Files are read whole, up to this size, so that any input stays in bounded memory.
