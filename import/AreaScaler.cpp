@@ -53,11 +53,16 @@ Placement placeRows(std::uint32_t width, std::uint32_t height, Fit fit) {
 }
 
 AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement placement,
-                                       int screenSize, bool reversed) {
-    // In units where a source point spans T = placement.size and a cell spans S = sourceSize,
-    // source point s covers [s*T, (s+1)*T) and cell c of the picture covers [c*S, (c+1)*S).
-    const std::int64_t S = std::max<std::uint32_t>(sourceSize, 1);
+                                       int screenSize, bool reversed, std::uint32_t group,
+                                       std::uint32_t points) {
+    // In units where a stored point spans T = placement.size and a cell spans S = the stored
+    // points, source index s covers [s*G*T, min((s+1)*G, S)*T) and cell c of the picture
+    // covers [c*S, (c+1)*S); G is 1 but for a reduced copy.
+    const std::int64_t N = std::max<std::uint32_t>(sourceSize, 1);
+    const std::int64_t G = std::max<std::uint32_t>(group, 1);
+    const std::int64_t S = points != 0 ? points : N * G;
     const std::int64_t T = placement.size;
+    const std::int64_t shift = reversed ? N * G - S : 0;
     struct Entry {
         std::uint32_t source;
         Tap tap;
@@ -70,15 +75,22 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
         }
         const std::int64_t lo = c * S;
         const std::int64_t hi = lo + S;
-        for (std::int64_t s = lo / T; s * T < hi && s < S; ++s) {
-            const std::int64_t overlap = std::min(hi, (s + 1) * T) - std::max(lo, s * T);
-            entries.push_back({static_cast<std::uint32_t>(reversed ? S - 1 - s : s),
+        // Place s along the seen axis; reversed, a shorter last group comes first.
+        const auto begin = [&](std::int64_t s) { return std::max<std::int64_t>(0, s * G - shift); };
+        for (std::int64_t s = std::max<std::int64_t>(0, (lo / T + shift) / G - 1);
+             s < N && begin(s) * T < hi; ++s) {
+            const std::int64_t end = std::min((s + 1) * G - shift, S) * T;
+            const std::int64_t overlap = std::min(hi, end) - std::max(lo, begin(s) * T);
+            if (overlap <= 0) {
+                continue;
+            }
+            entries.push_back({static_cast<std::uint32_t>(reversed ? N - 1 - s : s),
                                {static_cast<std::uint32_t>(cell),
                                 static_cast<float>(static_cast<double>(overlap) / S)}});
         }
     }
     Axis axis;
-    axis.first.assign(static_cast<std::size_t>(S) + 1, 0);
+    axis.first.assign(static_cast<std::size_t>(N) + 1, 0);
     for (const Entry& e : entries) {
         ++axis.first[e.source + 1];
     }
@@ -94,12 +106,13 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
 }
 
 AreaScaler::AreaScaler(std::uint32_t width, std::uint32_t height, Placement columns, Placement rows,
-                       Orientation turn)
+                       Orientation turn, std::uint32_t groupX, std::uint32_t groupY,
+                       std::uint32_t pointsX, std::uint32_t pointsY)
     : transpose_(turn.transpose),
-      along_(turn.transpose ? buildAxis(width, rows, kHeight, turn.flipY)
-                            : buildAxis(width, columns, kWidth, turn.flipX)),
-      across_(turn.transpose ? buildAxis(height, columns, kWidth, turn.flipX)
-                             : buildAxis(height, rows, kHeight, turn.flipY)) {
+      along_(turn.transpose ? buildAxis(width, rows, kHeight, turn.flipY, groupX, pointsX)
+                            : buildAxis(width, columns, kWidth, turn.flipX, groupX, pointsX)),
+      across_(turn.transpose ? buildAxis(height, columns, kWidth, turn.flipX, groupY, pointsY)
+                             : buildAxis(height, rows, kHeight, turn.flipY, groupY, pointsY)) {
     // A cell's points are consecutive in the row (reversed or not), and the row's points are
     // visited in order, so each run lists its shares in the order of the row.
     runs_.resize(transpose_ ? kHeight : kWidth);

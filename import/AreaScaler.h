@@ -27,8 +27,12 @@ class AreaScaler {
   public:
     // width and height are the stored points that will arrive (a decoder may deliver a reduced
     // size); columns and rows place the picture turned by `turn` on the screen.
+    // Points may also stand for groups of stored points: groupX × groupY of the pointsX × pointsY
+    // stored ones each (the last of a row or column may hold fewer), as a reduced copy of the
+    // picture keeps them; 0 stands for width and height.
     AreaScaler(std::uint32_t width, std::uint32_t height, Placement columns, Placement rows,
-               Orientation turn = {});
+               Orientation turn = {}, std::uint32_t groupX = 1, std::uint32_t groupY = 1,
+               std::uint32_t pointsX = 0, std::uint32_t pointsY = 0);
 
     // Points of stored row y: shade[k] belongs to column x0 + k * step. Rows may come in any
     // order and may leave points out (interlaced pictures, truncated files): what never
@@ -66,8 +70,9 @@ class AreaScaler {
         double light = 0.0;
     };
     // reversed: source index s lies at place sourceSize - 1 - s.
+    // group: stored points a source index stands for, points: the stored points in all.
     static Axis buildAxis(std::uint32_t sourceSize, Placement placement, int screenSize,
-                          bool reversed);
+                          bool reversed, std::uint32_t group, std::uint32_t points);
 
     // The points of a stored row that make up one screen cell, in the order of the row, so
     // that a cell's sum is built in registers, adding in exactly the order point by point

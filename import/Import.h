@@ -141,13 +141,19 @@ std::array<float, kWidth * kHeight> toneValues(const ScaledPicture& picture,
 // A picture being imported, while the user tries the choices: each fit and orientation is
 // decoded and scaled once, on first use; making it one-bit then works on the grey values alone,
 // so that tone, tone controls, rendering, threshold and invert cost nothing more.
+class KeptPicture;
+
 class PictureImport {
   public:
-    // A file of one of the import's kinds, read whole; `name` is what messages call it.
+    // A file of one of the import's kinds, read whole; `name` is what messages call it. It is
+    // decoded once (see KeptPicture) on first use.
     PictureImport(std::string name, std::vector<std::uint8_t> file);
     // Points decoded elsewhere, as scaleRgba takes them.
     PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
                   std::uint32_t height, std::string format);
+    PictureImport(PictureImport&&) noexcept;
+    PictureImport& operator=(PictureImport&&) noexcept;
+    ~PictureImport();
 
     const std::string& name() const { return name_; }
     // Scaled with the fit, rotation and flips of options. A cancelled result is not kept: the
@@ -167,10 +173,7 @@ class PictureImport {
     static std::size_t slotOf(const ImportOptions& options);
 
     std::string name_;
-    std::vector<std::uint8_t> bytes_;
-    std::uint32_t width_ = 0;
-    std::uint32_t height_ = 0;
-    std::string rgbaFormat_;  // empty for a file
+    std::unique_ptr<KeptPicture> kept_;
     // By fit, then by rotation and flips.
     std::array<std::unique_ptr<ScaledPicture>, 4 * 16> scaled_;
 };

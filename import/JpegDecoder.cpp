@@ -113,20 +113,6 @@ std::uint64_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
     return bytes;
 }
 
-// The largest reduction that still leaves at least the points the fit puts on the screen.
-unsigned reduction(std::uint32_t width, std::uint32_t height, Fit fit, const RowSink& sink) {
-    if (fit == Fit::None) {
-        return 1;  // the loop below would reduce a 1 × 1 picture
-    }
-    const auto [needX, needY] = sink.pointsNeeded(width, height);
-    for (unsigned d : {8u, 4u, 2u}) {
-        if ((width + d - 1) / d >= needX && (height + d - 1) / d >= needY) {
-            return d;
-        }
-    }
-    return 1;
-}
-
 // What libjpeg hands over for each stored colour space, and how those samples lie. Y itself
 // is the grey of a colour picture.
 std::pair<J_COLOR_SPACE, Samples> outputOf(const jpeg_decompress_struct& cinfo) {
@@ -169,7 +155,8 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
     const auto [space, layout] = outputOf(cinfo);
     cinfo.out_color_space = space;
     cinfo.scale_num = 1;
-    cinfo.scale_denom = reduction(width, height, ctx.fit, *ctx.sink);
+    cinfo.scale_denom = ctx.sink->reductionFor(width, height, ctx.fit);
+    ctx.sink->noteReduction(cinfo.scale_denom);
     a.calc_output_dimensions(&cinfo);
     if (!ctx.sink->start(width, height, cinfo.output_width, cinfo.output_height)) {
         return true;
