@@ -135,6 +135,15 @@ AreaScaler::AreaScaler(std::uint32_t width, std::uint32_t height, Placement colu
     if (neededFirst_ > neededEnd_) {
         neededFirst_ = neededEnd_;
     }
+    const std::uint32_t storedRows = static_cast<std::uint32_t>(across_.first.size() - 1);
+    rowsFirst_ = storedRows;
+    for (std::uint32_t y = 0; y < storedRows; ++y) {
+        if (needsRow(y)) {
+            rowsFirst_ = std::min(rowsFirst_, y);
+            rowsEnd_ = y + 1;
+        }
+    }
+    rowsFirst_ = std::min(rowsFirst_, rowsEnd_);
     for (std::size_t c = 0; c < runs_.size(); ++c) {
         runs_[c].weight = static_cast<std::uint32_t>(runWeights_.size());
         runWeights_.insert(runWeights_.end(), shares[c].begin(), shares[c].end());

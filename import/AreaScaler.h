@@ -48,6 +48,9 @@ class AreaScaler {
     // The stored points of a row that reach the screen, [first, end).
     std::uint32_t firstNeeded() const { return neededFirst_; }
     std::uint32_t endNeeded() const { return neededEnd_; }
+    // The stored rows that reach the screen, [first, end).
+    std::uint32_t firstRowNeeded() const { return rowsFirst_; }
+    std::uint32_t endRowNeeded() const { return rowsEnd_; }
 
     // The screen in both tones, 0 dark to 255 light; a point made only of black or white is
     // exactly 0 or 255.
@@ -94,6 +97,8 @@ class AreaScaler {
     std::vector<float> runWeights_;
     std::uint32_t neededFirst_ = 0;
     std::uint32_t neededEnd_ = 0;
+    std::uint32_t rowsFirst_ = 0;
+    std::uint32_t rowsEnd_ = 0;
     std::array<Sum, kWidth * kHeight> sum_{};
     // One stored row's sums on the screen cells its points reach.
     std::array<Sum, kWidth> lineSum_{};

@@ -59,16 +59,43 @@ void KeptCopy::start(std::uint32_t width, std::uint32_t height, std::uint32_t de
         keptHeight_ = ceilDiv(decodedHeight, groupY_);
         kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
     }
+    // The centre that a point-for-point fit shows in any turn (or everything, when whole).
+    const auto window = [](std::uint32_t size, std::uint32_t& first, std::uint32_t& end) {
+        first = size > kKeptWindow ? (size - kKeptWindow) / 2 : 0;
+        end = std::min(size, first + kKeptWindow);
+    };
+    if (reduced()) {
+        window(decodedWidth, windowLeft_, windowRight_);
+        window(decodedHeight, windowTop_, windowBottom_);
+    } else {
+        windowRight_ = decodedWidth;
+        windowBottom_ = decodedHeight;
+    }
+}
+
+void KeptCopy::logRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
+                      std::uint32_t step) {
+    if (y < windowTop_ || y >= windowBottom_ || step == 0) {
+        return;
+    }
+    // The points x0 + k * step within the window.
+    const std::uint64_t skip =
+        x0 >= windowLeft_ ? 0 : (std::uint64_t{windowLeft_} - x0 + step - 1) / step;
+    const std::uint64_t end =
+        x0 >= windowRight_ ? 0 : (std::uint64_t{windowRight_} - x0 + step - 1) / step;
+    const std::uint64_t last = std::min<std::uint64_t>(end, count);
+    if (skip >= last) {
+        return;
+    }
+    rows_.push_back({y, static_cast<std::uint32_t>(x0 + skip * step), step,
+                     static_cast<std::uint32_t>(last - skip), points_.size()});
+    points_.insert(points_.end(), shade + skip, shade + last);
 }
 
 void KeptCopy::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                       std::uint32_t step) {
-    if (!reduced()) {
-        rows_.push_back({y, x0, step, count, points_.size()});
-        points_.insert(points_.end(), shade, shade + count);
-        return;
-    }
-    if (y >= decodedHeight_) {
+    logRow(y, shade, count, x0, step);
+    if (!reduced() || y >= decodedHeight_) {
         return;
     }
     // Sums of (value - 255), so that what never arrives stays light; a group's run of points
@@ -124,12 +151,24 @@ bool KeptCopy::serves(const ScreenPlacement& place, Orientation turn) const {
            (groupY_ == 1 || keptHeight_ >= kKeptPerCell * across);
 }
 
-bool KeptCopy::scalesFromKept(Fit fit, Orientation chosen) const {
+KeptCopy::Source KeptCopy::sourceFor(Fit fit, Orientation chosen) const {
     if (!started_ || !reduced()) {
-        return true;
+        return Source::Rows;
     }
     const Orientation turn = stored_.then(chosen);
-    return serves(placeOnScreen(width_, height_, fit, turn), turn);
+    const ScreenPlacement place = placeOnScreen(width_, height_, fit, turn);
+    if (serves(place, turn)) {
+        return Source::Reduced;
+    }
+    const AreaScaler scaler(decodedWidth_, decodedHeight_, place.columns, place.rows, turn);
+    const bool inWindow =
+        scaler.firstNeeded() >= windowLeft_ && scaler.endNeeded() <= windowRight_ &&
+        scaler.firstRowNeeded() >= windowTop_ && scaler.endRowNeeded() <= windowBottom_;
+    return inWindow ? Source::Rows : Source::Decode;
+}
+
+bool KeptCopy::scalesFromKept(Fit fit, Orientation chosen) const {
+    return sourceFor(fit, chosen) != Source::Decode;
 }
 
 void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
@@ -137,7 +176,7 @@ void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
     const Orientation turn = stored_.then(chosen);
     const ScreenPlacement place = placeOnScreen(width_, height_, fit, turn);
     out.area = place.area;
-    if (!reduced()) {
+    if (sourceFor(fit, chosen) == Source::Rows) {
         AreaScaler scaler(decodedWidth_, decodedHeight_, place.columns, place.rows, turn);
         for (std::size_t n = 0; n < rows_.size(); ++n) {
             if (n % 256 == 0 && stopRequested(stop)) {

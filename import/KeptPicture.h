@@ -3,10 +3,11 @@
 //
 // What is kept: a picture of at most kKeptSide points a side, as the decoder's rows came (the
 // scaling of them is exactly that of a fresh decode); a larger one reduced by whole groups of
-// points to at most kKeptSide a side, averaged. A fit takes the reduced copy where each of its
-// cells holds at least kKeptPerCell of the copy's points along each axis, else the stored points
-// themselves (a point-for-point fit, a far cut): a fresh load decides the same way from the
-// same sizes, so a refit gives exactly the lines a fresh load of the picture gives.
+// points to at most kKeptSide a side, averaged, and its centre kKeptWindow points square as the
+// rows came. A fit takes the reduced copy where each of its cells holds at least kKeptPerCell
+// of the copy's points along each axis, else the centre where all it shows lies there (the
+// point-for-point fit), else a decode of the stored points (a far cut): a fresh load decides
+// the same way from the same sizes, so a refit gives exactly the lines a fresh load gives.
 #pragma once
 
 #include <atomic>
@@ -26,6 +27,7 @@ namespace tamrilo {
 
 inline constexpr std::uint32_t kKeptSide = 1920;  // eight times the screen's width
 inline constexpr std::uint32_t kKeptPerCell = 4;
+inline constexpr std::uint32_t kKeptWindow = 256;  // the screen's width and a margin
 
 // The decoder's rows, whole or reduced, with what the decode found.
 class KeptCopy {
@@ -66,9 +68,15 @@ class KeptCopy {
     unsigned reduction_ = 1;
     Orientation stored_;
     ScaledPicture found_;
-    // Whole: the rows as they came.
+    enum class Source { Rows, Reduced, Decode };
+    Source sourceFor(Fit fit, Orientation chosen) const;
+    void logRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
+                std::uint32_t step);
+
+    // The rows as they came: all of them, or for a reduced copy those in the window, cut to it.
     std::vector<Row> rows_;
     std::vector<Shade> points_;
+    std::uint32_t windowLeft_ = 0, windowTop_ = 0, windowRight_ = 0, windowBottom_ = 0;
     // Reduced: keptWidth_ × keptHeight_ groups, summed as (value - 255) until finish().
     std::uint32_t groupX_ = 1, groupY_ = 1;
     std::uint32_t keptWidth_ = 0, keptHeight_ = 0;
