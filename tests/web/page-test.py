@@ -204,8 +204,9 @@ def over_limit_files():
             "over.webp": webp}
 
 
-# The most points a side of a square picture within the import's limit (3 × 2²⁴ points).
-HUGE_SIDE = 7088
+# Nearly the most points a side of a square picture within the import's limit (3 × 2²⁴
+# points), and one that the page reduces to exactly 1920 a side.
+HUGE_SIDE = 7087
 
 
 def huge_png(path, side=HUGE_SIDE):
