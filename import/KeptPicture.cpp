@@ -129,11 +129,11 @@ void KeptCopy::finish(const ScaledPicture& found, Orientation stored) {
         const std::uint32_t ny = std::min(groupY_, decodedHeight_ - gy * groupY_);
         for (std::uint32_t gx = 0; gx < keptWidth_; ++gx) {
             const std::uint32_t nx = std::min(groupX_, decodedWidth_ - gx * groupX_);
-            const auto n = static_cast<float>(nx * ny);
+            const float share = 1.0f / static_cast<float>(nx * ny);
             Shade& s = kept_[std::size_t{gy} * keptWidth_ + gx];
-            // Black and white stay exact: n equal values sum and divide back to themselves.
-            s.code = std::clamp(255.0f + s.code / n, 0.0f, 255.0f);
-            s.light = std::clamp(255.0f + s.light / n, 0.0f, 255.0f);
+            // White stays exact; black is off by rounding at most, which the clamp takes.
+            s.code = std::clamp(255.0f + s.code * share, 0.0f, 255.0f);
+            s.light = std::clamp(255.0f + s.light * share, 0.0f, 255.0f);
         }
     }
 }
