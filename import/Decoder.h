@@ -118,6 +118,9 @@ class RowSink {
     }
     // The picture is refused for what decoding it would cost, as start() refuses its size.
     void refuse(const std::string& reason);
+    // A row of samples has arrived, whether the screen needs it or not: the colour profile is
+    // tried against the samples' layout then, so that its warning does not depend on the fit.
+    void rowArrived(Samples layout, int bytesPerSample);
     // count points of samples (bytesPerSample 1 or 2) as grey on white, converted to sRGB
     // first when the file carries a profile; the samples may be changed on the way.
     void toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout, int bytesPerSample,

@@ -22,6 +22,9 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
                     std::uint32_t decodedHeight) {
     picture_.sourceWidth = stored_.transpose ? height : width;
     picture_.sourceHeight = stored_.transpose ? width : height;
+    if (keep_ != nullptr) {
+        keep_->noteSize(width, height, reduction_);
+    }
     if (width == 0 || height == 0) {
         picture_.error = picture_.format + "-Bild kann nicht gelesen werden: es ist " +
                          std::to_string(width) + " × " + std::to_string(height) +

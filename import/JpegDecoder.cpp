@@ -175,6 +175,7 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
         if (a.read_scanlines(&cinfo, &row, 1) != 1) {
             break;
         }
+        ctx.sink->rowArrived(layout, 1);
         if (!ctx.sink->skipsRow(y)) {
             const auto [first, end] = ctx.sink->neededPoints();
             ctx.sink->toGrey(ctx.raw.data() + std::size_t{first} * channels, end - first, layout, 1,

@@ -44,14 +44,19 @@ ScreenPlacement placeOnScreen(std::uint32_t width, std::uint32_t height, Fit fit
     return place;
 }
 
-void KeptCopy::start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth,
-                     std::uint32_t decodedHeight, unsigned reduction) {
-    started_ = true;
+void KeptCopy::noteSize(std::uint32_t width, std::uint32_t height, unsigned reduction) {
+    sized_ = true;
     width_ = width;
     height_ = height;
+    reduction_ = reduction;
+}
+
+void KeptCopy::start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth,
+                     std::uint32_t decodedHeight, unsigned reduction) {
+    noteSize(width, height, reduction);
+    started_ = true;
     decodedWidth_ = decodedWidth;
     decodedHeight_ = decodedHeight;
-    reduction_ = reduction;
     if (decodedWidth > kKeptSide || decodedHeight > kKeptSide) {
         groupX_ = ceilDiv(decodedWidth, kKeptSide);
         groupY_ = ceilDiv(decodedHeight, kKeptSide);
@@ -120,6 +125,7 @@ void KeptCopy::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, 
 }
 
 void KeptCopy::finish(const ScaledPicture& found, Orientation stored) {
+    finished_ = true;
     found_ = found;
     stored_ = stored;
     if (!reduced()) {
@@ -139,7 +145,7 @@ void KeptCopy::finish(const ScaledPicture& found, Orientation stored) {
 }
 
 bool KeptCopy::holds(Fit fit, Orientation chosen) const {
-    return !started_ || found_.format != "JPEG" ||
+    return !sized_ || found_.format != "JPEG" ||
            jpegReduction(width_, height_, fit, stored_.then(chosen)) == reduction_;
 }
 
@@ -250,6 +256,9 @@ ScaledPicture KeptPicture::scaled(const ImportOptions& options, const std::atomi
     }
     auto copy = std::make_unique<KeptCopy>();
     ScaledPicture picture = decode(copy.get(), true);
+    if (!copy->finished()) {
+        copy->finish(picture, Orientation{});  // refused before any decoder saw it
+    }
     if (!picture.cancelled) {
         copies_.push_back(std::move(copy));
     }

@@ -33,6 +33,9 @@ inline constexpr std::uint32_t kKeptWindow = 256;  // the screen's width and a m
 class KeptCopy {
   public:
     // The picture's own size and the points the decoder delivers (a JPEG reduced by `reduction`).
+    // The picture's own size and the reduction it is decoded at, before it is refused or
+    // started: which fits the copy holds follows from these.
+    void noteSize(std::uint32_t width, std::uint32_t height, unsigned reduction);
     void start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth,
                std::uint32_t decodedHeight, unsigned reduction);
     void addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
@@ -41,6 +44,7 @@ class KeptCopy {
     void finish(const ScaledPicture& found, Orientation stored);
 
     bool started() const { return started_; }
+    bool finished() const { return finished_; }
     bool reduced() const { return groupX_ > 1 || groupY_ > 1; }
     // Whether it holds the points a fit and turn (the file's own, then the user's) decode to:
     // a JPEG's copy only those of its reduction.
@@ -62,7 +66,9 @@ class KeptCopy {
         std::uint32_t y, x0, step, count;
         std::size_t first;  // in points_
     };
+    bool sized_ = false;
     bool started_ = false;
+    bool finished_ = false;
     std::uint32_t width_ = 0, height_ = 0;                // the picture's own size
     std::uint32_t decodedWidth_ = 0, decodedHeight_ = 0;  // points the decoder gave
     unsigned reduction_ = 1;

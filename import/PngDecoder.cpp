@@ -166,6 +166,7 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
                 return true;
             }
             a.read_row(png, ctx.raw.data(), nullptr);
+            ctx.sink->rowArrived(layout, bytesPerSample);
             const png_uint_32 y =
                 adam7 ? PNG_PASS_START_ROW(pass) + (r << PNG_PASS_ROW_SHIFT(pass)) : r;
             if (ctx.sink->skipsRow(y)) {
