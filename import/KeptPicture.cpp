@@ -106,21 +106,32 @@ void KeptCopy::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, 
     // Sums of (value - 255), so that what never arrives stays light; a group's run of points
     // is summed in registers.
     Shade* row = kept_.data() + std::size_t{y / groupY_} * keptWidth_;
-    std::uint64_t x = x0;
-    std::uint32_t k = 0;
-    while (k < count && x < decodedWidth_) {
-        const auto group = static_cast<std::uint32_t>(x / groupX_);
-        const std::uint64_t end =
-            step == 1 ? std::min<std::uint64_t>(std::uint64_t{group + 1} * groupX_, decodedWidth_)
-                      : x + 1;
-        float code = 0.0f;
-        float light = 0.0f;
-        for (; x < end && k < count; x += step, ++k) {
-            code += shade[k].code - 255.0f;
-            light += shade[k].light - 255.0f;
+    const std::uint64_t end =
+        std::min<std::uint64_t>(std::uint64_t{x0} + std::uint64_t{count} * step, decodedWidth_);
+    if (step == 1) {
+        std::uint32_t x = x0;
+        const Shade* point = shade;
+        while (x < end) {
+            const std::uint32_t group = x / groupX_;
+            const auto stop = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(std::uint64_t{group + 1} * groupX_, end));
+            const auto white = 255.0f * static_cast<float>(stop - x);
+            float code = 0.0f;
+            float light = 0.0f;
+            for (; x < stop; ++x, ++point) {
+                code += point->code;
+                light += point->light;
+            }
+            row[group].code += code - white;
+            row[group].light += light - white;
         }
-        row[group].code += code;
-        row[group].light += light;
+        return;
+    }
+    std::uint32_t k = 0;
+    for (std::uint64_t x = x0; x < end; x += step, ++k) {
+        Shade& cell = row[x / groupX_];
+        cell.code += shade[k].code - 255.0f;
+        cell.light += shade[k].light - 255.0f;
     }
 }
 
@@ -133,13 +144,16 @@ void KeptCopy::finish(const ScaledPicture& found, Orientation stored) {
     }
     for (std::uint32_t gy = 0; gy < keptHeight_; ++gy) {
         const std::uint32_t ny = std::min(groupY_, decodedHeight_ - gy * groupY_);
+        // Every group of a row holds groupX_ columns but the last.
+        const float share = 1.0f / static_cast<float>(groupX_ * ny);
+        const std::uint32_t lastX = decodedWidth_ - (keptWidth_ - 1) * groupX_;
+        const float lastShare = 1.0f / static_cast<float>(lastX * ny);
+        Shade* row = kept_.data() + std::size_t{gy} * keptWidth_;
         for (std::uint32_t gx = 0; gx < keptWidth_; ++gx) {
-            const std::uint32_t nx = std::min(groupX_, decodedWidth_ - gx * groupX_);
-            const float share = 1.0f / static_cast<float>(nx * ny);
-            Shade& s = kept_[std::size_t{gy} * keptWidth_ + gx];
+            const float f = gx + 1 < keptWidth_ ? share : lastShare;
             // White stays exact; black is off by rounding at most, which the clamp takes.
-            s.code = std::clamp(255.0f + s.code * share, 0.0f, 255.0f);
-            s.light = std::clamp(255.0f + s.light * share, 0.0f, 255.0f);
+            row[gx].code = std::clamp(255.0f + row[gx].code * f, 0.0f, 255.0f);
+            row[gx].light = std::clamp(255.0f + row[gx].light * f, 0.0f, 255.0f);
         }
     }
 }
