@@ -2,7 +2,7 @@
 # Whole-process import of a 4000 x 3000 JPEG photo that this script makes (ImageMagick's
 # plasma, fixed seed), against ImageMagick and Pillow doing the same reduction; then the
 # peak memory of the photo, of the photo with a colour profile to convert (a wide space of
-# the test pictures' own making) and of the largest input, a 16384 x 8192 PNG (the most
+# the test pictures' own making) and of the largest input, an 8192 x 6144 PNG (the most
 # points the import takes) of a few dozen kilobytes.
 # Last, the import of a PNG, a GIF and a BMP photo against the decoding alone (bench/decoder_floor,
 # built with -DTAMRILO_BUILD_BENCH=ON: libpng and giflib giving their rows and nothing more; for
@@ -29,7 +29,7 @@ Image.open(sys.argv[1] + "/foto.jpg").save(sys.argv[1] + "/foto-profile.jpg", qu
 PY
 /usr/bin/python3 - "$work/huge.png" <<'PY'
 import struct, sys, zlib
-W, H = 16384, 8192
+W, H = 8192, 6144
 def chunk(k, d):
     return struct.pack(">I", len(d)) + k + d + struct.pack(">I", zlib.crc32(k + d))
 co = zlib.compressobj(9)
