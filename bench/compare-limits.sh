@@ -14,7 +14,9 @@ trap 'rm -rf "$work"' EXIT
 # The limits as the core has them, unless given.
 POINTS=${3:-$(sed -n 's/.*kMaxImportPoints = \(.*\);/\1/p' import/Import.h)}
 WIDE=${4:-$(sed -n 's/.*kMaxWidePngPoints = \(.*\);/\1/p' import/Import.h)}
-eval_points() { /usr/bin/python3 -c "import sys; print(eval(sys.argv[1].replace('std::uint64_t{1}', '1')))" "$1"; }
+eval_points() {
+    /usr/bin/python3 -c "import re, sys; print(eval(re.sub(r'std::uint64_t\{(\d+)\}', r'\1', sys.argv[1])))" "$1"
+}
 /usr/bin/python3 bench/make-limit-pictures.py "$work" "$(eval_points "$POINTS")" "$(eval_points "$WIDE")" >"$work/list"
 while read -r name width x height; do
     f="$work/$name.png"
