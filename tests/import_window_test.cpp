@@ -295,7 +295,8 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     EXPECT_EQ(items(dialog.fitBox),
               (QStringList{"Einpassen", "Füllen", "Strecken", "Unverändert"}));
     EXPECT_EQ(items(dialog.ditherBox),
-              (QStringList{"Floyd-Steinberg", "Atkinson", "Raster (Bayer 8×8)", "Schwelle"}));
+              (QStringList{"Floyd-Steinberg", "Atkinson", "Raster (Bayer 8×8)", "Schwelle",
+                           "Floyd-Steinberg gleichmäßig", "Optimiert"}));
     EXPECT_EQ(dialog.thresholdSlider->minimum(), 0);
     EXPECT_EQ(dialog.thresholdSlider->maximum(), 255);
     EXPECT_EQ(dialog.thresholdSlider->value(), 128);
