@@ -19,7 +19,7 @@ enum class Flip { Horizontal, Vertical };
 
 struct ImportOptions {
     Fit fit = Fit::Contain;
-    Dither dither = Dither::FloydSteinberg;
+    Dither dither = Dither::EvenDiffusion;
     int threshold = 128;  // 0 to 255; a grey value below it is dark
     bool invert = false;
     Tone tone = Tone::Linear;

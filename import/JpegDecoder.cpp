@@ -132,6 +132,9 @@ unsigned reduction(std::uint32_t width, std::uint32_t height, Fit fit, const Row
             break;
         }
     }
+    if (points(1) > kMaxJpegPoints) {
+        return chosen;  // refused; its message names the reduction that sizeRefusal assumes
+    }
     unsigned d = std::min(chosen, 2u);
     while (d < chosen && points(d) > kMaxImportPoints) {
         d *= 2;
