@@ -198,12 +198,19 @@ def read_pbm(data):
 
 
 def peers(folder, screen):
-    """netpbm's and ImageMagick's Floyd-Steinberg on the screen of light."""
+    """netpbm's and ImageMagick's Floyd-Steinberg on the screen of light. pamditherbw takes
+    its input as gamma-adjusted and mixes light, so it gets the light so encoded; ImageMagick
+    mixes the values it is given, so it gets the light itself."""
     pgm = os.path.join(folder, "light.pgm")
     write_light(screen, pgm)
-    out = {"pamditherbw": read_pbm(run(["pamditherbw", "-fs", pgm], stderr=subprocess.DEVNULL))}
+    encoded = run(["pnmgamma", "-lineartobt709", pgm], stderr=subprocess.DEVNULL)
+    netpbm = subprocess.run(["pamditherbw", "-fs", "-randomseed=1"], input=encoded, check=True,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    out = {"pamditherbw": read_pbm(subprocess.run(["pamtopnm"], input=netpbm, check=True,
+                                                  stdout=subprocess.PIPE).stdout)}
     pbm = os.path.join(folder, "im.pbm")
-    run(["convert", pgm, "-dither", "FloydSteinberg", "-monochrome", pbm])
+    run(["convert", pgm, "-dither", "FloydSteinberg", "-remap", "pattern:gray50", "-depth", "1",
+         pbm])
     with open(pbm, "rb") as f:
         out["imagemagick"] = read_pbm(f.read())
     return out
