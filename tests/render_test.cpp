@@ -216,18 +216,19 @@ TEST(Render, OptimisedComesAsNearAsDirectBinarySearchAndStaysInItsArea) {
 }
 
 TEST(Render, AReducedJpegKeepsTheLightOfItsFullDecoding) {
-    // Two photos of fine texture, as JPEG and as that JPEG fully decoded into a PNG.
+    // Two photos of fine grain, as JPEG and as that JPEG fully decoded into a PNG. Decoded at a
+    // quarter, as the fit would allow, they come out 0.6 % darker.
     const std::string dir = test::scratchDir("render-jpeg");
     const test::ProcessResult made = test::runProcess(
         {"/usr/bin/python3", "-c",
          "import random, sys\n"
          "from PIL import Image, ImageFilter\n"
          "random.seed(7)\n"
-         "for name, w, h, blur in (('bark', 1600, 1200, 1.5), ('gravel', 2000, 600, 2.0)):\n"
-         "    grain = Image.new('L', (w, h))\n"
-         "    grain.putdata([random.randint(0, 255) for _ in range(w * h)])\n"
-         "    grain = grain.filter(ImageFilter.GaussianBlur(blur)).point(lambda v: (v - 128) * 2 + "
-         "128)\n"
+         "for name, blur, gain in (('bark', 1.0, 1.5), ('gravel', 1.2, 2.0)):\n"
+         "    grain = Image.new('L', (1600, 1200))\n"
+         "    grain.putdata([random.randint(0, 255) for _ in range(1600 * 1200)])\n"
+         "    grain = grain.filter(ImageFilter.GaussianBlur(blur))\n"
+         "    grain = grain.point(lambda v: int((v - 128) * gain + 128))\n"
          "    img = Image.merge('RGB', (grain, grain.point(lambda v: v * 3 // 4), "
          "grain.point(lambda v: v // 2)))\n"
          "    img.save(f'{sys.argv[1]}/{name}.jpg', quality=92)\n"
