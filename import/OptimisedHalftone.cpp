@@ -32,14 +32,21 @@ class Kernel {
         }
         side_ = 2 * radius_ + 1;
         values_.assign(static_cast<std::size_t>(side_ * side_), 0.0f);
+        std::vector<double> sums(values_.size(), 0.0);
         for (const Blur& b : kBlurs) {
             const std::vector<double> a = autocorrelation(b.sigma);
             const int r = static_cast<int>(a.size() / 2);
             for (int dy = -r; dy <= r; ++dy) {
                 for (int dx = -r; dx <= r; ++dx) {
-                    at(dx, dy) += static_cast<float>(b.weight * a[dx + r] * a[dy + r]);
+                    sums[static_cast<std::size_t>((dy + radius_) * side_ + dx + radius_)] +=
+                        b.weight * a[dx + r] * a[dy + r];
                 }
             }
+        }
+        // On a grid of 2^-24, so that the last bit of a library's exp cannot make the
+        // converter and the page choose differently.
+        for (std::size_t n = 0; n < sums.size(); ++n) {
+            values_[n] = static_cast<float>(std::round(sums[n] * 16777216.0) / 16777216.0);
         }
     }
     int radius() const { return radius_; }
@@ -48,9 +55,6 @@ class Kernel {
     }
 
   private:
-    float& at(int dx, int dy) {
-        return values_[static_cast<std::size_t>((dy + radius_) * side_ + dx + radius_)];
-    }
     // A sampled Gaussian of sum 1, correlated with itself.
     static std::vector<double> autocorrelation(double sigma) {
         const int r = static_cast<int>(std::ceil(3.0 * sigma));

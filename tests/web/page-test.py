@@ -264,6 +264,7 @@ def fixtures(pictures):
         ("bw.png", {}), ("bw-x3.png", {"dither": 1}), ("bw-alpha.png", {"dither": 2}),
         ("bw.gif", {}), ("bw.bmp", {"dither": 3}), ("bw.pbm", {"fit": 3}), ("bw.pgm", {}),
         ("photo.ppm", {"fit": 1, "dither": 1}), ("photo.png", {}),
+        ("photo.png", {"dither": 0}), ("photo.png", {"fit": 1, "dither": 5}),
         ("photo.png", {"fit": 2, "dither": 3, "threshold": 90, "invert": 1, "full": 1}),
         ("photo.gif", {"dither": 2}), ("colour.pcx", {}), ("colour24.pcx", {"fit": 1}),
         ("bw.jpg", {"full": 1, "jpeg": 1}),
