@@ -1,10 +1,11 @@
 // Error diffusion that keeps sparse points spread out. Plain Floyd-Steinberg in raster order
 // starts each dark or light area with an empty error store: a dark grey must first gather
 // half a point of light row by row, so the top rows of a 32-row screen stay solid and the
-// few points it finally sets line up in rows. Here a few rows like the picture's first run
-// ahead of it (their points are dropped) with their store started part full, so that the
-// picture begins with the store as it stands after many rows; the rows run in turn left and
-// right, and a little noise on the threshold breaks up the chains the weights would lay.
+// few points it finally sets line up in rows. Here rows like the picture's first run ahead
+// of it (their points are dropped), their store started part full, so that the picture
+// begins with the store as it stands after many rows; the rows run in turn left and right,
+// and a little noise on the threshold near black and white breaks up the chains the weights
+// would lay.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
