@@ -90,18 +90,33 @@ std::pair<std::int64_t, std::int64_t> RowSink::pointsNeeded(std::uint32_t width,
     return tamrilo::pointsNeeded(width, height, fit_, stored_.then(turn_));
 }
 
-// The largest reduction that still leaves at least the points the fit puts on the screen.
+// The reduction to decode with: the largest that still leaves at least the points the fit
+// puts on the screen, but no more than a half. Coarser scales average a whole block's code
+// values before they become light, which darkens textured parts of a photo by up to 1 %; only
+// a picture whose half would exceed the import's point limit is decoded coarser.
 unsigned jpegReduction(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn) {
     if (fit == Fit::None) {
         return 1;  // the loop below would reduce a 1 × 1 picture
     }
+    const auto points = [&](unsigned d) {
+        return std::uint64_t{(width + d - 1) / d} * ((height + d - 1) / d);
+    };
     const auto [needX, needY] = pointsNeeded(width, height, fit, turn);
+    unsigned chosen = 1;
     for (unsigned d : {8u, 4u, 2u}) {
         if ((width + d - 1) / d >= needX && (height + d - 1) / d >= needY) {
-            return d;
+            chosen = d;
+            break;
         }
     }
-    return 1;
+    if (points(1) > kMaxJpegPoints) {
+        return chosen;  // refused; its message names the reduction that sizeRefusal assumes
+    }
+    unsigned d = std::min(chosen, 2u);
+    while (d < chosen && points(d) > kMaxImportPoints) {
+        d *= 2;
+    }
+    return d;
 }
 
 unsigned RowSink::reductionFor(std::uint32_t width, std::uint32_t height, Fit fit) const {

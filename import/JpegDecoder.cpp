@@ -113,8 +113,8 @@ std::uint64_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
     return bytes;
 }
 
-// What libjpeg hands over for each stored colour space, and how those samples lie. Y itself
-// is the grey of a colour picture.
+// What libjpeg hands over for each stored colour space, and how those samples lie. A colour
+// picture comes as RGB, so that its grey is made as every other kind's.
 std::pair<J_COLOR_SPACE, Samples> outputOf(const jpeg_decompress_struct& cinfo) {
     switch (cinfo.jpeg_color_space) {
         case JCS_CMYK:
@@ -122,9 +122,8 @@ std::pair<J_COLOR_SPACE, Samples> outputOf(const jpeg_decompress_struct& cinfo) 
             // Adobe's programs store CMYK inverted, and mark their files so.
             return {JCS_CMYK, cinfo.saw_Adobe_marker ? Samples::CmykInverted : Samples::Cmyk};
         case JCS_YCbCr:
-            return {JCS_YCbCr, Samples::YCbCr};
         case JCS_RGB:
-            return {JCS_RGB, Samples::JpegRgb};
+            return {JCS_RGB, Samples::Rgb};
         default:
             return {JCS_GRAYSCALE, Samples::Grey};
     }
