@@ -100,7 +100,9 @@ struct ScaledPicture {
     }
 };
 
-// Decodes the whole file in bounded memory, whatever its size. Of the options only the fit,
+// Decodes the whole file in bounded memory, whatever its size; a picture larger than the kept
+// picture's side is scaled through its reduced copy wherever a refit would be, so that a
+// single load and a refit give the same values. Of the options only the fit,
 // the rotation and the flips matter here; the others apply in renderOneBit. A Fit alone means
 // no rotation and no flip. Once *stop is set (from any thread) the decoding ends within a row
 // or block, and the picture comes back cancelled.
@@ -138,10 +140,12 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
 std::array<float, kWidth * kHeight> toneValues(const ScaledPicture& picture,
                                                const ImportOptions& options);
 
-// A picture being imported, while the user tries the choices: each fit and orientation is
-// decoded and scaled once, on first use; making it one-bit then works on the grey values alone,
-// so that tone, tone controls, rendering, threshold and invert cost nothing more.
 class KeptPicture;
+
+// A picture being imported, while the user tries the choices: it is decoded once and kept
+// (see KeptPicture), each fit and orientation scaled from that once, on first use; making it
+// one-bit then works on the grey values alone, so that tone, tone controls, rendering,
+// threshold and invert cost nothing more.
 
 class PictureImport {
   public:
