@@ -61,7 +61,7 @@ const std::string kHelp =
     "Die BASIC-Zeilen gehen auf die Standardausgabe, die Kopfzeile der Grafik\n"
     "(zum Beispiel \"v5 Byte/Z.30\" oder \"PNG 640×480 → " +
     sizeText(kE500, "×") +
-    ", Floyd-Steinberg\")\n"
+    ", Floyd-Steinberg gleichmäßig\")\n"
     "und Warnungen auf die Standardfehlerausgabe.\n"
     "\n"
     "Mit --check führt es eine Datei solcher Zeilen auf einem Modell des Bildschirms\n"
@@ -80,8 +80,8 @@ const std::string kHelp =
     "Optionen:\n"
     "  --fit=ART           Einpassen: contain (ganz sichtbar, Vorgabe), cover (füllend,\n"
     "                      beschnitten), stretch (verzerrt), none (Punkt für Punkt)\n"
-    "  --dither=ART        Rasterung: floyd-steinberg (Vorgabe), atkinson, ordered,\n"
-    "                      threshold\n"
+    "  --dither=ART        Rasterung: even (Floyd-Steinberg gleichmäßig, Vorgabe),\n"
+    "                      optimized, floyd-steinberg, atkinson, ordered, threshold\n"
     "  --threshold=N       Schwelle 0 bis 255 (Vorgabe 128); heller ist weiß\n"
     "  --invert            Schwarz und Weiß tauschen\n"
     "  --tone=ART          Tonwerte: linear (lichtgetreu, Vorgabe) oder srgb (die\n"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "import/Import.h"
@@ -49,6 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(picture.light[n] >= 0.0f && picture.light[n] <= 255.0f);
     }
 
+    // Kept for refits, the picture scales as a single load does, after another fit too.
+    PictureImport kept("fuzz", std::vector<std::uint8_t>(data, data + size));
+    ImportOptions other = options;
+    other.fit = static_cast<Fit>((size + 1) % 4);
+    kept.scaled(other);
+    const ScaledPicture& again = kept.scaled(options);
+    CHECK(again.error == picture.error && again.warnings == picture.warnings);
+    CHECK(again.grey == picture.grey && again.light == picture.light);
+
     auto store = std::make_unique<ImageStore>();
     store->B[screen.pictureBytes()] = 0x5A;
     for (Tone tone : {Tone::Linear, Tone::Srgb}) {
@@ -56,6 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         renderOneBit(picture, options, *store);
         CHECK(store->B[screen.pictureBytes()] == 0x5A);
         CHECK(store->machine == options.machine);
+        fuzz::checkPointsAgreeWithB(*store);
+    }
+    // The renderings added after the seeds were chosen; the slow one on every eighth input.
+    for (Dither dither : {Dither::EvenDiffusion, Dither::Optimized}) {
+        if (dither == Dither::Optimized && size % 8 != 0) {
+            continue;
+        }
+        ImportOptions other = options;
+        other.dither = dither;
+        renderOneBit(picture, other, *store);
+        CHECK(store->B[screen.pictureBytes()] == 0x5A);
         fuzz::checkPointsAgreeWithB(*store);
     }
     options.brightness = static_cast<int>(size % 201) - 100;

@@ -113,22 +113,8 @@ std::uint64_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
     return bytes;
 }
 
-// The largest reduction that still leaves at least the points the fit puts on the screen.
-unsigned reduction(std::uint32_t width, std::uint32_t height, Fit fit, const RowSink& sink) {
-    if (fit == Fit::None) {
-        return 1;  // the loop below would reduce a 1 × 1 picture
-    }
-    const auto [needX, needY] = sink.pointsNeeded(width, height);
-    for (unsigned d : {8u, 4u, 2u}) {
-        if ((width + d - 1) / d >= needX && (height + d - 1) / d >= needY) {
-            return d;
-        }
-    }
-    return 1;
-}
-
-// What libjpeg hands over for each stored colour space, and how those samples lie. Y itself
-// is the grey of a colour picture.
+// What libjpeg hands over for each stored colour space, and how those samples lie. A colour
+// picture comes as RGB, so that its grey is made as every other kind's.
 std::pair<J_COLOR_SPACE, Samples> outputOf(const jpeg_decompress_struct& cinfo) {
     switch (cinfo.jpeg_color_space) {
         case JCS_CMYK:
@@ -136,9 +122,8 @@ std::pair<J_COLOR_SPACE, Samples> outputOf(const jpeg_decompress_struct& cinfo) 
             // Adobe's programs store CMYK inverted, and mark their files so.
             return {JCS_CMYK, cinfo.saw_Adobe_marker ? Samples::CmykInverted : Samples::Cmyk};
         case JCS_YCbCr:
-            return {JCS_YCbCr, Samples::YCbCr};
         case JCS_RGB:
-            return {JCS_RGB, Samples::JpegRgb};
+            return {JCS_RGB, Samples::Rgb};
         default:
             return {JCS_GRAYSCALE, Samples::Grey};
     }
@@ -169,7 +154,8 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
     const auto [space, layout] = outputOf(cinfo);
     cinfo.out_color_space = space;
     cinfo.scale_num = 1;
-    cinfo.scale_denom = reduction(width, height, ctx.fit, *ctx.sink);
+    cinfo.scale_denom = ctx.sink->reductionFor(width, height, ctx.fit);
+    ctx.sink->noteReduction(cinfo.scale_denom);
     a.calc_output_dimensions(&cinfo);
     if (!ctx.sink->start(width, height, cinfo.output_width, cinfo.output_height)) {
         return true;
@@ -188,8 +174,13 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
         if (a.read_scanlines(&cinfo, &row, 1) != 1) {
             break;
         }
-        ctx.sink->toGrey(ctx.raw.data(), outWidth, layout, 1, ctx.grey.data());
-        ctx.sink->addRow(y, ctx.grey.data(), outWidth);
+        ctx.sink->rowArrived(layout, 1);
+        if (!ctx.sink->skipsRow(y)) {
+            const auto [first, end] = ctx.sink->neededPoints();
+            ctx.sink->toGrey(ctx.raw.data() + std::size_t{first} * channels, end - first, layout, 1,
+                             ctx.grey.data());
+            ctx.sink->addRow(y, ctx.grey.data(), end - first, first);
+        }
         if (ctx.endedEarly && !endedBefore) {
             break;
         }

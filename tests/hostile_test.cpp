@@ -96,20 +96,20 @@ TEST(Hostile, EachFileConvertsOrIsRefusedWithItsMessageInBoundedMemory) {
         {"png-profile-3MiB.png", 0, "PNG 240×32 → 240×32"},
         {"png-20000sq.png", 1,
          "PNG-Bild wird nicht gelesen: 20000 × 20000 = 400.000.000 Punkte; erlaubt sind "
-         "höchstens 134.217.728 Punkte"},
+         "höchstens 50.331.648 Punkte"},
         {"jpeg-256sq-200scans.jpg", 1, "JPEG-Bild wird nicht gelesen: es hat mehr als 50 Scans"},
         {"jpeg-arith-64sq-150scans.jpg", 1, "es hat mehr als 50 Scans"},
         {"jpeg-arith-64sq-20scans.jpg", 0, "JPEG 64×64 → 240×32"},
         // Only the rows of a frame that lie on the screen are decoded.
         {"gif-screen1-frame65535x8192.gif", 0, "GIF 1×1 → 240×32"},
-        {"gif-screen240x32-frame-cut.gif", 0, "GIF 240×32 → 240×32, Floyd-Steinberg\n"},
-        {"gif-frame-below-screen.gif", 0, "GIF 240×32 → 240×32, Floyd-Steinberg\n"},
+        {"gif-screen240x32-frame-cut.gif", 0, "GIF 240×32 → 240×32, Floyd-Steinberg gleichmäßig\n"},
+        {"gif-frame-below-screen.gif", 0, "GIF 240×32 → 240×32, Floyd-Steinberg gleichmäßig\n"},
         {"gif-screen-interlaced-too-much.gif", 1,
          "GIF-Bild wird nicht gelesen: für den sichtbaren Teil des Bildes wären 8200 Zeilen zu "
          "65535 Punkten zu dekodieren, 537.387.000 Punkte"},
         {"bmp-rle8-1x1-1MiB-runs.bmp", 0, "BMP 1×1 → 240×32"},
         {"bmp-rle8-1x1-1MiB-jumps.bmp", 0, "BMP 1×1 → 240×32"},
-        {"bmp-rle8-1000000x134-row-ends.bmp", 0, "BMP 1000000×134 → 240×32"},
+        {"bmp-rle8-1000000x50-row-ends.bmp", 0, "BMP 1000000×50 → 240×32"},
         {"bmp-rle8-1000000x1000-dark.bmp", 1, "1000000 × 1000 = 1.000.000.000 Punkte"},
         {"pam-1MiB-word.pam", 1, "unbekannte Kopfzeile »WWWWWWWWWWWWWWWWWWWW…«"},
         {"pam-1MiB-tupltype.pam", 0, "PAM 1×1 → 240×32"},
@@ -182,9 +182,9 @@ TEST(Hostile, AStopSetBeforeCancelsEveryDecoder) {
 }
 
 TEST(Hostile, AStopFromAnotherThreadEndsALongDecoding) {
-    // 121 million points, a second or more to decode: the stop comes long before the end.
+    // 49 million points, half a second or more to decode: the stop comes long before the end.
     const FileBytes file =
-        readPictureFile(hostileFiles() + "/png-11000sq.png", needsImport, kMaxImportBytes);
+        readPictureFile(hostileFiles() + "/png-7000sq.png", needsImport, kMaxImportBytes);
     ASSERT_TRUE(file.ok()) << file.failure->text;
     std::atomic<bool> stop{false};
     std::thread stopper([&stop] {
