@@ -818,7 +818,8 @@ EMSCRIPTEN_KEEPALIVE const char* tw_info() {
         "\n2. Über das Kabel: auf dem PC-E500 OPEN mit den Einstellungen der Schnittstelle "
         "und LOAD \"COM:\" eingeben, dann die gespeicherten Zeilen mit einem "
         "Terminalprogramm oder tamrilo-convert --send senden."
-        "\n3. Mit »Senden« von dieser Seite, wo der Browser Web Serial kennt."
+        "\n3. Mit »An den PC-E500 senden …« von dieser Seite, wo der Browser Web Serial "
+        "kennt."
         "\n\nZeilen markieren, dann »Kopieren« oder »Speichern« drücken; ohne Markierung "
         "gelten die Zeilen des letzten Ladens.";
     return info.c_str();

@@ -109,14 +109,16 @@
   // with the state of the last load. The calls that were on their way answer "stopped".
   async function stopCore() {
     worker.terminate();
+    document.body.dataset.stopped = String(Number(document.body.dataset.stopped || 0) + 1);
     for (const resolve of calls.values()) {
       resolve({ stopped: true });
     }
     calls.clear();
+    const kept = coreState;
     startWorker();
     await core("start");
-    if (coreState) {
-      await core("restore", {}, coreState.slice(0));
+    if (kept) {
+      await core("restore", {}, kept.slice(0));
     }
   }
 
@@ -227,7 +229,7 @@
 
   function noteShown(answer, name) {
     shown = { state: answer.state, preview: answer.preview.slice(0), screen: answer.screen.slice(0),
-      lines: answer.lines, name, status: ui.report.textContent };
+      lines: answer.lines || "", name, status: ui.report.textContent };
   }
 
   function showAgain(view) {
@@ -742,11 +744,13 @@
   }
 
   // The settings taken by the core, and the two lines to type on the machine for them.
-  let sendPlan = null;
+  // Tests wait until the lines to type show the settings chosen last.
+  let choosing = 0;
   async function chooseSettings() {
+    document.body.dataset.choosing = String(++choosing);
     const answer = await core("send", { settings: sendSettings() });
     ui.sendMachine.textContent = `${answer.openLine}\n${answer.loadLine}`;
-    sendPlan = answer;
+    document.body.dataset.choosing = String(--choosing);
     return answer;
   }
 

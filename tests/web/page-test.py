@@ -795,6 +795,111 @@ def test_huge_pictures(b, work, pictures):
           f"Moduls danach {memory / 2 ** 20:.0f} MiB")
 
 
+def ctrl(b, key, shift=False):
+    chain = ActionChains(b.driver).key_down(Keys.CONTROL)
+    if shift:
+        chain = chain.key_down(Keys.SHIFT)
+    chain = chain.send_keys(key)
+    if shift:
+        chain = chain.key_up(Keys.SHIFT)
+    chain.key_up(Keys.CONTROL).perform()
+
+
+def test_habits(b, work, pictures):
+    """The window's habits on the page: Ctrl+Z and Ctrl+Shift+Z take back and bring again a
+    whole load (text, preview, the lines to copy, the picture the switches reform), typing
+    undoing in between; "Abbrechen" while the core decodes ends that decode and leaves the
+    page as it was; a picture pasted with Ctrl+V loads; text dropped on the text area is left
+    to the browser to insert; the Info names the ways into the machine."""
+    example = os.path.join(ROOT, "examples", "tamrilo.pcx")
+    frame = os.path.join(ROOT, "examples", "frame.pcx")
+    b.open(WEB)
+    empty = b.canvas_rgb("preview")
+    text = b.driver.find_element("id", "text")
+    text.send_keys("10 REM getippt")
+    b.load(example)
+    after_example = text_area(b)
+    shown_example = b.canvas_rgb("preview")
+    b.load(frame)
+    after_frame = text_area(b)
+    b.js("document.getElementById('load').focus()")  # outside the text area
+    ctrl(b, "z")
+    b.wait(f"document.getElementById('text').value.length < {len(after_frame)}", what="Strg+Z")
+    check(text_area(b) == after_example, f"Strg+Z: {text_area(b)[-100:]!r}")
+    check(b.canvas_rgb("preview") == shown_example, "Strg+Z bringt die Vorschau nicht zurück")
+    # The switch reforms the picture loaded before the undone one.
+    before = b.settled()
+    b.driver.find_element("id", "full").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Schalter nach Strg+Z")
+    expected = after_example + "\n" + appended(converter(example, "--full-width")[1:])
+    check(text_area(b) == expected, "nach Strg+Z formt der Schalter nicht das Bild davor um")
+    b.driver.find_element("id", "full").click()  # off again: one more load of the example
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before + 1}", what="Schalter")
+    for _ in range(3):
+        ctrl(b, "z")
+    b.wait("document.getElementById('text').value === '10 REM getippt'", what="dreimal Strg+Z")
+    check(b.canvas_rgb("preview") == empty, "Strg+Z bis vor das erste Laden: Vorschau nicht leer")
+    ctrl(b, "z", shift=True)
+    b.wait(f"document.getElementById('text').value.length === {len(after_example)}",
+           what="Strg+Umschalt+Z")
+    check(text_area(b) == after_example and b.canvas_rgb("preview") == shown_example,
+          "Strg+Umschalt+Z bringt das Laden nicht wieder")
+    b.js("document.getElementById('text').setSelectionRange(0, 0);")
+    copy(b)
+    check(paste(b) == converter(example)[2], "nach Strg+Umschalt+Z kopiert »Kopieren« anderes")
+
+    # "Abbrechen" while a refit decodes the largest picture again.
+    huge = huge_png(os.path.join(work, "habits-huge.png"))
+    kept = text_area(b)
+    before = b.settled()
+    b.driver.find_element("id", "file").send_keys(huge)
+    b.wait("document.body.dataset.importOpen === '1'", timeout=120, what="Dialog")
+    b.js("const f = document.getElementById('fit'); f.value = '3';"
+         "f.dispatchEvent(new Event('input', {bubbles: true}));"
+         "document.getElementById('import-cancel').click();")
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", timeout=10,
+           what="Abbrechen während des Dekodierens")
+    check(b.js("return document.body.dataset.stopped") == "1",
+          "Abbrechen hat das Dekodieren nicht beendet")
+    check(text_area(b) == kept and b.canvas_rgb("preview") == shown_example,
+          "Abbrechen während des Dekodierens ändert die Seite")
+    before = b.settled()
+    b.driver.find_element("id", "hex").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Schalter nach Abbrechen")
+    check(text_area(b).endswith(appended(converter(example, "--hex")[1:])),
+          "nach dem Abbrechen kennt der Kern das letzte Bild nicht mehr")
+    b.driver.find_element("id", "hex").click()
+
+    # Ctrl+V of a picture, as the clipboard hands it over.
+    before = b.settled()
+    b.js("""const dt = new DataTransfer();
+            dt.items.add(new File([new Uint8Array(arguments[0])], 'image.png', {type: 'image/png'}));
+            document.getElementById('text').dispatchEvent(
+              new ClipboardEvent('paste', {clipboardData: dt, bubbles: true, cancelable: true}));""",
+         list(read_bytes(pictures["photo.png"])))
+    b.wait("document.body.dataset.importOpen === '1'", what="eingefügtes Bild")
+    choose(b, {})  # the dialog keeps the choices of the picture before
+    b.driver.find_element("id", "import-ok").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="eingefügtes Bild")
+    _, report, lines = converter(pictures["photo.png"], *options_of({"import": 1}))
+    check(text_area(b).endswith(appended((report, lines))),
+          f"Strg+V eines Bildes lädt es nicht: {text_area(b)[-300:]!r} statt {report!r}")
+
+    # Text dropped on the text area is the browser's to insert; files dropped there load.
+    refused = b.js("""const dt = new DataTransfer();
+        dt.setData('text/plain', '20 REM abgelegt');
+        const e = new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true});
+        document.getElementById('text').dispatchEvent(e);
+        return e.defaultPrevented;""")
+    check(not refused, "auf das Textfeld gezogener Text wird abgewiesen")
+
+    b.driver.find_element("id", "info").click()
+    info = b.js("return document.getElementById('info-text').textContent")
+    for words in ("NEW", "RUN", 'LOAD "COM:"', "»An den PC-E500 senden …«", "PNG, JPEG"):
+        check(words in info, f"die Info nennt {words!r} nicht: {info!r}")
+    ActionChains(b.driver).send_keys(Keys.ESCAPE).perform()
+
+
 def test_keyboard(b):
     b.open(WEB)
     # Every control can be reached with the tab key and has a name.
@@ -880,6 +985,7 @@ def open_send_dialog(b, settings):
               e.value = String(value);
               e.dispatchEvent(new Event('input', {bubbles: true}));
             }""", [[SEND_LISTS[k], v] for k, v in settings.items()])
+    b.wait("document.body.dataset.choosing === '0'", what="Einstellungen zum Senden")
 
 
 def received(b):
@@ -1194,6 +1300,7 @@ def main():
             test_forms_and_pcx(b, downloads, work)
             test_several_files(b, pictures)
             test_huge_pictures(b, work, pictures)
+            test_habits(b, work, pictures)
             test_keyboard(b)
             test_send(b)
             test_layout(b, pictures)
