@@ -471,7 +471,7 @@
     previewing = true;
     // As in the window's dialog: with a fit the picture cannot be scaled at (a JPEG is decoded
     // at a size that depends on it) the dialog says why, shows nothing and offers no OK.
-    const answer = await core("preview", { choices: importChoices() });
+    const answer = await core("preview", { choices: importChoices(), turn: turnChoices() });
     previewing = false;
     if (answer.stopped || !importing) {
       document.body.dataset.previewing = "0";
@@ -505,7 +505,8 @@
     ui.load.focus();
     if (ui.importDialog.returnValue === "ok") {
       setBusy(`${lastName}: wird umgewandelt …`);
-      const answer = await core("accept", { choices: importChoices(), form: outputForm() });
+      const answer = await core("accept",
+        { choices: importChoices(), turn: turnChoices(), form: outputForm() });
       if (answer.answer === LOADED) {
         appendLoad(answer);
       } else if (!answer.stopped) {

@@ -128,9 +128,6 @@
     }
   }
 
-  // choices: the import's ten numbers; their fit, rotation and flips decide the scaling.
-  const turnOf = (choices) => [choices[0], choices[8], choices[9]];
-
   function lists(count, label, extra) {
     const out = [];
     for (let list = 0; list < count; ++list) {
@@ -185,8 +182,10 @@
       return answer === IMPORT ? { answer } : loaded(answer);
     },
 
-    preview({ choices }) {
-      const answer = scaledCall(turnOf(choices), () => Module._tw_import_preview(...choices));
+    // choices: the import's numbers as tw_import_preview takes them; turn: those of them that
+    // the scaling depends on, as tw_strip_begin takes them.
+    preview({ choices, turn }) {
+      const answer = scaledCall(turn, () => Module._tw_import_preview(...choices));
       return {
         answer,
         pixels: pixels(Module._tw_import_pixels(), PREVIEW_BYTES),
@@ -194,8 +193,8 @@
       };
     },
 
-    accept({ choices, form }) {
-      const answer = scaledCall(turnOf(choices), () => Module._tw_import_accept(...choices, form));
+    accept({ choices, turn, form }) {
+      const answer = scaledCall(turn, () => Module._tw_import_accept(...choices, form));
       dropDecoded();
       return loaded(answer);
     },

@@ -328,7 +328,7 @@ def choose(b, row):
 
 def wait_preview(b):
     """Until the dialog's live preview shows the last choices: the core works in a worker."""
-    b.wait("document.body.dataset.previewing === '0'", what="Live-Vorschau")
+    b.wait("document.body.dataset.previewing !== '1'", what="Live-Vorschau")
 
 
 def core(b, op, args=None):
