@@ -199,17 +199,6 @@
     document.body.classList.remove("busy");
   }
 
-  // Lets the browser show the busy state before the core works without pausing.
-  function nextPaint() {
-    return new Promise((resolve) => {
-      if (document.hidden) {
-        setTimeout(resolve, 0);
-      } else {
-        requestAnimationFrame(() => setTimeout(resolve, 0));
-      }
-    });
-  }
-
   // A failed load: its message in the status line too, never the report of the load before.
   function cannotRead(name, reason) {
     const msg = `Die Datei „${name}“ kann nicht gelesen werden:\n${reason}`;
@@ -257,6 +246,15 @@
         step.done = true;
         showAgain(step.to);
       }
+    }
+  });
+
+  // Esc while a file is being read, before its dialog asks, ends the reading: the page stays
+  // as it was, and the files after it load.
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "Escape" && loading && busyCore() && !document.querySelector("dialog[open]")) {
+      event.preventDefault();
+      stopCore();
     }
   });
 
@@ -548,6 +546,7 @@
     }
     const answer = await core("open", { form: outputForm(), turn: turnChoices() }, bytes);
     if (answer.stopped) {
+      setStatus(`${name}: abgebrochen`);
       return false;
     }
     if (answer.answer === FAILED) {

@@ -868,7 +868,19 @@ def test_habits(b, work, pictures):
     b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Schalter nach Abbrechen")
     check(text_area(b).endswith(appended(converter(example, "--hex")[1:])),
           "nach dem Abbrechen kennt der Kern das letzte Bild nicht mehr")
+    before = b.settled()
     b.driver.find_element("id", "hex").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Schalter")
+    # Esc while the picture is still being read, before its dialog asks.
+    kept = text_area(b)
+    before = b.settled()
+    b.driver.find_element("id", "file").send_keys(huge)
+    b.wait("document.body.classList.contains('busy')", what="Lesen")
+    ActionChains(b.driver).send_keys(Keys.ESCAPE).perform()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", timeout=10, what="Esc beim Lesen")
+    status = b.js("return document.getElementById('report').textContent")
+    check(b.js("return document.body.dataset.stopped") == "2" and text_area(b) == kept
+          and status == "habits-huge.png: abgebrochen", f"Esc beim Lesen: {status!r}")
 
     # Ctrl+V of a picture, as the clipboard hands it over.
     before = b.settled()
