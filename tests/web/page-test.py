@@ -156,6 +156,7 @@ def make_pictures(work):
     save("photo.png", photo())
     save("photo.gif", photo().convert("P", palette=Image.ADAPTIVE))
     save("bw.jpg", picture.convert("L"), quality=100, subsampling=0)
+    save("bw.webp", picture.convert("RGB"), lossless=True)
     save("photo.jpg", photo(), quality=100, subsampling=0)
     save("colour.pcx", photo(240, 32).convert("P", palette=Image.ADAPTIVE))
     save("colour24.pcx", photo(300, 40))
@@ -795,6 +796,19 @@ def test_huge_pictures(b, work, pictures):
           f"Moduls danach {memory / 2 ** 20:.0f} MiB")
 
 
+def test_webp(b, pictures):
+    """WebP, which the core does not read in the page, is decoded by the browser in the core's
+    worker and handed over in strips: a lossless one gives the lines of the same points as PNG."""
+    b.open(WEB)
+    before = b.settled()
+    b.load(pictures["bw.webp"])
+    accept_as(b, {}, "bw.webp", before)
+    _, report, lines = converter(pictures["bw.png"], *options_of({"import": 1}))
+    got = text_area(b).split("\n", 1)
+    check(got[0] == "WebP" + report[len("PNG"):] and got[1] == lines.rstrip("\n"),
+          f"bw.webp: {text_area(b)[:200]!r} statt {report!r}")
+
+
 def ctrl(b, key, shift=False):
     chain = ActionChains(b.driver).key_down(Keys.CONTROL)
     if shift:
@@ -1313,6 +1327,7 @@ def main():
             test_several_files(b, pictures)
             test_huge_pictures(b, work, pictures)
             test_habits(b, work, pictures)
+            test_webp(b, pictures)
             test_keyboard(b)
             test_send(b)
             test_layout(b, pictures)
