@@ -90,7 +90,15 @@
       if (answer.state) {
         coreState = answer.state;
       }
+      if (answer.broken) {
+        // An aborted module answers nothing sensible again: a fresh one takes over.
+        answer.message = `Der Kern der Seite ist ausgefallen (${answer.message}); er wird neu gestartet.`;
+        stopCore();
+      }
       resolve(answer);
+    };
+    worker.onerror = (event) => {
+      showMessage(`Der Kern der Seite lässt sich nicht starten: ${event.message || event}`);
     };
   }
 

@@ -253,7 +253,8 @@
     try {
       answer = await operations[op](args || {}, bytes);
     } catch (e) {
-      answer = { answer: FAILED, message: String(e.message || e) };
+      // The module aborted (it is of no more use) or the page asked for something unknown.
+      answer = { answer: FAILED, message: String(e.message || e), broken: ABORT };
     }
     answer.memory = HEAPU8.length;
     const moved = ["preview", "screen", "pixels", "pcx", "state"].map((k) => answer[k]).filter(Boolean);
