@@ -4,7 +4,7 @@
 conversion through the page's own load (file bytes in, text area and canvases out) and one
 round trip to the core's worker; then, on fresh pages, a 4000 × 3000 JPEG imported with two
 refits (the longest task of the main thread, from a longtask observer, and the time to the
-dialog), and an 11584² PNG (the module's memory after it and the tab's peak above its start,
+dialog), and the page test's largest PNG (the module's memory after it and the tab's peak above its start,
 the renderer's resident memory sampled meanwhile). Medians; no part of the tests.
 
 Usage: bench/web-bench.py WEB_DIR [RUNS]
@@ -91,7 +91,7 @@ def renderer_rss(browser_pid):
 
 
 def huge_import(b, path):
-    """The module's memory after the 11584² PNG and the tab's peak above its start."""
+    """The module's memory after the largest PNG and the tab's peak above its start."""
     b.open(WEB)
     browser = b.driver.service.process.pid
     start = renderer_rss(browser)
@@ -127,7 +127,10 @@ def main():
     page_test = SourceFileLoader("page_test_helpers", os.path.join(ROOT, "tests", "web",
                                                                    "page-test.py"))
     sys.argv[1:4] = [WEB, "", ""]
-    huge_file = page_test.load_module().huge_png(os.path.join(work, "huge.png"))
+    helpers = page_test.load_module()
+    huge_file = helpers.huge_png(os.path.join(work, "huge.png"))
+    global page_side
+    page_side = helpers.HUGE_SIDE
     ready, load, core = [], [], []
     with Browser() as b:
         for _ in range(RUNS):
@@ -159,7 +162,7 @@ def main():
     print(f"4000 × 3000 JPEG: to the dialog {statistics.median(dialogs):.0f} ms (median of 3), "
           f"longest main-thread task with two refits and OK {max(tasks):.0f} ms "
           f"(0: none over 50 ms)")
-    print(f"11584² PNG: to the dialog {huge_dialog:.0f} ms, module memory after it {memory / 2 ** 20:.1f} MiB, "
+    print(f"{page_side}² PNG: to the dialog {huge_dialog:.0f} ms, module memory after it {memory / 2 ** 20:.1f} MiB, "
           f"the tab's peak above its start {peak / 2 ** 20:.0f} MiB")
     for name in os.listdir(work):
         os.remove(os.path.join(work, name))
