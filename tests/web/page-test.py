@@ -865,11 +865,14 @@ def test_habits(b, work, pictures):
     copy(b)
     check(paste(b) == converter(example)[2], "nach Strg+Umschalt+Z kopiert »Kopieren« anderes")
 
-    # "Abbrechen" while a refit decodes the largest picture again.
-    huge = huge_png(os.path.join(work, "habits-huge.png"))
+    # "Abbrechen" while "Unverändert" decodes a large photo whole, which the other fits read
+    # reduced.
+    from PIL import Image
+    photo = os.path.join(work, "habits-photo.jpg")
+    Image.linear_gradient("L").resize((8000, 6000)).save(photo, quality=90)
     kept = text_area(b)
     before = b.settled()
-    b.driver.find_element("id", "file").send_keys(huge)
+    b.driver.find_element("id", "file").send_keys(photo)
     b.wait("document.body.dataset.importOpen === '1'", timeout=120, what="Dialog")
     b.js("const f = document.getElementById('fit'); f.value = '3';"
          "f.dispatchEvent(new Event('input', {bubbles: true}));"
@@ -889,6 +892,7 @@ def test_habits(b, work, pictures):
     b.driver.find_element("id", "hex").click()
     b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Schalter")
     # Esc while the picture is still being read, before its dialog asks.
+    huge = huge_png(os.path.join(work, "habits-huge.png"))
     kept = text_area(b)
     before = b.settled()
     b.driver.find_element("id", "file").send_keys(huge)
