@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "image/Failure.h"
+#include "serial/SendPacing.h"
 #include "serial/SerialPort.h"
 
 namespace tamrilo {
@@ -21,13 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr char kXon = 0x11;
-constexpr char kXoff = 0x13;
-constexpr char kEndOfFile = 0x1A;
-
-// How long a wait sleeps before it looks at the cancel flag again.
-constexpr milliseconds kWaitSlice{20};
-
 enum class Step { Go, Stop };
 
 class Transmission {
@@ -35,18 +29,16 @@ class Transmission {
     Transmission(int fd, const std::string& device, const SendSettings& settings,
                  const SendControl& control, std::size_t lineCount)
         : fd_(fd), device_(device), settings_(settings), control_(control), total_(lineCount) {
-        const int bits =
-            1 + settings.dataBits + (settings.parity != Parity::None ? 1 : 0) + settings.stopBits;
-        byteTime_ =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(bits)) / settings.baud;
+        byteTime_ = std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::seconds(bitsPerByte(settings))) /
+                    settings.baud;
     }
 
     // Sends `bytes` of line `index` (the line count for the end byte).
     Step send(std::string_view bytes, std::size_t index) {
         index_ = index;
         const bool flow = settings_.flow == FlowControl::XonXoff;
-        const Pacing& pacing = control_.machine->pacing;
-        const std::size_t piece = flow ? pacing.flowPiece : pacing.plainPiece;
+        const std::size_t piece = pieceFor(settings_, control_.machine->pacing);
         for (std::size_t at = 0; at < bytes.size(); at += piece) {
             if (cancelled()) {
                 return Step::Stop;
