@@ -81,7 +81,19 @@ struct Context {
     std::string reason;
     std::vector<std::uint8_t> raw;
     std::vector<Shade> grey;
+    // The picture's data read so far, and how much they may be: inflating costs work for
+    // input that gives no output (empty deflate blocks, each with codes of its own), so the
+    // compressed bytes may not run far ahead of the rows they give.
+    std::size_t dataStart = 0;
+    std::uint64_t dataAllowed = ~std::uint64_t{0};
 };
+
+// Compressed data may be at most this much larger than the rows they give (deflate stores
+// what it cannot pack with five bytes per 64 KiB), plus what libpng reads ahead.
+constexpr std::uint64_t kDataSlack = 1u << 20;
+std::uint64_t dataAllowedFor(std::uint64_t rawBytes) {
+    return kDataSlack + rawBytes + rawBytes / 10;
+}
 
 [[noreturn]] void onError(png_structp ptr, png_const_charp message) {
     auto* ctx = static_cast<Context*>(api().get_error_ptr(ptr));
@@ -97,6 +109,12 @@ void onRead(png_structp ptr, png_bytep out, png_size_t length) {
         ctx->reason = "die Datei endet vorzeitig";
         std::longjmp(ctx->jump, 1);
     }
+    if (ctx->input.pos - ctx->dataStart > ctx->dataAllowed) {
+        ctx->sink->refuse(
+            "die komprimierten Bilddaten sind weit größer als die Zeilen, die sie ergeben "
+            "(etwa leere Deflate-Blöcke); so packt kein Programm ein Bild");
+        std::longjmp(ctx->jump, 1);
+    }
 }
 
 // Only plain locals here: a longjmp back into this frame skips no destructor.
@@ -110,11 +128,14 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     // with the import's message, before any row buffer exists.
     a.set_user_limits(png, 0x7fffffff, 0x7fffffff);
     a.set_chunk_malloc_max(png, kMaxChunkBytes);
-    // The EXIF block is read from the file's bytes (pngExif). Text and suggested palettes are
-    // of no use here: skipped unread, so that no number of them costs memory or inflating.
-    static const char kSkipped[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf";
-    a.set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER,
-                              reinterpret_cast<png_const_bytep>(kSkipped), 5);
+    // Every chunk but the picture's own (IHDR, PLTE, tRNS, IDAT, IEND) and its colour profile
+    // is of no use here: skipped unread, so that none costs memory or inflating, and none can
+    // make libpng allocate the length it claims before its bytes are there (its limit on a
+    // chunk's size only warns). The EXIF block is read from the file's bytes (pngExif).
+    a.set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    static const char kProfile[] = "iCCP";
+    a.set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT,
+                              reinterpret_cast<png_const_bytep>(kProfile), 1);
     a.set_chunk_cache_max(png, 64);
     // Each chunk's CRC guards its data; zlib's checksum over every inflated byte would cost a
     // third of a large picture's time.
@@ -154,6 +175,14 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     constexpr Samples kLayouts[] = {Samples::Grey, Samples::GreyAlpha, Samples::Rgb, Samples::Rgba};
     const Samples layout = kLayouts[std::clamp(channels, 1, 4) - 1];
     ctx.grey.resize(width);
+    // The bytes a row of the file holds before expansion: its points, and the filter byte.
+    constexpr int kFileChannels[] = {1, 0, 3, 1, 2, 0, 4};
+    const int bitsPerPoint = depth * kFileChannels[std::clamp(colourType, 0, 6)];
+    const auto fileRowBytes = [&](png_uint_32 cols) {
+        return (std::uint64_t{cols} * bitsPerPoint + 7) / 8 + 1;
+    };
+    ctx.dataStart = ctx.input.pos;
+    std::uint64_t rawBytes = 0;
     const bool adam7 = interlace == PNG_INTERLACE_ADAM7;
     for (int pass = 0; pass < (adam7 ? 7 : 1); ++pass) {
         const png_uint_32 rows = adam7 ? PNG_PASS_ROWS(height, pass) : height;
@@ -165,6 +194,8 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
             if (ctx.sink->stopped()) {
                 return true;
             }
+            rawBytes += fileRowBytes(cols);
+            ctx.dataAllowed = dataAllowedFor(rawBytes);
             a.read_row(png, ctx.raw.data(), nullptr);
             ctx.sink->toGrey(ctx.raw.data(), cols, layout, bytesPerSample, ctx.grey.data());
             if (adam7) {
