@@ -184,7 +184,7 @@ def gif_code_size(size):
 
 # --- JPEG -------------------------------------------------------------------------------------
 
-def jpeg_arithmetic_empty(width, height, components, restart=0):
+def jpeg_arithmetic_empty(width, height, components, restart=0, most_markers=15 * MIB):
     """An arithmetic-coded baseline JPEG without any entropy data: running out of data is legal
     in arithmetic coding, so every block is decoded all the same. restart: a restart interval
     of so many MCUs, whose markers never come."""
@@ -200,7 +200,7 @@ def jpeg_arithmetic_empty(width, height, components, restart=0):
     sos = bytes([components]) + b"".join(bytes([c + 1, 0x00]) for c in range(components))
     out += mh.jpeg_segment(0xDA, sos + b"\x00\x3f\x00")
     if restart:  # a marker for each interval, as many as fit in 30 MiB
-        markers = min((width + 7) // 8 * ((height + 7) // 8) // restart, 15 * MIB)
+        markers = min((width + 7) // 8 * ((height + 7) // 8) // restart, most_markers)
         out += b"".join(bytes([0xFF, 0xD0 + k % 8]) for k in range(8)) * (markers // 8)
     return out + b"\xff\xd9"
 
@@ -310,14 +310,20 @@ def seed_set():
          lambda: mh.png(8, 8, colour=2, value=255, extra=iccp(chained_matrices(300)))),
         ("hostile-png-pcal.png", "PNG, pCAL claiming 0x3FFFFFFF bytes",
          lambda: png_claimed_chunk(b"pCAL")),
-        ("hostile-png-empty-blocks.png", "PNG 1 x 1 after 4,000 empty deflate blocks",
-         lambda: png_empty_blocks_fast(4000)),
+        ("hostile-png-empty-blocks.png", "PNG 1 x 1 after 1,000 empty deflate blocks",
+         lambda: png_empty_blocks_fast(1000)),
         ("hostile-gif-clear-codes.gif", "GIF 1 x 1 with 12 KiB of clear codes",
          lambda: gif_clear_codes(12 * 1024)),
         ("hostile-jpeg-arith-cmyk.jpg", "arithmetic JPEG CMYK 32768 x 32768, no data",
          lambda: jpeg_arithmetic_empty(32768, 32768, 4)),
-        ("hostile-jpeg-arith-restarts.jpg", "arithmetic JPEG CMYK 32768 x 32768, restarts",
-         lambda: jpeg_arithmetic_empty(32768, 32768, 4, restart=1)),
+        ("hostile-jpeg-arith-restarts.jpg",
+         "arithmetic JPEG CMYK 32768 x 32768, restart after every MCU, 4,000 markers",
+         lambda: jpeg_arithmetic_empty(32768, 32768, 4, restart=1, most_markers=4000)),
+        ("hostile-jpeg-arith-grey-restarts.jpg",
+         "arithmetic JPEG 8192 x 8192, restart after every MCU, 4,000 markers",
+         lambda: jpeg_arithmetic_empty(8192, 8192, 1, restart=1, most_markers=4000)),
+        ("hostile-gif-code-size.gif", "GIF with an LZW code size of 11",
+         lambda: gif_code_size(11)),
     ]
 
 
