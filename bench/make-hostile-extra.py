@@ -221,9 +221,10 @@ def jpeg_baseline_restarts(width, height):
 
 # --- the sets ---------------------------------------------------------------------------------
 
-def png_ramp(width, height, depth, profile):
+def png_ramp(width, height, depth, profile, rows=None):
     """An RGB picture whose rows are all one ramp of different colours, point after point (so
-    that no conversion can take the last point's result again), with a profile."""
+    that no conversion can take the last point's result again), with a profile; rows limits
+    the data to so many rows."""
     if depth == 16:
         # A period of 251 points, short enough for deflate's window.
         row = b"\0" + b"".join(struct.pack(">HHH", x % 251 * 261, x % 251 * 173 % 65536,
@@ -233,7 +234,7 @@ def png_ramp(width, height, depth, profile):
                                for x in range(width))
     ihdr = struct.pack(">IIBBBBB", width, height, depth, 2, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + iccp(profile)
-            + png_chunk(b"IDAT", mh.zlib_of_repeats(mh.rows_of(row, height)))
+            + png_chunk(b"IDAT", mh.zlib_of_repeats(mh.rows_of(row, rows or height)))
             + png_chunk(b"IEND", b""))
 
 
@@ -283,6 +284,9 @@ def quick_set():
     return [
         ("png-rgb16-1024sq-linear.png", "PNG 1024 x 1024 RGB 16-bit, linear profile",
          lambda: rgb16_linear(1024, 1024)),
+        ("png-rgb16-8192x4097-linear-2-rows.png",
+         "PNG 8192 x 4097 RGB 16-bit, linear profile, data for two rows",
+         lambda: png_ramp(8192, 4097, 16, matrix_shaper(1.0), rows=2)),
         ("png-profile-2000-matrices.png", "PNG with a profile of 2,000 chained matrices",
          lambda: mh.png(240, 32, colour=2, value=255, extra=iccp(chained_matrices(2000)))),
         ("png-200000-empty-blocks.png", "PNG 1 x 1 after 200,000 empty deflate blocks",

@@ -399,6 +399,9 @@ struct Shaper {
     std::vector<float> light[3];
     double matrix[9] = {};
     std::vector<std::uint16_t> encode;  // light in 65535ths to sRGB's 16-bit code value
+    // The root of the light in 4096ths to sRGB's 8-bit code value: small enough to stay in
+    // the cache, and as fine in the darks as sRGB's own steps.
+    std::vector<std::uint8_t> encodeRoot;
 
     // False when the profile's tags do not make such a conversion.
     bool build(const Context& context, cmsHPROFILE profile, bool wideSamples, bool withAlpha) {
@@ -444,6 +447,11 @@ struct Shaper {
         for (std::size_t k = 0; k < encode.size(); ++k) {
             encode[k] = static_cast<std::uint16_t>(std::lround(65535.0 * encodeSrgb(k / 65535.0)));
         }
+        encodeRoot.resize(kRootSteps + 1);
+        for (std::size_t k = 0; k <= kRootSteps; ++k) {
+            const double root = static_cast<double>(k) / kRootSteps;
+            encodeRoot[k] = static_cast<std::uint8_t>(std::lround(255.0 * encodeSrgb(root * root)));
+        }
         prepare();
         return true;
     }
@@ -475,8 +483,9 @@ struct Shaper {
     }
 
   private:
-    // part[row][c][v]: sample v of channel c's share of sRGB's channel row, in 65535ths of
-    // full light, so that a point costs nine look-ups and sums.
+    static constexpr std::size_t kRootSteps = 4096;
+    // part[row][c][v]: sample v of channel c's share of sRGB's channel row, so that a point
+    // costs nine look-ups and sums.
     std::vector<float> part;
     std::size_t codes = 0;
 
@@ -488,7 +497,7 @@ struct Shaper {
             for (int c = 0; c < 3; ++c) {
                 for (std::size_t v = 0; v < codes; ++v) {
                     part[(3 * r + c) * codes + v] =
-                        static_cast<float>(matrix[3 * r + c] * light[c][v] * 65535.0);
+                        static_cast<float>(matrix[3 * r + c] * light[c][v]);
                 }
             }
         }
@@ -497,30 +506,45 @@ struct Shaper {
     template <bool Wide, bool Alpha>
     void run(const std::uint8_t* in, std::uint8_t* out, std::uint32_t count) const {
         constexpr std::size_t stride = (Alpha ? 4u : 3u) * (Wide ? 2u : 1u);
-        const float* p = part.data();
+        // Locals, and every result before the first store: a store of a byte may alias
+        // anything, and would make the compiler load the tables' addresses again.
+        const float* const p = part.data();
+        const std::uint16_t* const wideCode = encode.data();
+        const std::uint8_t* const rootCode = encodeRoot.data();
         const std::size_t n = codes;
         for (std::uint32_t k = 0; k < count; ++k, in += stride, out += stride) {
             std::size_t v[3];
             for (int c = 0; c < 3; ++c) {
                 v[c] = Wide ? std::size_t{in[2 * c]} << 8 | in[2 * c + 1] : in[c];
             }
+            std::uint8_t alpha[2] = {};
+            if constexpr (Alpha) {
+                alpha[0] = in[Wide ? 6 : 3];
+                alpha[1] = Wide ? in[7] : 0;
+            }
+            std::uint16_t result[3];
             for (int r = 0; r < 3; ++r) {
                 const float* t = p + 3 * r * n;
-                const float sum = t[v[0]] + t[n + v[1]] + t[2 * n + v[2]] + 0.5f;
-                const std::uint16_t code =
-                    encode[static_cast<std::size_t>(std::clamp(sum, 0.0f, 65535.0f))];
+                const float sum = std::clamp(t[v[0]] + t[n + v[1]] + t[2 * n + v[2]], 0.0f, 1.0f);
                 if constexpr (Wide) {
-                    out[2 * r] = static_cast<std::uint8_t>(code >> 8);
-                    out[2 * r + 1] = static_cast<std::uint8_t>(code & 0xFF);
+                    result[r] = wideCode[static_cast<std::size_t>(sum * 65535.0f + 0.5f)];
                 } else {
-                    out[r] = static_cast<std::uint8_t>((code + 128u) / 257u);
+                    result[r] =
+                        rootCode[static_cast<std::size_t>(std::sqrt(sum) * kRootSteps + 0.5f)];
+                }
+            }
+            for (int r = 0; r < 3; ++r) {
+                if constexpr (Wide) {
+                    out[2 * r] = static_cast<std::uint8_t>(result[r] >> 8);
+                    out[2 * r + 1] = static_cast<std::uint8_t>(result[r] & 0xFF);
+                } else {
+                    out[r] = static_cast<std::uint8_t>(result[r]);
                 }
             }
             if constexpr (Alpha) {
-                // Same layout in and out: alpha stays where it is, unless out is elsewhere.
-                out[stride - 1] = in[stride - 1];
+                out[Wide ? 6 : 3] = alpha[0];
                 if constexpr (Wide) {
-                    out[stride - 2] = in[stride - 2];
+                    out[7] = alpha[1];
                 }
             }
         }

@@ -99,6 +99,7 @@ class RowSink {
     const std::atomic<bool>* stop_;
     std::unique_ptr<AreaScaler> scaler_;
     std::uint64_t rows_ = 0;
+    std::uint64_t decodedPoints_ = 0;  // what a colour profile would have to convert
     bool failed_ = false;
     bool cancelled_ = false;
     // The colour profile: its bytes until the first row shows the samples it must fit.

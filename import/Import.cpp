@@ -56,6 +56,7 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
     const Placement columns = placeColumns(seenWidth, seenHeight, fit_);
     const Placement rows = placeRows(seenWidth, seenHeight, fit_);
     scaler_ = std::make_unique<AreaScaler>(dw, dh, columns, rows, turn);
+    decodedPoints_ = decoded;
     const auto cells = [](Placement p, int screen) {
         const std::int64_t first = std::max<std::int64_t>(p.offset, 0);
         const std::int64_t end = std::min<std::int64_t>(p.offset + p.size, screen);

@@ -33,6 +33,9 @@ inline constexpr std::uint64_t kMaxImportPoints = std::uint64_t{1} << 27;
 inline constexpr std::uint64_t kMaxJpegPoints = std::uint64_t{1} << 30;
 // A PNG of 16 bits a sample costs twice as much a point, about 25 ns.
 inline constexpr std::uint64_t kMaxWidePngPoints = std::uint64_t{1} << 26;
+// Converting the points through a colour profile costs about as much again as decoding them:
+// a picture with more points (16-bit samples counting twice) is taken as sRGB, with a warning.
+inline constexpr std::uint64_t kMaxProfilePoints = std::uint64_t{1} << 26;
 // Neither side may be longer (the scaler keeps a small table per source column and row).
 inline constexpr std::uint32_t kMaxImportSide = 1'000'000;
 // Files are read whole, up to this size, so that any input stays in bounded memory.

@@ -94,7 +94,16 @@ void RowSink::toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout,
     if (!profile_.empty() && !profileTried_) {
         profileTried_ = true;
         std::string note;
-        conversion_ = ProfileConversion::make(profile_, inputOf(layout), bytesPerSample, note);
+        const std::uint64_t work = decodedPoints_ * static_cast<unsigned>(bytesPerSample);
+        if (work > kMaxProfilePoints) {
+            note = "Das Bild ist zu groß, um sein Farbprofil umzurechnen (" +
+                   withPoints(decodedPoints_) + " Punkte" +
+                   (bytesPerSample == 2 ? std::string(" mit 16 Bit je Wert") : std::string()) +
+                   ", höchstens " + withPoints(kMaxProfilePoints / bytesPerSample) +
+                   "); das Bild gilt als sRGB.";
+        } else {
+            conversion_ = ProfileConversion::make(profile_, inputOf(layout), bytesPerSample, note);
+        }
         if (!note.empty()) {
             warn(note);
         }

@@ -153,6 +153,10 @@ TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
     } cases[] = {
         // Converted with tables of its own, not Little CMS's unoptimised pipeline.
         {"png-rgb16-1024sq-linear.png", 0, "PNG 1024×1024 → 240×32", nullptr},
+        // Beyond the points a profile may cost, the picture is taken as sRGB.
+        {"png-rgb16-8192x4097-linear-2-rows.png", 0, "PNG 8192×4097 → 240×32",
+         "Das Bild ist zu groß, um sein Farbprofil umzurechnen (33.562.624 Punkte mit 16 Bit je "
+         "Wert, höchstens 33.554.432); das Bild gilt als sRGB."},
         // Refused before Little CMS builds anything; the picture is converted without it.
         {"png-profile-2000-matrices.png", 0, "PNG 240×32 → 240×32",
          "Das eingebettete Farbprofil ist zu aufwendig (2000 Stufen) und wird nicht verwendet; "
