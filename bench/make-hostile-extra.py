@@ -151,6 +151,62 @@ def png_empty_blocks_fast(blocks):
     return (b"\x89PNG\r\n\x1a\n" + ihdr + png_chunk(b"IDAT", stream) + png_chunk(b"IEND", b""))
 
 
+def png_blocks_between_rows(width, height, per_row=8):
+    """A grey PNG whose every row comes in a stored block after `per_row` empty blocks with
+    codes of their own: the data stay below 1.1 times the rows, but hold many blocks."""
+    assert per_row % 8 == 0
+    bits = dynamic_empty_block() * 8
+    eight = bytes(sum(b << n for n, b in enumerate(bits[k:k + 8])) for k in range(0, len(bits), 8))
+    row = b"\0" + bytes(width)
+    out = [b"\x78\x01"]
+    adler = 1
+    for y in range(height):
+        out.append(eight * (per_row // 8))
+        out.append(bytes([1 if y == height - 1 else 0]) + struct.pack("<HH", len(row), 0xFFFF ^ len(row)) + row)
+        adler = zlib.adler32(row, adler)
+    out.append(struct.pack(">I", adler))
+    ihdr = png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
+    return (b"\x89PNG\r\n\x1a\n" + ihdr + png_chunk(b"IDAT", b"".join(out))
+            + png_chunk(b"IEND", b""))
+
+
+def png_flat_blocks_between_rows(width, height, per_row):
+    """A flat grey PNG whose rows (each packed on its own, so all alike) have `per_row` empty
+    blocks with codes of their own before them: within 1.1 times the rows, as a flat picture
+    packs to nearly nothing."""
+    assert per_row % 8 == 0
+    bits = dynamic_empty_block() * 8
+    eight = bytes(sum(b << n for n, b in enumerate(bits[k:k + 8])) for k in range(0, len(bits), 8))
+    row = b"\0" + bytes(width)
+    comp = zlib.compressobj(9, zlib.DEFLATED, -15)
+    packed = comp.compress(row) + comp.flush(zlib.Z_FULL_FLUSH)
+    assert packed == comp.compress(row) + comp.flush(zlib.Z_FULL_FLUSH)
+    adler = 1
+    for _ in range(height):
+        adler = zlib.adler32(row, adler)
+    body = (eight * (per_row // 8) + packed) * height
+    stream = b"\x78\x01" + body + b"\x03\x00" + struct.pack(">I", adler)  # an empty last block
+    ihdr = png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
+    return (b"\x89PNG\r\n\x1a\n" + ihdr + png_chunk(b"IDAT", stream) + png_chunk(b"IEND", b""))
+
+
+def png_noise(width, height, flush_rows=False):
+    """An RGB PNG of noise (over 8 MiB of data that deflate cannot pack), compressed by zlib as
+    an encoder does, each row flushed on its own if flush_rows."""
+    import random
+    rng = random.Random(31)
+    comp = zlib.compressobj(6)
+    out = []
+    for _ in range(height):
+        out.append(comp.compress(b"\0" + rng.randbytes(3 * width)))
+        if flush_rows:
+            out.append(comp.flush(zlib.Z_SYNC_FLUSH))
+    out.append(comp.flush())
+    ihdr = png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    return (b"\x89PNG\r\n\x1a\n" + ihdr + png_chunk(b"IDAT", b"".join(out))
+            + png_chunk(b"IEND", b""))
+
+
 # --- GIF --------------------------------------------------------------------------------------
 
 def gif_clear_codes(size):
@@ -262,6 +318,9 @@ def full_set():
          lambda: png_claimed_chunk(b"tEXt")),
         ("png-2700000-empty-blocks.png", "PNG 1 x 1 after 2.7 million empty deflate blocks",
          lambda: png_empty_blocks_fast(2_700_000)),
+        ("png-16384x8192-empty-blocks-between-rows.png",
+         "PNG 16384 x 8192 flat, 320 empty deflate blocks before each row",
+         lambda: png_flat_blocks_between_rows(16384, 8192, 320)),
         ("gif-1x1-32MiB-clear-codes.gif", "GIF 1 x 1 with 32 MiB of LZW clear codes",
          lambda: gif_clear_codes(32 * MIB * 255 // 256 - 4096)),
         ("gif-code-size-11.gif", "GIF with an LZW code size of 11", lambda: gif_code_size(11)),
@@ -299,6 +358,13 @@ def quick_set():
          lambda: png_empty_blocks_fast(200_000)),
         ("png-8-empty-blocks.png", "PNG 1 x 1 after 8 empty deflate blocks",
          lambda: png_empty_blocks_fast(8)),
+        ("png-4096x2048-empty-blocks-between-rows.png",
+         "PNG 4096 x 2048, eight empty deflate blocks before each row",
+         lambda: png_blocks_between_rows(4096, 2048)),
+        ("png-noise-1800x1600.png", "PNG 1800 x 1600 RGB noise, 8.6 MB of data",
+         lambda: png_noise(1800, 1600)),
+        ("png-noise-1800x1600-flushed.png", "PNG 1800 x 1600 RGB noise, each row flushed",
+         lambda: png_noise(1800, 1600, flush_rows=True)),
         ("gif-1x1-2MiB-clear-codes.gif", "GIF 1 x 1 with 2 MiB of LZW clear codes",
          lambda: gif_clear_codes(2 * MIB)),
         ("gif-1x1-3KiB-clear-codes.gif", "GIF 1 x 1 with 3 KiB of LZW clear codes",

@@ -5,8 +5,10 @@
 #if TAMRILO_HAVE_PNG
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 #include "import/DecoderReasons.h"
@@ -70,6 +72,81 @@ const PngApi& api() {
         return p;
     }();
     return a;
+}
+
+// zlib, which libpng brings with it, for counting the picture's deflate blocks.
+struct ZlibApi {
+    decltype(&::inflateInit2_) init;
+    decltype(&::inflate) inflateSome;
+    decltype(&::inflateEnd) end;
+    std::string error;
+};
+
+const ZlibApi& zlib() {
+    static const ZlibApi z = [] {
+        ZlibApi p{};
+        SharedLibrary lib("libz.so.1", "zlib", "zlib1g");
+        lib.bind(p.init, "inflateInit2_").bind(p.inflateSome, "inflate").bind(p.end, "inflateEnd");
+        p.error = lib.error();
+        return p;
+    }();
+    return z;
+}
+
+// Each deflate block with codes of its own costs zlib a microsecond to set up, however little
+// it holds: compressed data larger than this are inflated once beforehand, counting their
+// blocks, so that a file of millions of empty blocks between its rows is refused. Below it the
+// bound on compressed bytes per row keeps the cost under a second. Encoders write a block for
+// every few ten thousand bytes, and at most a few more for each row when they flush it.
+constexpr std::uint64_t kCountBlocksAbove = 8u << 20;
+constexpr std::uint64_t kBlocksPerRow = 4;
+constexpr std::uint64_t kBaseBlocks = 4096;
+
+// The concatenated data of the IDAT chunks from `pos` (the first IDAT chunk's start) on.
+std::vector<Bytes> pictureData(Bytes file, std::size_t pos) {
+    std::vector<Bytes> pieces;
+    while (pos + 12 <= file.size()) {
+        const std::uint32_t length = std::uint32_t{file[pos]} << 24 |
+                                     std::uint32_t{file[pos + 1]} << 16 |
+                                     std::uint32_t{file[pos + 2]} << 8 | file[pos + 3];
+        if (std::memcmp(file.data() + pos + 4, "IDAT", 4) != 0 || length > file.size() - pos - 12) {
+            break;
+        }
+        pieces.push_back(file.subspan(pos + 8, length));
+        pos += 12 + std::size_t{length};
+    }
+    return pieces;
+}
+
+// The deflate blocks in the data, counted up to most + 1.
+std::uint64_t countBlocks(const std::vector<Bytes>& pieces, std::uint64_t most) {
+    const ZlibApi& z = zlib();
+    if (!z.error.empty()) {
+        return 0;  // libpng reports what is wrong when it inflates
+    }
+    z_stream stream{};
+    if (z.init(&stream, 15, ZLIB_VERSION, static_cast<int>(sizeof stream)) != Z_OK) {
+        return 0;
+    }
+    std::vector<unsigned char> scratch(64u << 10);
+    std::uint64_t blocks = 0;
+    bool done = false;
+    for (const Bytes& piece : pieces) {
+        stream.next_in = const_cast<Bytef*>(piece.data());
+        stream.avail_in = static_cast<uInt>(piece.size());
+        while (stream.avail_in > 0 && !done && blocks <= most) {
+            stream.next_out = scratch.data();
+            stream.avail_out = static_cast<uInt>(scratch.size());
+            const int result = z.inflateSome(&stream, Z_BLOCK);
+            // Bit 7: inflate stopped at the end of a block (or of the stream's header).
+            if ((stream.data_type & 128) != 0 && stream.total_out + stream.total_in > 2) {
+                ++blocks;
+            }
+            done = result != Z_OK;
+        }
+    }
+    z.end(&stream);
+    return blocks;
 }
 
 // Everything the decoding touches lives here, outside the frame that setjmp guards.
@@ -184,6 +261,20 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     ctx.dataStart = ctx.input.pos;
     std::uint64_t rawBytes = 0;
     const bool adam7 = interlace == PNG_INTERLACE_ADAM7;
+    // read_info has read the first IDAT chunk's length and name.
+    if (ctx.input.pos >= 8 && ctx.input.data.size() - ctx.input.pos > kCountBlocksAbove) {
+        const std::uint64_t allRows = adam7 ? std::uint64_t{height} * 15 / 8 + 7 : height;
+        const std::uint64_t most = kBaseBlocks + kBlocksPerRow * allRows;
+        const std::uint64_t blocks =
+            countBlocks(pictureData(ctx.input.data, ctx.input.pos - 8), most);
+        if (blocks > most) {
+            ctx.sink->refuse("die komprimierten Bilddaten bestehen aus mehr als " +
+                             withPoints(most) +
+                             " Deflate-Blöcken; jeder kostet Zeit, und so viele braucht kein "
+                             "Bild dieser Größe");
+            return true;
+        }
+    }
     for (int pass = 0; pass < (adam7 ? 7 : 1); ++pass) {
         const png_uint_32 rows = adam7 ? PNG_PASS_ROWS(height, pass) : height;
         const png_uint_32 cols = adam7 ? PNG_PASS_COLS(width, pass) : width;

@@ -166,6 +166,14 @@ TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
          "Zeilen, die sie ergeben (etwa leere Deflate-Blöcke)",
          nullptr},
         {"png-8-empty-blocks.png", 0, "PNG 1×1 → 240×32", nullptr},
+        // Within the bytes the rows allow, but counted block by block.
+        {"png-4096x2048-empty-blocks-between-rows.png", 1,
+         "PNG-Bild wird nicht gelesen: die komprimierten Bilddaten bestehen aus mehr als 12.288 "
+         "Deflate-Blöcken",
+         nullptr},
+        // As much data as that, packed by zlib, also with a flush after each row.
+        {"png-noise-1800x1600.png", 0, "PNG 1800×1600 → 240×32", nullptr},
+        {"png-noise-1800x1600-flushed.png", 0, "PNG 1800×1600 → 240×32", nullptr},
         {"gif-1x1-2MiB-clear-codes.gif", 1,
          "GIF-Bild wird nicht gelesen: die Bilddaten haben mehr als 3.495.253 LZW-Löschcodes",
          nullptr},
