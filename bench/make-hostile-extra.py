@@ -88,6 +88,30 @@ def chained_matrices(stages):
     return icc(tags + [(b"D2B0", mpet)], version=0x04300000)
 
 
+def many_tags(count):
+    """A profile of `count` tags, all naming one white point."""
+    white = xyz_tag(0.9642, 1.0, 0.8249)
+    return icc([(b"x%03d" % k, white) for k in range(count)])
+
+
+def large_table(points):
+    """A profile whose device-to-PCS tag claims a table of `points` along each of three axes
+    (the values themselves are left out)."""
+    grid = bytes([points] * 3) + bytes(13) + b"\2\0\0\0"
+    lut = b"mAB \0\0\0\0" + bytes([3, 3, 0, 0]) + struct.pack(">5I", 0, 0, 0, 32, 0) + grid
+    return icc([(b"A2B0", lut)], version=0x04300000)
+
+
+def many_segments(segments):
+    """A profile whose multi-process tag has one curve set with curves of `segments` segments
+    (the segments themselves are left out)."""
+    curve = b"curf\0\0\0\0" + struct.pack(">HH", segments, 0)
+    table = b"".join(struct.pack(">II", 36, len(curve)) for _ in range(3))
+    cvst = b"cvst\0\0\0\0" + struct.pack(">HH", 3, 3) + table + curve
+    mpet = b"mpet\0\0\0\0" + struct.pack(">HHI", 3, 3, 1) + struct.pack(">II", 24, len(cvst)) + cvst
+    return icc([(b"D2B0", mpet)], version=0x04300000)
+
+
 def iccp(profile):
     return png_chunk(b"iCCP", b"Profil\0\0" + zlib.compress(profile, 9))
 
@@ -370,6 +394,14 @@ def quick_set():
         ("gif-1x1-3KiB-clear-codes.gif", "GIF 1 x 1 with 3 KiB of LZW clear codes",
          lambda: gif_clear_codes(3 * 1024)),
         ("gif-code-size-11.gif", "GIF with an LZW code size of 11", lambda: gif_code_size(11)),
+        ("icc-101-tags.icc", "profile of 101 tags", lambda: many_tags(101)),
+        ("icc-100-tags.icc", "profile of 100 tags", lambda: many_tags(100)),
+        ("icc-table-255-cubed.icc", "profile claiming a table of 255 x 255 x 255",
+         lambda: large_table(255)),
+        ("icc-table-33-cubed.icc", "profile claiming a table of 33 x 33 x 33",
+         lambda: large_table(33)),
+        ("icc-65-segments.icc", "profile with curves of 65 segments", lambda: many_segments(65)),
+        ("icc-64-segments.icc", "profile with curves of 64 segments", lambda: many_segments(64)),
         ("jpeg-arith-cmyk-32768sq-empty.jpg", "arithmetic JPEG CMYK 32768 x 32768, no data",
          lambda: jpeg_arithmetic_empty(32768, 32768, 4)),
         ("jpeg-arith-grey-256sq-restarts.jpg",

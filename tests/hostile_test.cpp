@@ -18,6 +18,7 @@
 #include "Process.h"
 #include "image/PcxFile.h"
 #include "image/ShownText.h"
+#include "import/ColourProfile.h"
 #include "import/DecoderReasons.h"
 #include "import/Import.h"
 
@@ -203,6 +204,25 @@ TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
 #ifndef TAMRILO_UNDER_ASAN
         EXPECT_LE(run.peakKiB, kGoalKiB);
 #endif
+    }
+}
+
+// A profile's structure is judged from its bytes, each limit just within and just beyond.
+TEST(Hostile, AProfileBeyondItsBudgetIsNamedBeforeUse) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"icc-100-tags.icc", ""},
+        {"icc-101-tags.icc", "101 Einträge"},
+        {"icc-table-33-cubed.icc", ""},
+        {"icc-table-255-cubed.icc", "mehr als 4.194.304 Tabellenwerte"},
+        {"icc-64-segments.icc", ""},
+        {"icc-65-segments.icc", "65 Abschnitte in einer Kurve"},
+    };
+    for (const auto& [name, says] : cases) {
+        const std::string bytes = test::readText(hostileExtraFiles() + "/" + name);
+        EXPECT_EQ(
+            profileTooCostly({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
+            says)
+            << name;
     }
 }
 
