@@ -392,7 +392,8 @@ std::string profileTooCostly(std::span<const std::uint8_t> icc) {
 // own optimisation off for 16-bit samples of a profile near linear light, and then costs some
 // 300 ns a point. Each sample's light from a table of every code value, the matrix to sRGB's
 // colorants (both adapted to D50, as profiles store them), then sRGB's code value from a table
-// of the light in 65,536 steps: the same as Little CMS's result within rounding.
+// of the light (in 65,536 steps for 16 bits, of its root in 4,096 for 8): the same as Little
+// CMS's result within rounding.
 struct Shaper {
     bool wide = false;
     bool alpha = false;
@@ -443,7 +444,7 @@ struct Shaper {
                                     inverse[3 * r + 2] * from[6 + c];
             }
         }
-        encode.resize(65536);
+        encode.resize(wide ? 65536 : 0);
         for (std::size_t k = 0; k < encode.size(); ++k) {
             encode[k] = static_cast<std::uint16_t>(std::lround(65535.0 * encodeSrgb(k / 65535.0)));
         }
