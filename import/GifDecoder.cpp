@@ -63,8 +63,8 @@ int onRead(GifFileType* gif, GifByteType* out, int length) {
 // costs about as much as decoding 48 points. The work of the points to decode and of the
 // clear codes together stays within what the point limit allows and a quarter more, so that
 // any GIF keeps two seconds. Encoders clear when the table is full, or every two codes at
-// most when they store a picture unpacked, which a picture of seven million points may still
-// do.
+// most when they store a picture of four colours unpacked, which a picture of nearly seven
+// million points may still do (with 256 colours, every 254 codes: any size).
 constexpr std::uint64_t kClearCost = 48;
 constexpr std::uint64_t kMostGifWork = kMaxImportPoints + kMaxImportPoints / 4;
 
