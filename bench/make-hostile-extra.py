@@ -373,9 +373,6 @@ def quick_set():
     return [
         ("png-rgb16-1024sq-linear.png", "PNG 1024 x 1024 RGB 16-bit, linear profile",
          lambda: rgb16_linear(1024, 1024)),
-        ("png-rgb16-8192x4097-linear-2-rows.png",
-         "PNG 8192 x 4097 RGB 16-bit, linear profile, data for two rows",
-         lambda: png_ramp(8192, 4097, 16, matrix_shaper(1.0), rows=2)),
         ("png-profile-2000-matrices.png", "PNG with a profile of 2,000 chained matrices",
          lambda: mh.png(240, 32, colour=2, value=255, extra=iccp(chained_matrices(2000)))),
         ("png-200000-empty-blocks.png", "PNG 1 x 1 after 200,000 empty deflate blocks",

@@ -17,6 +17,9 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "import/Decoder.h"
 #include "import/ImageLibraries.h"
@@ -504,6 +507,25 @@ struct Shaper {
         }
     }
 
+    // v within 0 and 1, and the square root of such a value, without branches (a photo's
+    // colours beyond sRGB's come in no order a branch could predict) and without the library's
+    // check for negative values.
+    static float unit(float v) {
+#if defined(__SSE__)
+        return _mm_cvtss_f32(
+            _mm_min_ss(_mm_max_ss(_mm_set_ss(v), _mm_setzero_ps()), _mm_set_ss(1.0f)));
+#else
+        return std::clamp(v, 0.0f, 1.0f);
+#endif
+    }
+    static float root(float v) {
+#if defined(__SSE__)
+        return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(v)));
+#else
+        return std::sqrt(v);
+#endif
+    }
+
     template <bool Wide, bool Alpha>
     void run(const std::uint8_t* in, std::uint8_t* out, std::uint32_t count) const {
         constexpr std::size_t stride = (Alpha ? 4u : 3u) * (Wide ? 2u : 1u);
@@ -526,12 +548,12 @@ struct Shaper {
             std::uint16_t result[3];
             for (int r = 0; r < 3; ++r) {
                 const float* t = p + 3 * r * n;
-                const float sum = std::clamp(t[v[0]] + t[n + v[1]] + t[2 * n + v[2]], 0.0f, 1.0f);
+                // A conversion to int rather than size_t: one instruction, no branch.
+                const float sum = unit(t[v[0]] + t[n + v[1]] + t[2 * n + v[2]]);
                 if constexpr (Wide) {
-                    result[r] = wideCode[static_cast<std::size_t>(sum * 65535.0f + 0.5f)];
+                    result[r] = wideCode[static_cast<int>(sum * 65535.0f + 0.5f)];
                 } else {
-                    result[r] =
-                        rootCode[static_cast<std::size_t>(std::sqrt(sum) * kRootSteps + 0.5f)];
+                    result[r] = rootCode[static_cast<int>(root(sum) * kRootSteps + 0.5f)];
                 }
             }
             for (int r = 0; r < 3; ++r) {

@@ -63,8 +63,8 @@ int onRead(GifFileType* gif, GifByteType* out, int length) {
 // costs about as much as decoding 48 points. The work of the points to decode and of the
 // clear codes together stays within what the point limit allows and a quarter more, so that
 // any GIF keeps two seconds. Encoders clear when the table is full, or every two codes at
-// most when they store a picture of four colours unpacked, which a picture of nearly seven
-// million points may still do (with 256 colours, every 254 codes: any size).
+// most when they store a picture of four colours unpacked, which a picture of some two million
+// points may still do (with 256 colours, every 254 codes: any size).
 constexpr std::uint64_t kClearCost = 48;
 constexpr std::uint64_t kMostGifWork = kMaxImportPoints + kMaxImportPoints / 4;
 
@@ -259,11 +259,16 @@ void readFirstFrame(const GifApi& a, GifFileType* gif, const GifInput& input, Ro
                 sink.fail(reasonOf(a, gif->Error));
                 return;
             }
-            if (r < visible && count > 0) {
-                for (std::uint32_t x = 0; x < count; ++x) {
-                    row[x] = grey[line[x]];
+            const auto y = static_cast<std::uint32_t>(frame.Top + r);
+            if (r < visible && count > 0 && !sink.skipsRow(y)) {
+                // Only the frame's points that reach the screen.
+                const auto [first, end] = sink.neededPoints();
+                const std::uint32_t from = std::clamp(first, left, left + count);
+                const std::uint32_t to = std::clamp(end, from, left + count);
+                for (std::uint32_t x = from; x < to; ++x) {
+                    row[x - from] = grey[line[x - left]];
                 }
-                sink.addRow(static_cast<std::uint32_t>(frame.Top + r), row.data(), count, left);
+                sink.addRow(y, row.data(), to - from, from);
             }
         }
     }

@@ -89,26 +89,21 @@ void RowSink::useProfile(std::span<const std::uint8_t> icc) {
     conversion_.reset();
 }
 
-void RowSink::toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout, int bytesPerSample,
-                     Shade* out) {
+void RowSink::rowArrived(Samples layout, int bytesPerSample) {
     if (!profile_.empty() && !profileTried_) {
         profileTried_ = true;
         std::string note;
-        const std::uint64_t work = decodedPoints_ * static_cast<unsigned>(bytesPerSample);
-        if (work > kMaxProfilePoints) {
-            note = "Das Bild ist zu groß, um sein Farbprofil umzurechnen (" +
-                   withPoints(decodedPoints_) + " Punkte" +
-                   (bytesPerSample == 2 ? std::string(" mit 16 Bit je Wert") : std::string()) +
-                   ", höchstens " + withPoints(kMaxProfilePoints / bytesPerSample) +
-                   "); das Bild gilt als sRGB.";
-        } else {
-            conversion_ = ProfileConversion::make(profile_, inputOf(layout), bytesPerSample, note);
-        }
+        conversion_ = ProfileConversion::make(profile_, inputOf(layout), bytesPerSample, note);
         if (!note.empty()) {
             warn(note);
         }
         profile_ = {};
     }
+}
+
+void RowSink::toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout, int bytesPerSample,
+                     Shade* out) {
+    rowArrived(layout, bytesPerSample);
     const std::uint8_t* p = samples;
     if (conversion_ != nullptr) {
         switch (layout) {

@@ -100,7 +100,7 @@ TEST(Hostile, EachFileConvertsOrIsRefusedWithItsMessageInBoundedMemory) {
         {"png-profile-3MiB.png", 0, "PNG 240×32 → 240×32"},
         {"png-20000sq.png", 1,
          "PNG-Bild wird nicht gelesen: 20000 × 20000 = 400.000.000 Punkte; erlaubt sind "
-         "höchstens 134.217.728 Punkte"},
+         "höchstens 50.331.648 Punkte"},
         {"jpeg-256sq-200scans.jpg", 1, "JPEG-Bild wird nicht gelesen: es hat mehr als 50 Scans"},
         {"jpeg-arith-64sq-150scans.jpg", 1, "es hat mehr als 50 Scans"},
         {"jpeg-arith-64sq-20scans.jpg", 0, "JPEG 64×64 → 240×32"},
@@ -113,7 +113,7 @@ TEST(Hostile, EachFileConvertsOrIsRefusedWithItsMessageInBoundedMemory) {
          "65535 Punkten zu dekodieren, 537.387.000 Punkte"},
         {"bmp-rle8-1x1-1MiB-runs.bmp", 0, "BMP 1×1 → 240×32"},
         {"bmp-rle8-1x1-1MiB-jumps.bmp", 0, "BMP 1×1 → 240×32"},
-        {"bmp-rle8-1000000x134-row-ends.bmp", 0, "BMP 1000000×134 → 240×32"},
+        {"bmp-rle8-1000000x50-row-ends.bmp", 0, "BMP 1000000×50 → 240×32"},
         {"bmp-rle8-1000000x1000-dark.bmp", 1, "1000000 × 1000 = 1.000.000.000 Punkte"},
         {"pam-1MiB-word.pam", 1, "unbekannte Kopfzeile »WWWWWWWWWWWWWWWWWWWW…«"},
         {"pam-1MiB-tupltype.pam", 0, "PAM 1×1 → 240×32"},
@@ -154,10 +154,6 @@ TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
     } cases[] = {
         // Converted with tables of its own, not Little CMS's unoptimised pipeline.
         {"png-rgb16-1024sq-linear.png", 0, "PNG 1024×1024 → 240×32", nullptr},
-        // Beyond the points a profile may cost, the picture is taken as sRGB.
-        {"png-rgb16-8192x4097-linear-2-rows.png", 0, "PNG 8192×4097 → 240×32",
-         "Das Bild ist zu groß, um sein Farbprofil umzurechnen (33.562.624 Punkte mit 16 Bit je "
-         "Wert, höchstens 33.554.432); das Bild gilt als sRGB."},
         // Refused before Little CMS builds anything; the picture is converted without it.
         {"png-profile-2000-matrices.png", 0, "PNG 240×32 → 240×32",
          "Das eingebettete Farbprofil ist zu aufwendig (2000 Stufen) und wird nicht verwendet; "
@@ -176,7 +172,7 @@ TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
         {"png-noise-1800x1600.png", 0, "PNG 1800×1600 → 240×32", nullptr},
         {"png-noise-1800x1600-flushed.png", 0, "PNG 1800×1600 → 240×32", nullptr},
         {"gif-1x1-2MiB-clear-codes.gif", 1,
-         "GIF-Bild wird nicht gelesen: die Bilddaten haben mehr als 3.495.253 LZW-Löschcodes",
+         "GIF-Bild wird nicht gelesen: die Bilddaten haben mehr als 1.310.719 LZW-Löschcodes",
          nullptr},
         {"gif-1x1-3KiB-clear-codes.gif", 0, "GIF 1×1 → 240×32", nullptr},
         {"gif-code-size-11.gif", 1,
@@ -184,7 +180,7 @@ TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
          nullptr},
         {"jpeg-arith-cmyk-32768sq-empty.jpg", 1,
          "JPEG-Bild wird nicht gelesen: 32768 × 32768 = 1.073.741.824 Punkte, arithmetisch "
-         "kodiert; erlaubt sind davon höchstens 134.217.728 Punkte.",
+         "kodiert; erlaubt sind davon höchstens 50.331.648 Punkte.",
          nullptr},
         {"jpeg-arith-grey-256sq-restarts.jpg", 0, "JPEG 256×256 → 240×32", nullptr},
     };
@@ -326,9 +322,9 @@ TEST(Hostile, AStopSetBeforeCancelsEveryDecoder) {
 }
 
 TEST(Hostile, AStopFromAnotherThreadEndsALongDecoding) {
-    // 121 million points, a second or more to decode: the stop comes long before the end.
+    // 49 million points, half a second or more to decode: the stop comes long before the end.
     const FileBytes file =
-        readPictureFile(hostileFiles() + "/png-11000sq.png", needsImport, kMaxImportBytes);
+        readPictureFile(hostileFiles() + "/png-7000sq.png", needsImport, kMaxImportBytes);
     ASSERT_TRUE(file.ok()) << file.failure->text;
     std::atomic<bool> stop{false};
     std::thread stopper([&stop] {
