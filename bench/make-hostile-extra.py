@@ -360,12 +360,12 @@ def full_set():
          lambda: jpeg_arithmetic_empty(16384, 8192, 4)),
         ("png-rgb16-8192sq-gamma18.png", "PNG 8192 x 8192 RGB 16-bit, profile of gamma 1.8",
          lambda: png_ramp(8192, 8192, 16, matrix_shaper(1.8))),
-        ("png-rgb-8192sq-gamma18.png",
-         "PNG 8192 x 8192 RGB, profile of gamma 1.8 (2^26, the most a profile converts)",
-         lambda: png_ramp(8192, 8192, 8, matrix_shaper(1.8))),
-        ("png-rgb16-8192x4096-linear.png",
-         "PNG 8192 x 4096 RGB 16-bit, linear profile (2^25 at 16 bits, the most)",
-         lambda: png_ramp(8192, 4096, 16, matrix_shaper(1.0))),
+        ("png-rgb-8192x6144-gamma18.png",
+         "PNG 8192 x 6144 RGB, profile of gamma 1.8 (3 x 2^24, the most points)",
+         lambda: png_ramp(8192, 6144, 8, matrix_shaper(1.8))),
+        ("png-rgb16-4096sq-linear.png",
+         "PNG 4096 x 4096 RGB 16-bit, linear profile (2^24, the most at 16 bits)",
+         lambda: png_ramp(4096, 4096, 16, matrix_shaper(1.0))),
     ]
 
 
