@@ -7,7 +7,8 @@ set(TAMRILO_CORE_IMAGE
   image/ImageStore.cpp
   image/Memo.cpp
   image/PcxReader.cpp
-  image/PcxFile.cpp)
+  image/PcxFile.cpp
+  image/ShownText.cpp)
 set(TAMRILO_CORE_CODEGEN
   codegen/GPrint.cpp
   codegen/OutputForm.cpp)
