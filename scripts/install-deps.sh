@@ -20,7 +20,7 @@ TEST_STEPS="
 GoogleTest und Formatprüfung|libgtest-dev clang-format
 clang für Sanitizer und Fuzzer|clang libclang-rt-14-dev
 Google Benchmark, damit ./test auch bench/ baut|libbenchmark-dev
-X-Server und Werkzeuge für den Fenstertest|xvfb xauth xclip xdotool x11-utils python3-xlib
+X-Server, Werkzeuge und Sitzungsbus für den Fenstertest|xvfb xauth xclip xdotool x11-utils python3-xlib dbus-daemon
 Fenstermanager für den Fenstertest mit Rahmen|openbox
 Bildwerkzeuge für Testbilder|netpbm imagemagick python3-pil
 Paketprüfung|desktop-file-utils man-db dpkg-dev file
