@@ -152,6 +152,6 @@ int sendToMachine(const std::vector<std::string>& lines, const tamrilo::SendSett
         case tamrilo::SendOutcome::Failed:
             break;
     }
-    std::fprintf(stderr, "%s: %s\n", kProgram, result.failure->message.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, result.failure->text.c_str());
     return 1;
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "image/ImageStore.h"
-#include "image/Memo.h"
 
 namespace tamrilo {
 
@@ -30,14 +29,8 @@ unsigned pot(unsigned expon);
 // The sixteen lines, numbered 10 to 17 and 20 to 27, in the order they are appended.
 std::array<std::string, kGPrintLines> gprintLines(const ImageStore& store);
 
-// The sixteen lines followed by columns 97 to 144 as lines 30 to 37, 145 to 192 as 40 to 47
-// and 193 to 239 as 50 to 57.
-std::vector<std::string> gprintLinesFullWidth(const ImageStore& store);
-
-// One or the other.
+// The sixteen lines, or with fullWidth followed by columns 97 to 144 as lines 30 to 37, 145 to
+// 192 as 40 to 47 and 193 to 239 as 50 to 57.
 std::vector<std::string> gprintLines(const ImageStore& store, bool fullWidth);
-
-// Appends the sixteen lines (or the forty) to the end of memo.
-void GPrint(const ImageStore& store, Memo& memo, bool fullWidth = false);
 
 }  // namespace tamrilo

@@ -77,7 +77,7 @@ class Transmission {
 
     bool cancelled() const { return control_.cancel != nullptr && control_.cancel->load(); }
 
-    std::optional<SendFailure>& failure() { return failure_; }
+    std::optional<Failure>& failure() { return failure_; }
 
   private:
     std::string where() const {
@@ -86,18 +86,17 @@ class Transmission {
                    : std::string("beim Endezeichen 0x1A");
     }
 
-    Step fail(SendFailure::Kind kind, int error, const std::string& what) {
+    Step fail(FailureKind kind, int error, const std::string& what) {
         std::string message = what + " (" + where() + ")";
         if (error != 0) {
             message += std::string(": ") + systemReason(error);
         }
-        failure_ = SendFailure{kind, error, message};
+        failure_ = Failure{kind, message, error};
         return Step::Stop;
     }
 
     Step writeFailed(int error) {
-        return fail(SendFailure::Kind::Transfer, error,
-                    "Schreiben auf " + device_ + " fehlgeschlagen");
+        return fail(FailureKind::Transfer, error, "Schreiben auf " + device_ + " fehlgeschlagen");
     }
 
     // Writes the piece, waits until it has left the port, and at least as long as its bits
@@ -141,7 +140,7 @@ class Transmission {
                 return Step::Go;
             }
             if (n < 0) {
-                return fail(SendFailure::Kind::Transfer, errno,
+                return fail(FailureKind::Transfer, errno,
                             "Lesen von " + device_ + " fehlgeschlagen");
             }
             if (n == 0) {
@@ -165,7 +164,7 @@ class Transmission {
             }
             const Clock::duration left = heldSince_ + control_.xoffLimit - Clock::now();
             if (left <= Clock::duration::zero()) {
-                return fail(SendFailure::Kind::XoffHeld, 0,
+                return fail(FailureKind::XoffHeld, 0,
                             "Der PC-E500 hat die Übertragung an " + device_ +
                                 " mit XOFF angehalten und seit " + limitText() +
                                 " nicht fortgesetzt");
@@ -179,7 +178,7 @@ class Transmission {
                 }
                 // Hung up: no XON will come.
                 if (held_ && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-                    return fail(SendFailure::Kind::Transfer, EIO,
+                    return fail(FailureKind::Transfer, EIO,
                                 "Lesen von " + device_ + " fehlgeschlagen");
                 }
             }
@@ -201,7 +200,7 @@ class Transmission {
     Clock::duration byteTime_{};
     bool held_ = false;
     Clock::time_point heldSince_{};
-    std::optional<SendFailure> failure_;
+    std::optional<Failure> failure_;
 };
 
 }  // namespace

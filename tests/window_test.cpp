@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "CoreAsText.h"
 #include "DialogAnswerer.h"
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
