@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "Version.h"
 #include "app/ButtonFit.h"
 #include "app/DropLoad.h"
 #include "app/Keys.h"
@@ -34,9 +35,10 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Tamrilo v0.4ß");
+const QString kCaption = QStringLiteral("Tamrilo v") + QString::fromUtf8(kVersionText);
 const QString kTitleLine1 = QStringLiteral("PCX-Grafikkonvertierungsprogramm");
-const QString kTitleLine2 = QStringLiteral("für Sharp PC-E500S  v0.4ß");
+const QString kTitleLine2 =
+    QStringLiteral("für Sharp PC-E500S  v") + QString::fromUtf8(kVersionText);
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kLoadFilter = QStringLiteral(
     "PCX-Grafikdateien|*.PCX|Alle Dateien|*.*|"
