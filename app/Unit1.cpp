@@ -115,7 +115,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     Memo1Menu = new MemoMenu(*Memo1);
     Memo1Menu->addEntry(Save->action());
     Memo1Menu->addEntry((new SendCommand(*this, dialogs_))->action());
-    for (const FormSwitch* entry : {static_cast<FormSwitch*>(AlleSpalten), AlsProgramm, AlsHex}) {
+    for (const FormSwitch* entry : {AlleSpalten, AlsProgramm, AlsHex}) {
         Memo1Menu->addEntry(entry->action());
     }
     installKeys(*this);
@@ -242,9 +242,12 @@ void TForm1::createComponents() {
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
 
-    AlleSpalten = new FullWidth(*this, *PaintBox1);
-    AlsProgramm = makeProgramSwitch(*this, *PaintBox1);
-    AlsHex = makeHexSwitch(*this, *PaintBox1);
+    AlleSpalten = new FormSwitch(*this, *PaintBox1, formChoice(&OutputForm::fullWidth),
+                                 QStringLiteral("AlleSpalten"));
+    AlsProgramm = new FormSwitch(*this, *PaintBox1, formChoice(&OutputForm::program),
+                                 QStringLiteral("AlsProgramm"));
+    AlsHex =
+        new FormSwitch(*this, *PaintBox1, formChoice(&OutputForm::hex), QStringLiteral("AlsHex"));
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1OnClick(Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2OnClick(); });

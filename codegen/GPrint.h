@@ -14,10 +14,6 @@ namespace tamrilo {
 inline constexpr int kGPrintLines = 16;
 inline constexpr int kGPrintLinesFullWidth = 40;
 
-// What the report line of a load gets when all 240 columns are converted.
-inline constexpr const char* kFullWidthNote = ", alle 240 Spalten";
-inline constexpr const char* kFullWidthReport = "alle 240 Spalten";
-
 // The first picture column of each section of lines: columns 0 to 48 and 49 to 96 make the
 // sixteen lines, the others the rest of the width. The preview's guide lines stand where the
 // sections after the first begin.
