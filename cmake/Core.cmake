@@ -18,6 +18,7 @@ set(TAMRILO_CORE_IMPORT
   import/ColourProfile.cpp
   import/DecoderReasons.cpp
   import/Dither.cpp
+  import/EvenDiffusion.cpp
   import/Exif.cpp
   import/GifDecoder.cpp
   import/ImageLibraries.cpp
@@ -25,6 +26,7 @@ set(TAMRILO_CORE_IMPORT
   import/JpegDecoder.cpp
   import/JpegMarkers.cpp
   import/NetpbmDecoder.cpp
+  import/OptimisedHalftone.cpp
   import/Orientation.cpp
   import/PcxColourDecoder.cpp
   import/PcxWriter.cpp
