@@ -4,7 +4,8 @@ set(TAMRILO_CORE_IMAGE
   image/Failure.cpp
   image/ImageStore.cpp
   image/PcxReader.cpp
-  image/PcxFile.cpp)
+  image/PcxFile.cpp
+  image/ShownText.cpp)
 set(TAMRILO_CORE_CODEGEN
   codegen/GPrint.cpp
   codegen/OutputForm.cpp)
