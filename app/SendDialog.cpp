@@ -218,7 +218,7 @@ void SendDialog::ended(const SendResult& result) {
                                 .arg(fromStd(machine_->name)));
             break;
         case SendOutcome::Failed:
-            status->setText(QString::fromStdString(result.failure->message));
+            status->setText(QString::fromStdString(result.failure->text));
             break;
     }
     emit sendEnded(result);

@@ -80,7 +80,7 @@ class TForm1 : public QWidget, public MainWindow {
     // That load as the load service gave it, to be shown again in another form.
     std::optional<LoadResult> LastLoad;
     // The forms a load writes its lines in: the whole width, the whole program, hexadecimal.
-    FullWidth* AlleSpalten = nullptr;
+    FormSwitch* AlleSpalten = nullptr;
     FormSwitch* AlsProgramm = nullptr;
     FormSwitch* AlsHex = nullptr;
     // "Zielgerät": the machine the loads are for.

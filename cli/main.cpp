@@ -39,7 +39,8 @@ std::string sizeText(const tamrilo::Machine& m, const char* by) {
 const tamrilo::Machine& kE500 = tamrilo::kPcE500;
 const tamrilo::Machine& kG850 = tamrilo::kPcG850V;
 
-const std::string kHelp =
+// The help up to the output forms, which come from their table, and from there on.
+const std::string kHelpBefore =
     "Aufruf: tamrilo-convert [OPTIONEN] DATEI\n"
     "oder:   tamrilo-convert --check DATEI.bas\n"
     "oder:   tamrilo-convert --send=GERÄT [OPTIONEN] DATEI\n"
@@ -100,14 +101,8 @@ const std::string kHelp =
     std::string(kE500.word) + " (Vorgabe) oder " + std::string(kG850.word) + "; mit " +
     std::string(kG850.word) +
     "\n"
-    "                      gelten dessen Voreinstellungen beim Senden (RTS/CTS)\n"
-    "  --full-width        alle " +
-    std::to_string(kE500.width) +
-    " Spalten umwandeln: vierzig Zeilen, 10 bis 57\n"
-    "  --program           als ganzes Programm: 5 CLS davor, danach 90 IF INKEY$=\"\"\n"
-    "                      THEN 90, damit das Bild bis zu einem Tastendruck bleibt\n"
-    "  --hex               die Werte jeder Zeile als eine Zeichenkette aus\n"
-    "                      Hexadezimalziffern (kürzer zu tippen)\n"
+    "                      gelten dessen Voreinstellungen beim Senden (RTS/CTS)\n";
+const std::string kHelpAfter =
     "  --send=GERÄT        die Zeilen an den PC-E500 senden, über die serielle\n"
     "                      Schnittstelle GERÄT (etwa /dev/ttyUSB0), statt sie auszugeben\n"
     "  --baud=N            Geschwindigkeit: 300, 600, 1200 (Vorgabe), 2400, 4800, 9600\n"
@@ -129,6 +124,33 @@ const std::string kHelp =
     "     geschrieben werden, mit --check auch: eine Zeile ist keine GPRINT-Zeile\n"
     "     von Tamrilo, mit --send auch: nicht alles gesendet\n"
     "  2  falscher Aufruf\n";
+
+// The whole help, each form's option and its lines of help from the forms' table.
+std::string helpText() {
+    std::string help = kHelpBefore;
+    for (const tamrilo::FormChoice& form : tamrilo::kForms) {
+        std::string option = "  --" + std::string(form.word);
+        option.resize(22, ' ');
+        std::string_view text = form.help;
+        for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+            help += option + std::string(text.substr(0, end)) + "\n";
+            option.assign(22, ' ');
+            text.remove_prefix(end + 1);
+        }
+        help += option + std::string(text) + "\n";
+    }
+    return help + kHelpAfter;
+}
+
+// The output form that `arg` names, or none.
+const tamrilo::FormChoice* formOption(std::string_view arg) {
+    for (const tamrilo::FormChoice& form : tamrilo::kForms) {
+        if (arg.substr(0, 2) == "--" && arg.substr(2) == form.word) {
+            return &form;
+        }
+    }
+    return nullptr;
+}
 
 // Everything the command line chooses.
 struct Options {
@@ -386,7 +408,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg == "-h" || arg == "--help") {
-            std::fputs(kHelp.c_str(), stdout);
+            std::fputs(helpText().c_str(), stdout);
             return std::fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
         }
         if (arg == "-V" || arg == "--version") {
@@ -416,12 +438,8 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string error;
-        if (arg == "--full-width") {
-            options.form.fullWidth = true;
-        } else if (arg == "--program") {
-            options.form.program = true;
-        } else if (arg == "--hex") {
-            options.form.hex = true;
+        if (const tamrilo::FormChoice* form = formOption(arg)) {
+            options.form.*form->on = true;
         } else if (const auto known = importOption(arg, options, error)) {
             if (!*known) {
                 return usageError(error);

@@ -5,7 +5,6 @@ set(TAMRILO_CORE_MACHINE
 set(TAMRILO_CORE_IMAGE
   image/Failure.cpp
   image/ImageStore.cpp
-  image/Memo.cpp
   image/PcxReader.cpp
   image/PcxFile.cpp
   image/ShownText.cpp)

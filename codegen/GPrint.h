@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "image/ImageStore.h"
-#include "image/Memo.h"
 
 namespace tamrilo {
 
 inline constexpr int kGPrintLines = 16;
 inline constexpr int kGPrintLinesFullWidth = 40;
-
-// What the report line of a load gets when the machine's whole width is converted.
-inline std::string fullWidthReport(const Machine& machine) {
-    return "alle " + std::to_string(machine.width) + " Spalten";
-}
-inline const std::string kFullWidthReport = fullWidthReport(kPcE500);
 
 // 2 to the power expon; expon must be at most 15.
 unsigned pot(unsigned expon);
@@ -28,14 +21,9 @@ unsigned pot(unsigned expon);
 // The PC-E500's sixteen lines, numbered 10 to 17 and 20 to 27, in the order they are appended.
 std::array<std::string, kGPrintLines> gprintLines(const ImageStore& store);
 
-// The whole width: on the PC-E500 the sixteen lines followed by the rest of the width in three
-// sections of eight lines, numbered from 30, 40 and 50.
-std::vector<std::string> gprintLinesFullWidth(const ImageStore& store);
-
-// The default lines of the store's machine, or the whole width.
+// The default lines of the store's machine (on the PC-E500 the sixteen lines), or the whole
+// width: on the PC-E500 followed by the rest of the width in three sections of eight lines,
+// numbered from 30, 40 and 50.
 std::vector<std::string> gprintLines(const ImageStore& store, bool fullWidth);
-
-// Appends the default lines (or the whole width) to the end of memo.
-void GPrint(const ImageStore& store, Memo& memo, bool fullWidth = false);
 
 }  // namespace tamrilo

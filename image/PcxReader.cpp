@@ -107,14 +107,6 @@ std::optional<std::string> PcxReport::reportLine() const {
     return line;
 }
 
-PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store, Memo& memo) {
-    PcxReport report = decodePcx(data, store);
-    if (const auto line = report.reportLine()) {
-        memo.appendLine(*line);
-    }
-    return report;
-}
-
 PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store) {
     PcxReport report;
     report.machine = store.machine;

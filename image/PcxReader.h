@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "image/ImageStore.h"
-#include "image/Memo.h"
 
 namespace tamrilo {
 
@@ -46,8 +45,5 @@ struct PcxReport {
 // screen from the top left; what a short file does not supply stays as it was. Bytes beyond
 // kMaxPcxBytes are never looked at.
 PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store);
-
-// The same, and the report line appended to `memo` as a text area shows it.
-PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store, Memo& memo);
 
 }  // namespace tamrilo

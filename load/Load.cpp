@@ -10,21 +10,26 @@ namespace tamrilo {
 
 namespace {
 
-// The report line with the form's notes: a picture converted in full width says so, one for
-// another machine than the PC-E500 names it, and a file that gave no report line still gets
-// one that says it.
+// The report line with the forms' notes: a picture converted in full width says so (where the
+// machine has a choice of width), one for another machine than the PC-E500 names it, and a file
+// that gave no report line still gets one that says it.
 std::optional<std::string> reportInForm(const std::optional<std::string>& findings,
                                         const OutputForm& form) {
-    std::optional<std::string> line = findings;
-    const auto add = [&line](const std::string& note) { line = line ? *line + ", " + note : note; };
+    std::optional<std::string> report = findings;
+    const auto add = [&report](std::string_view note) {
+        report = report ? *report + ", " + std::string(note) : std::string(note);
+    };
     const Machine& machine = machineOf(form.machine);
-    if (form.fullWidth && machine.hasFullWidth()) {
-        add(fullWidthReport(machine));
+    for (const FormChoice& choice : kForms) {
+        const bool noWidth = choice.on == &OutputForm::fullWidth && !machine.hasFullWidth();
+        if (form.*choice.on && !choice.report.empty() && !noWidth) {
+            add(choice.report);
+        }
     }
     if (machine.id != kPcE500.id) {
-        add(std::string(machine.name));
+        add(machine.name);
     }
-    return line;
+    return report;
 }
 
 LoadResult finish(LoadResult result, OutputForm form) {

@@ -18,7 +18,8 @@ constexpr int previewScale(const Machine& m) {
 }
 
 // Redraws the whole area whatever part was asked for. `rc` is the working rectangle; after
-// the call it holds the last rectangle filled.
+// the call it holds the last rectangle filled. The window passes its field `rc`, whose content
+// is kept so; the page and the benchmark pass one of their own.
 void paintPreview(const ImageStore& store, Canvas& canvas, Rect& rc);
 
 }  // namespace tamrilo

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "image/Failure.h"
 #include "machine/Machine.h"
-#include "serial/SendFailure.h"
 #include "serial/SendSettings.h"
 
 namespace tamrilo {
@@ -42,7 +42,7 @@ struct SendResult {
     SendOutcome outcome = SendOutcome::Sent;
     std::size_t linesSent = 0;  // lines that have wholly left the port
     std::size_t lineCount = 0;
-    std::optional<SendFailure> failure;  // when Failed
+    std::optional<Failure> failure;  // when Failed
 
     bool ok() const { return outcome == SendOutcome::Sent; }
 };

@@ -37,6 +37,13 @@ using test::operator+;
 // The goal for any input: this much peak memory for the whole converter process.
 constexpr long kGoalKiB = 64 * 1024;
 
+// The sanitizers' shadow memory would count as the converter's.
+#ifdef TAMRILO_UNDER_ASAN
+constexpr bool kMeasurePeakMemory = false;
+#else
+constexpr bool kMeasurePeakMemory = true;
+#endif
+
 // The small variants of bench/make-hostile.py, made once for all tests.
 const std::string& hostileFiles() {
     static const std::string dir = [] {
@@ -126,9 +133,9 @@ TEST(Hostile, EachFileConvertsOrIsRefusedWithItsMessageInBoundedMemory) {
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("Warnung"), std::string::npos) << run.err;
-#ifndef TAMRILO_UNDER_ASAN
-        EXPECT_LE(run.peakKiB, kGoalKiB);
-#endif
+        if (kMeasurePeakMemory) {
+            EXPECT_LE(run.peakKiB, kGoalKiB);
+        }
     }
 }
 
@@ -280,9 +287,9 @@ TEST(Hostile, StandardInputAboveTheLimitIsRefusedWithinTheBound) {
                            tooLargeReason(kMaxImportBytes)),
               std::string::npos)
         << run.err;
-#ifndef TAMRILO_UNDER_ASAN
-    EXPECT_LE(run.peakKiB, kGoalKiB);
-#endif
+    if (kMeasurePeakMemory) {
+        EXPECT_LE(run.peakKiB, kGoalKiB);
+    }
 }
 
 // A small picture of every kind the core decodes itself or through a library.

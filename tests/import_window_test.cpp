@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "CoreAsText.h"
 #include "DialogAnswerer.h"
 #include "E500Sizes.h"
 #include "FakeDialogs.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "BadInputs.h"
+#include "CoreAsText.h"
 #include "E500Sizes.h"
 #include "PcxBuilder.h"
 #include "codegen/GPrint.h"

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CoreAsText.h"
 #include "PcxBuilder.h"
 #include "Process.h"
 #include "codegen/GPrint.h"

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <cstring>
 
+#include "CoreAsText.h"
 #include "E500Sizes.h"
 #include "FakeDialogs.h"
 #include "PreviewImage.h"

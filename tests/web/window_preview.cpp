@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CoreAsText.h"
 #include "FakeDialogs.h"
 #include "app/LoadQueue.h"
 #include "app/TApplication.h"
