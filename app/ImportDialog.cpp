@@ -268,6 +268,7 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
 
 ImportOptions ImportDialog::options() const {
     ImportOptions o;
+    o.areaWidth = initial_.areaWidth;  // the form's columns, which the dialog does not choose
     o.fit = choiceAt(kFits, fitBox->currentIndex()).value_or(o.fit);
     o.dither = choiceAt(kDithers, ditherBox->currentIndex()).value_or(o.dither);
     o.threshold = thresholdSlider->value();

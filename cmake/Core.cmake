@@ -14,6 +14,7 @@ set(TAMRILO_CORE_PREVIEW
   preview/RgbaCanvas.cpp)
 set(TAMRILO_CORE_IMPORT
   import/AreaScaler.cpp
+  import/FitArea.cpp
   import/BmpDecoder.cpp
   import/Classify.cpp
   import/ColourProfile.cpp

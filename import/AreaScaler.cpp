@@ -63,7 +63,9 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
         Tap tap;
     };
     std::vector<Entry> entries;
-    for (int cell = 0; cell < screenSize; ++cell) {
+    const std::int64_t end =
+        placement.end > 0 ? std::min<std::int64_t>(placement.end, screenSize) : screenSize;
+    for (int cell = 0; cell < end; ++cell) {
         const std::int64_t c = cell - placement.offset;
         if (c < 0 || c >= T) {
             continue;  // a margin

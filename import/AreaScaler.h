@@ -17,6 +17,7 @@ namespace tamrilo {
 struct Placement {
     std::int64_t size = 0;    // cells the whole picture spans, at least 1
     std::int64_t offset = 0;  // screen cell of the picture's first cell; negative when cut
+    std::int64_t end = 0;     // cells from the screen's first that it may cover; 0: all
 };
 
 // The picture's placement for a fit, from its own size (before any reduced decoding).

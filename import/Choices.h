@@ -29,6 +29,9 @@ struct ImportOptions {
     Rotation rotation = Rotation::None;
     bool flipHorizontal = false;
     bool flipVertical = false;
+    // The screen columns, from column 0, that the picture is fitted into: those the chosen form
+    // converts (the sixteen lines 97, all columns 240), so that the lines draw the picture.
+    int areaWidth = 97;
 };
 
 template <typename Value>

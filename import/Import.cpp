@@ -6,6 +6,7 @@
 
 #include "image/PcxFile.h"
 #include "import/Decoder.h"
+#include "import/FitArea.h"
 
 namespace tamrilo {
 
@@ -53,16 +54,16 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
     const Orientation turn = stored_.then(turn_);
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
-    const Placement columns = placeColumns(seenWidth, seenHeight, fit_);
-    const Placement rows = placeRows(seenWidth, seenHeight, fit_);
-    scaler_ = std::make_unique<AreaScaler>(dw, dh, columns, rows, turn);
+    const Fitting fitting = fitPicture(seenWidth, seenHeight, fit_, picture_.areaWidth);
+    picture_.areaWidth = fitting.areaWidth;
+    scaler_ = std::make_unique<AreaScaler>(dw, dh, fitting.columns, fitting.rows, turn);
     const auto cells = [](Placement p, int screen) {
         const std::int64_t first = std::max<std::int64_t>(p.offset, 0);
         const std::int64_t end = std::min<std::int64_t>(p.offset + p.size, screen);
         return std::pair<int, int>(static_cast<int>(first), static_cast<int>(end - first));
     };
-    std::tie(picture_.area.left, picture_.area.width) = cells(columns, kWidth);
-    std::tie(picture_.area.top, picture_.area.height) = cells(rows, kHeight);
+    std::tie(picture_.area.left, picture_.area.width) = cells(fitting.columns, fitting.areaWidth);
+    std::tie(picture_.area.top, picture_.area.height) = cells(fitting.rows, kHeight);
     return true;
 }
 
@@ -71,8 +72,9 @@ std::pair<std::int64_t, std::int64_t> RowSink::pointsNeeded(std::uint32_t width,
     const Orientation turn = stored_.then(turn_);
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
-    const std::int64_t across = placeColumns(seenWidth, seenHeight, fit_).size;
-    const std::int64_t down = placeRows(seenWidth, seenHeight, fit_).size;
+    const Fitting fitting = fitPicture(seenWidth, seenHeight, fit_, picture_.areaWidth);
+    const std::int64_t across = fitting.columns.size;
+    const std::int64_t down = fitting.rows.size;
     return turn.transpose ? std::pair(down, across) : std::pair(across, down);
 }
 
@@ -126,6 +128,7 @@ ScaledPicture blankPicture(const ImportOptions& options) {
     picture.rotation = options.rotation;
     picture.flipHorizontal = options.flipHorizontal;
     picture.flipVertical = options.flipVertical;
+    picture.areaWidth = options.areaWidth;
     picture.grey.fill(255.0f);
     picture.light.fill(255.0f);
     return picture;
@@ -134,6 +137,7 @@ ScaledPicture blankPicture(const ImportOptions& options) {
 ImportOptions fitOnly(Fit fit) {
     ImportOptions options;
     options.fit = fit;
+    options.areaWidth = kWidth;
     return options;
 }
 
@@ -243,12 +247,17 @@ std::string sizeRefusal(const std::string& format, std::uint32_t width, std::uin
 }
 
 PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> file)
+    : name_(std::move(name)),
+      bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(file))) {}
+
+PictureImport::PictureImport(std::string name,
+                             std::shared_ptr<const std::vector<std::uint8_t>> file)
     : name_(std::move(name)), bytes_(std::move(file)) {}
 
 PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
                              std::uint32_t height, std::string format)
     : name_(std::move(name)),
-      bytes_(std::move(rgba)),
+      bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba))),
       width_(width),
       height_(height),
       rgbaFormat_(std::move(format)) {}
@@ -256,7 +265,8 @@ PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, s
 std::size_t PictureImport::slotOf(const ImportOptions& options) {
     const std::size_t turn = static_cast<std::size_t>(options.rotation) * 4 +
                              (options.flipHorizontal ? 2 : 0) + (options.flipVertical ? 1 : 0);
-    return static_cast<std::size_t>(options.fit) * 16 + turn;
+    const std::size_t area = options.areaWidth >= kWidth ? 64 : 0;
+    return area + static_cast<std::size_t>(options.fit) * 16 + turn;
 }
 
 bool PictureImport::hasScaled(const ImportOptions& options) const {
@@ -269,6 +279,7 @@ void PictureImport::keepScaled(ScaledPicture picture) {
     options.rotation = picture.rotation;
     options.flipHorizontal = picture.flipHorizontal;
     options.flipVertical = picture.flipVertical;
+    options.areaWidth = picture.areaWidth;
     scaled_.at(slotOf(options)) = std::make_unique<ScaledPicture>(std::move(picture));
 }
 
@@ -277,8 +288,8 @@ const ScaledPicture& PictureImport::scaled(const ImportOptions& options,
     auto& slot = scaled_.at(slotOf(options));
     if (!slot || slot->cancelled) {
         slot = std::make_unique<ScaledPicture>(
-            rgbaFormat_.empty() ? scalePictureBytes(bytes_, options, stop)
-                                : scaleRgba(bytes_, width_, height_, rgbaFormat_, options, stop));
+            rgbaFormat_.empty() ? scalePictureBytes(*bytes_, options, stop)
+                                : scaleRgba(*bytes_, width_, height_, rgbaFormat_, options, stop));
     }
     return *slot;
 }

@@ -74,6 +74,8 @@ struct ScaledPicture {
     Rotation rotation = Rotation::None;
     bool flipHorizontal = false;
     bool flipVertical = false;
+    // The columns, from column 0, it was fitted into; 240 for a picture taken point for point.
+    int areaWidth = kWidth;
     // Row by row from the top, 0 dark to 255 light; margins that the fit leaves are light.
     // The average of the points' sRGB code values (the tone srgb, and the threshold rendering).
     std::array<float, kWidth * kHeight> grey{};
@@ -99,9 +101,9 @@ struct ScaledPicture {
 };
 
 // Decodes the whole file in bounded memory, whatever its size. Of the options only the fit,
-// the rotation and the flips matter here; the others apply in renderOneBit. A Fit alone means
-// no rotation and no flip. Once *stop is set (from any thread) the decoding ends within a row
-// or block, and the picture comes back cancelled.
+// the rotation, the flips and the area matter here; the others apply in renderOneBit. A Fit
+// alone means the whole screen, no rotation and no flip. Once *stop is set (from any thread) the
+// decoding ends within a row or block, and the picture comes back cancelled.
 ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& options,
                                const std::atomic<bool>* stop = nullptr);
 ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options,
@@ -143,6 +145,8 @@ class PictureImport {
   public:
     // A file of one of the import's kinds, read whole; `name` is what messages call it.
     PictureImport(std::string name, std::vector<std::uint8_t> file);
+    // The same, shared with others that read it (a worker scaling it).
+    PictureImport(std::string name, std::shared_ptr<const std::vector<std::uint8_t>> file);
     // Points decoded elsewhere, as scaleRgba takes them.
     PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
                   std::uint32_t height, std::string format);
@@ -165,12 +169,12 @@ class PictureImport {
     static std::size_t slotOf(const ImportOptions& options);
 
     std::string name_;
-    std::vector<std::uint8_t> bytes_;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     std::string rgbaFormat_;  // empty for a file
-    // By fit, then by rotation and flips.
-    std::array<std::unique_ptr<ScaledPicture>, 4 * 16> scaled_;
+    // By area (the forms' two widths), fit, then rotation and flips.
+    std::array<std::unique_ptr<ScaledPicture>, 2 * 4 * 16> scaled_;
 };
 
 // The picture in the store as a version 5 one-bit 240 x 32 PCX file (0 bit dark, palette

@@ -5,6 +5,7 @@
 #include "codegen/GPrint.h"
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"
+#include "import/FitArea.h"
 
 namespace tamrilo {
 
@@ -84,12 +85,20 @@ LoadResult loadOneBit(std::span<const std::uint8_t> bytes, const ImageStore& bef
     return finish(std::move(result), form);
 }
 
+ImportOptions fittedToForm(ImportOptions options, const OutputForm& form) {
+    options.areaWidth = form.fullWidth ? kWidth : kSixteenLineColumns;
+    return options;
+}
+
 LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
-                      const ImageStore& before, const OutputForm& form) {
+                      const ImageStore& before, const OutputForm& form,
+                      std::shared_ptr<PictureImport> source) {
     if (auto failure = scaled.failure()) {
         return failed(std::move(*failure));
     }
     LoadResult result;
+    result.source = std::move(source);
+    result.choices = options;
     result.picture = before;
     renderOneBit(scaled, options, result.picture);
     result.findings = importReport(scaled, options);
@@ -97,9 +106,11 @@ LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
     return finish(std::move(result), form);
 }
 
-LoadResult loadImported(PictureImport& picture, const ImportOptions& options,
+LoadResult loadImported(std::shared_ptr<PictureImport> picture, const ImportOptions& options,
                         const ImageStore& before, const OutputForm& form) {
-    return loadScaled(picture.scaled(options), options, before, form);
+    const ImportOptions fitted = fittedToForm(options, form);
+    const ScaledPicture& scaled = picture->scaled(fitted);
+    return loadScaled(scaled, fitted, before, form, std::move(picture));
 }
 
 LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& options,
@@ -108,10 +119,19 @@ LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& o
         return loadOneBit(bytes, before, form);
     }
     // Decoded for this one fit only: nobody will ask for another.
-    return loadScaled(scalePictureBytes(bytes, options), options, before, form);
+    const ImportOptions fitted = fittedToForm(options, form);
+    return loadScaled(scalePictureBytes(bytes, fitted), fitted, before, form);
 }
 
 LoadResult inForm(const LoadResult& loaded, const OutputForm& form) {
+    if (loaded.source != nullptr &&
+        fittedToForm(loaded.choices, form).areaWidth != loaded.choices.areaWidth) {
+        // The same picture and store, fitted into the columns this form converts.
+        LoadResult again = loadImported(loaded.source, loaded.choices, loaded.picture, form);
+        if (again.ok()) {
+            return again;
+        }
+    }
     return finish(loaded, form);
 }
 

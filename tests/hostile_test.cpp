@@ -99,21 +99,21 @@ TEST(Hostile, EachFileConvertsOrIsRefusedWithItsMessageInBoundedMemory) {
          "höchstens 134.217.728 Punkte"},
         {"jpeg-256sq-200scans.jpg", 1, "JPEG-Bild wird nicht gelesen: es hat mehr als 50 Scans"},
         {"jpeg-arith-64sq-150scans.jpg", 1, "es hat mehr als 50 Scans"},
-        {"jpeg-arith-64sq-20scans.jpg", 0, "JPEG 64×64 → 240×32"},
+        {"jpeg-arith-64sq-20scans.jpg", 0, "JPEG 64×64 → 97×32"},
         // Only the rows of a frame that lie on the screen are decoded.
-        {"gif-screen1-frame65535x8192.gif", 0, "GIF 1×1 → 240×32"},
+        {"gif-screen1-frame65535x8192.gif", 0, "GIF 1×1 → 97×32"},
         {"gif-screen240x32-frame-cut.gif", 0, "GIF 240×32 → 240×32, Floyd-Steinberg\n"},
         {"gif-frame-below-screen.gif", 0, "GIF 240×32 → 240×32, Floyd-Steinberg\n"},
         {"gif-screen-interlaced-too-much.gif", 1,
          "GIF-Bild wird nicht gelesen: für den sichtbaren Teil des Bildes wären 8200 Zeilen zu "
          "65535 Punkten zu dekodieren, 537.387.000 Punkte"},
-        {"bmp-rle8-1x1-1MiB-runs.bmp", 0, "BMP 1×1 → 240×32"},
-        {"bmp-rle8-1x1-1MiB-jumps.bmp", 0, "BMP 1×1 → 240×32"},
-        {"bmp-rle8-1000000x134-row-ends.bmp", 0, "BMP 1000000×134 → 240×32"},
+        {"bmp-rle8-1x1-1MiB-runs.bmp", 0, "BMP 1×1 → 97×32"},
+        {"bmp-rle8-1x1-1MiB-jumps.bmp", 0, "BMP 1×1 → 97×32"},
+        {"bmp-rle8-1000000x134-row-ends.bmp", 0, "BMP 1000000×134 → 97×32"},
         {"bmp-rle8-1000000x1000-dark.bmp", 1, "1000000 × 1000 = 1.000.000.000 Punkte"},
         {"pam-1MiB-word.pam", 1, "unbekannte Kopfzeile »WWWWWWWWWWWWWWWWWWWW…«"},
-        {"pam-1MiB-tupltype.pam", 0, "PAM 1×1 → 240×32"},
-        {"pgm-1MiB-comment.pgm", 0, "PGM 1×1 → 240×32"},
+        {"pam-1MiB-tupltype.pam", 0, "PAM 1×1 → 97×32"},
+        {"pgm-1MiB-comment.pgm", 0, "PGM 1×1 → 97×32"},
         {"pgm-1MiB-number.pgm", 1, "die Breite »9999999999999999999…« ist größer als 4294967295"},
     };
     for (const auto& c : cases) {

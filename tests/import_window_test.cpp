@@ -265,10 +265,10 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
 
 TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     const std::string dir = test::scratchDir("import-dialog");
-    // Half as wide as the screen, light to dark from the left: "Einpassen" leaves light
-    // margins, "Strecken" does not, and every rendering looks different.
-    const std::string path = writePgm(dir + "/verlauf.pgm", 120, 32, [](int x, int y) {
-        return static_cast<std::uint8_t>(255 - (x * 255 / 119 + y) % 256);
+    // Narrower than the sixteen lines' columns, light to dark from the left: "Einpassen" leaves
+    // light margins, "Strecken" does not, and every rendering looks different.
+    const std::string path = writePgm(dir + "/verlauf.pgm", 60, 32, [](int x, int y) {
+        return static_cast<std::uint8_t>(255 - (x * 255 / 59 + y) % 256);
     });
     BackgroundScaling picture(path, readPictureFile(path, needsImport, kMaxImportBytes).bytes);
     ImportDialog dialog(picture, ImportOptions{});
@@ -304,7 +304,7 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     EXPECT_EQ(dialog.buttons->button(QDialogButtonBox::Cancel)->text(),
               QStringLiteral("Abbrechen"));
     EXPECT_EQ(dialog.preview->size(), QSize(kPreviewWidth, kPreviewHeight));
-    EXPECT_TRUE(dialog.source->text().contains(QStringLiteral("PGM 120 × 32")))
+    EXPECT_TRUE(dialog.source->text().contains(QStringLiteral("PGM 60 × 32")))
         << dialog.source->text().toStdString();
 
     // Each change renders at once what OK would load, and the preview shows it.

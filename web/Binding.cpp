@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -489,16 +490,27 @@ EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, in
                                           int brightness, int contrast, int autoLevels,
                                           int rotation, int flips, int form) {
     Page& p = page();
-    const ImportOptions options = choices(fit, dither, threshold, invert, tone, brightness,
-                                          contrast, autoLevels, rotation, flips);
+    ImportOptions options = choices(fit, dither, threshold, invert, tone, brightness, contrast,
+                                    autoLevels, rotation, flips);
+    // A picture the core decodes is fitted into the form's columns, and fitted anew when the
+    // form changes; the browser's points come for the sixteen lines' columns only.
+    const bool ours = !p.fed;
+    if (ours) {
+        options = fittedToForm(options, formOf(form));
+    }
     int answer = 0;
     const ScaledPicture* scaled = scaledFor(options, answer);
     if (scaled == nullptr) {
         return answer;
     }
-    const LoadResult result = loadScaled(*scaled, options, p.store, formOf(form));
+    LoadResult result = loadScaled(*scaled, options, p.store, formOf(form));
     if (!result.ok()) {
         return failedWith(*result.failure);
+    }
+    if (ours) {
+        // The load keeps the picture, for the other form.
+        result.source = std::make_shared<PictureImport>(std::move(*p.pending));
+        p.pending.reset();
     }
     p.fed.reset();
     return show(result);
