@@ -78,7 +78,7 @@ void LoadQueue::importPicture(std::vector<std::uint8_t> bytes) {
         done();
         return;
     }
-    chosen_ = *chosen;
+    chosen_ = fittedToForm(*chosen, window_.outputForm());
     if (const ScaledPicture* scaled = scaling_->scaled(chosen_)) {
         imported(*scaled);
         return;

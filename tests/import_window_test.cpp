@@ -27,6 +27,7 @@
 #include "app/Unit1.h"
 #include "codegen/GPrint.h"
 #include "image/PcxFile.h"
+#include "load/Load.h"
 #include "preview/PreviewPainter.h"
 
 namespace tamrilo {
@@ -196,6 +197,40 @@ TEST(WindowImport, AllColumnsGiveTheReportLineAndFortyLines) {
         EXPECT_EQ(lines[1 + n].toStdString(), forty[n]);
         EXPECT_EQ(form.LastLines[n], lines[1 + n]);
     }
+}
+
+TEST(WindowImport, AFormSwitchFitsTheImportedPictureAnewAsOneUndoStep) {
+    const std::string dir = test::scratchDir("import-refit");
+    const std::string path = writePgm(dir + "/foto.pgm", 640, 480, [](int x, int y) {
+        return static_cast<std::uint8_t>((x / 40 + y / 40) % 2 == 0 ? 0 : 255);
+    });
+    FakeDialogs dialogs;
+    TForm1 form(dialogs);
+    dialogs.files.push_back(QString::fromStdString(path));
+    form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
+    const std::vector<std::uint8_t> file =
+        readPictureFile(path, needsImport, kMaxImportBytes).bytes;
+    const auto fresh = [&](bool full) {
+        OutputForm f;
+        f.fullWidth = full;
+        return loadBytes(file, ImportOptions{}, ImageStore{}, f);
+    };
+    EXPECT_TRUE(samePoints(form.Store, fresh(false).picture));
+    const QString sixteen = form.Memo1->toPlainText();
+    EXPECT_TRUE(sixteen.startsWith(QStringLiteral("PGM 640×480 → 97×32, Floyd-Steinberg\n")))
+        << sixteen.left(60).toStdString();
+
+    form.AlleSpalten->action()->trigger();
+    EXPECT_TRUE(samePoints(form.Store, fresh(true).picture));
+    const QStringList added =
+        form.Memo1->toPlainText().mid(sixteen.size()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(added.size(), 41);
+    EXPECT_EQ(added[0], QStringLiteral("PGM 640×480 → 240×32, Floyd-Steinberg, alle 240 Spalten"));
+    // Undo takes the switch back in one step, picture and text.
+    form.Memo1->undo();
+    EXPECT_EQ(form.Memo1->toPlainText(), sixteen);
+    EXPECT_TRUE(samePoints(form.Store, fresh(false).picture));
 }
 
 TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
