@@ -15,6 +15,10 @@ set(TAMRILO_CORE_PREVIEW
 set(TAMRILO_CORE_IMPORT
   import/AreaScaler.cpp
   import/FitArea.cpp
+  import/Formats.cpp
+  import/HeifDecoder.cpp
+  import/TiffDecoder.cpp
+  import/WebpDecoder.cpp
   import/BmpDecoder.cpp
   import/Classify.cpp
   import/ColourProfile.cpp

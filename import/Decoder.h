@@ -175,9 +175,12 @@ void decodeColourPcx(Bytes data, RowSink& sink);
 void decodePng(Bytes data, RowSink& sink);
 void decodeJpeg(Bytes data, RowSink& sink, Fit fit);
 void decodeGif(Bytes data, RowSink& sink);
+void decodeWebp(Bytes data, RowSink& sink);
+void decodeTiff(Bytes data, RowSink& sink);
+void decodeHeif(Bytes data, RowSink& sink);
 
 // The format a file's first bytes show, or nullopt.
-enum class Format { Png, Jpeg, Gif, Bmp, Pbm, Pgm, Ppm, Pam, Pcx };
+enum class Format { Png, Jpeg, Gif, Bmp, Pbm, Pgm, Ppm, Pam, Pcx, Webp, Tiff, Heic, Avif };
 std::optional<Format> detectFormat(Bytes head);
 const char* formatName(Format format);
 

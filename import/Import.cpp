@@ -7,6 +7,7 @@
 #include "image/PcxFile.h"
 #include "import/Decoder.h"
 #include "import/FitArea.h"
+#include "import/Formats.h"
 
 namespace tamrilo {
 
@@ -149,7 +150,7 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const Import
     const Fit fit = options.fit;
     const std::optional<Format> format = detectFormat(data);
     if (!format) {
-        picture.error = "Das Bild hat kein bekanntes Format (PNG, JPEG, GIF, BMP, netpbm, PCX).";
+        picture.error = "Das Bild hat kein bekanntes Format (" + readKindsText() + ").";
         return picture;
     }
     picture.format = formatName(*format);
@@ -179,6 +180,16 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const Import
             break;
         case Format::Pcx:
             decodeColourPcx(data, sink);
+            break;
+        case Format::Webp:
+            decodeWebp(data, sink);
+            break;
+        case Format::Tiff:
+            decodeTiff(data, sink);
+            break;
+        case Format::Heic:
+        case Format::Avif:
+            decodeHeif(data, sink);
             break;
     }
     if (picture.error.empty() && !sink.started()) {

@@ -35,16 +35,26 @@ inline constexpr std::uint64_t kMaxJpegPoints = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kMaxWidePngPoints = std::uint64_t{1} << 26;
 // Neither side may be longer (the scaler keeps a small table per source column and row).
 inline constexpr std::uint32_t kMaxImportSide = 1'000'000;
-// Files are read whole, up to this size, so that any input stays in bounded memory.
-inline constexpr std::size_t kMaxImportBytes = 32u << 20;
+// Files are read whole, up to this size, so that any input stays in bounded memory; a
+// picture's header is checked before the rest is read.
+inline constexpr std::size_t kMaxImportBytes = 256u << 20;
+// The memory a decoder may take for a file of this size: a few kilobytes claiming a huge
+// picture stay cheap, while a genuine photo may cost what it takes.
+inline constexpr std::uint64_t memoryBudget(std::size_t fileBytes) {
+    const std::uint64_t budget = (std::uint64_t{64} << 20) + std::uint64_t{8} * fileBytes;
+    return budget < (std::uint64_t{512} << 20) ? budget : std::uint64_t{512} << 20;
+}
 
 // Which path a file takes, told from its first bytes (up to 128 of them).
 enum class PictureKind {
     OneBitPcx,  // one bit per point and one plane: the PCX decoder as it always was
     Import,     // a picture of a known kind that is decoded and scaled
+    Unread,     // a known kind that is not read (PSD, PDF, text, ...): refused with its kind
     Unknown,    // none of these: the PCX decoder too, which warns that it is no PCX file
 };
 PictureKind classifyPicture(std::span<const std::uint8_t> head);
+// Why a file of a known kind that is not read is refused, naming the kind; empty for others.
+std::string unreadReason(std::span<const std::uint8_t> head);
 // Whether the file takes the import's path; also the test for reading a file beyond the size
 // of a one-bit PCX.
 inline bool needsImport(std::span<const std::uint8_t> head) {
@@ -61,7 +71,7 @@ struct ScreenArea {
 
 // The picture scaled into the screen with the chosen fit.
 struct ScaledPicture {
-    std::string format;  // "PNG", "JPEG", "GIF", "BMP", "PBM", "PGM", "PPM", "PAM", "PCX"
+    std::string format;  // "PNG", "JPEG", "GIF", "BMP", "WebP", "TIFF", "HEIC", "AVIF", "PCX", ...
     // Its size as it is seen: after the file's own orientation, before the user's rotation.
     std::uint32_t sourceWidth = 0;
     std::uint32_t sourceHeight = 0;

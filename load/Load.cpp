@@ -40,6 +40,10 @@ LoadFile fromFileBytes(FileBytes file) {
         out.failure = std::move(file.failure);
         return out;
     }
+    if (std::string why = unreadReason(file.bytes); !why.empty()) {
+        out.failure = Failure{FailureKind::Undecodable, std::move(why)};
+        return out;
+    }
     out.needsImport = needsImport(file.bytes);
     out.bytes = std::move(file.bytes);
     return out;
@@ -66,6 +70,10 @@ LoadFile readLoadStream(int fd) {
 
 LoadFile takeLoadBytes(std::vector<std::uint8_t> bytes) {
     LoadFile out;
+    if (std::string why = unreadReason(bytes); !why.empty()) {
+        out.failure = Failure{FailureKind::Undecodable, std::move(why)};
+        return out;
+    }
     out.needsImport = needsImport(bytes);
     if (out.needsImport && bytes.size() > kMaxImportBytes) {
         out.failure = Failure{FailureKind::Unreadable, tooLargeReason(kMaxImportBytes)};
@@ -115,6 +123,9 @@ LoadResult loadImported(std::shared_ptr<PictureImport> picture, const ImportOpti
 
 LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& options,
                      const ImageStore& before, const OutputForm& form) {
+    if (std::string why = unreadReason(bytes); !why.empty()) {
+        return failed(Failure{FailureKind::Undecodable, std::move(why)});
+    }
     if (!needsImport(bytes)) {
         return loadOneBit(bytes, before, form);
     }

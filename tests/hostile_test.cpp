@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -141,7 +143,34 @@ TEST(Hostile, StandardInputAboveTheLimitIsRefusedWithinTheBound) {
               std::string::npos)
         << run.err;
 #ifndef TAMRILO_UNDER_ASAN
-    EXPECT_LE(run.peakKiB, kGoalKiB);
+    // Standard input has no size to look at first: what it sends is held, within the rule.
+    EXPECT_LE(run.peakKiB, memoryBudget(big.size()) / 1024);
+#endif
+}
+
+// A camera's photo: 6000 x 4000 points, progressive, with the grain of a real one. It
+// converts, within the memory its file size allows.
+TEST(Hostile, AProgressivePhotoOfTwentyFourMegapixelsConverts) {
+    const std::string file = test::scratchDir("hostile-photo") + "/foto.jpg";
+    const test::ProcessResult made = test::runProcess(
+        {"/usr/bin/python3", "-c",
+         "import sys\n"
+         "from PIL import Image\n"
+         "w, h = 6000, 4000\n"
+         "g = Image.linear_gradient('L').resize((w, h))\n"
+         "n = Image.effect_noise((w, h), 40)\n"
+         "Image.merge('RGB', (g, n, Image.blend(g, n, 0.5))).save(sys.argv[1], 'JPEG',"
+         " quality=90, progressive=True)\n",
+         file});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const ConverterRun run = convert(file);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("JPEG 6000×4000"), std::string::npos) << run.err;
+    const std::uintmax_t size = std::filesystem::file_size(file);
+    std::printf("[          ] %ju bytes, peak %ld KiB\n", size, run.peakKiB);
+    RecordProperty("photo_peak_kib", static_cast<int>(run.peakKiB));
+#ifndef TAMRILO_UNDER_ASAN
+    EXPECT_LE(run.peakKiB, static_cast<long>(memoryBudget(size) / 1024));
 #endif
 }
 
