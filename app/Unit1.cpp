@@ -25,6 +25,7 @@
 #include "app/SendDialog.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"
+#include "import/Formats.h"
 #include "load/Load.h"
 #include "preview/PreviewPainter.h"
 
@@ -38,9 +39,10 @@ const QString kCaption = QStringLiteral("Tamrilo v0.4ß");
 const QString kTitleLine1 = QStringLiteral("PCX-Grafikkonvertierungsprogramm");
 const QString kTitleLine2 = QStringLiteral("für Sharp PC-E500S  v0.4ß");
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kLoadFilter = QStringLiteral(
-    "PCX-Grafikdateien|*.PCX|Alle Dateien|*.*|"
-    "Alle Bilder|*.PNG;*.JPG;*.JPEG;*.JPE;*.GIF;*.BMP;*.PBM;*.PGM;*.PPM;*.PNM;*.PAM;*.PCX");
+// "Alle Bilder" lists every kind the core reads, from its table of formats.
+const QString kLoadFilter =
+    QStringLiteral("PCX-Grafikdateien|*.PCX|Alle Dateien|*.*|Alle Bilder|") +
+    QString::fromStdString(fileFilterPatterns());
 
 // The pieces of the three further info lines, one after the other; the lines are put
 // together from slices of it (see InfoText).

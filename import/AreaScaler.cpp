@@ -56,7 +56,8 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
                                        int screenSize, bool reversed) {
     // In units where a source point spans T = placement.size and a cell spans S = sourceSize,
     // source point s covers [s*T, (s+1)*T) and cell c of the picture covers [c*S, (c+1)*S).
-    const std::int64_t S = std::max<std::uint32_t>(sourceSize, 1);
+    const std::int64_t whole = std::max<std::uint32_t>(sourceSize, 1);
+    const std::int64_t S = placement.span > 0 ? placement.span : whole;
     const std::int64_t T = placement.size;
     struct Entry {
         std::uint32_t source;
@@ -74,13 +75,17 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
         const std::int64_t hi = lo + S;
         for (std::int64_t s = lo / T; s * T < hi && s < S; ++s) {
             const std::int64_t overlap = std::min(hi, (s + 1) * T) - std::max(lo, s * T);
-            entries.push_back({static_cast<std::uint32_t>(reversed ? S - 1 - s : s),
+            const std::int64_t seen = s + placement.first;  // the point in the whole picture
+            if (seen >= whole) {
+                continue;
+            }
+            entries.push_back({static_cast<std::uint32_t>(reversed ? whole - 1 - seen : seen),
                                {static_cast<std::uint32_t>(cell),
                                 static_cast<float>(static_cast<double>(overlap) / S)}});
         }
     }
     Axis axis;
-    axis.first.assign(static_cast<std::size_t>(S) + 1, 0);
+    axis.first.assign(static_cast<std::size_t>(whole) + 1, 0);
     for (const Entry& e : entries) {
         ++axis.first[e.source + 1];
     }

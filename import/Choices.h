@@ -16,6 +16,15 @@ enum class Tone { Linear, Srgb };
 enum class Rotation { None, Right, Half, Left };
 enum class Flip { Horizontal, Vertical };
 
+// A rectangle of the picture as it is seen (after the file's orientation and the user's turn),
+// in its points; a width of 0 means the whole picture.
+struct Crop {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 struct ImportOptions {
     Fit fit = Fit::Contain;
     Dither dither = Dither::FloydSteinberg;
@@ -32,6 +41,7 @@ struct ImportOptions {
     // The screen columns, from column 0, that the picture is fitted into: those the chosen form
     // converts (the sixteen lines 97, all columns 240), so that the lines draw the picture.
     int areaWidth = 97;
+    Crop crop = {};  // the part that is fitted instead of the whole picture
 };
 
 template <typename Value>

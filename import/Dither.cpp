@@ -135,6 +135,10 @@ std::string importReport(const ScaledPicture& picture, const ImportOptions& opti
             to += (to.empty() ? "" : ", ") + std::string(what);
         }
     };
+    if (const Crop& c = picture.crop; c.width > 0) {
+        add(layout, "Ausschnitt " + std::to_string(c.x) + "," + std::to_string(c.y) + " " +
+                        std::to_string(c.width) + "×" + std::to_string(c.height));
+    }
     add(layout, choiceOf(kFits, picture.fit).report);
     add(layout, choiceOf(kRotations, picture.rotation).report);
     if (picture.flipHorizontal) {

@@ -45,11 +45,43 @@ std::pair<std::int64_t, std::int64_t> scaledSize(std::uint32_t width, std::uint3
 Fitting fitPicture(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth) {
     if (width == kWidth && height == kHeight) {
         // A whole screen drawn elsewhere: its points are the screen's.
-        return {{kWidth, 0, kWidth}, {kHeight, 0, kHeight}, kWidth};
+        Fitting whole;
+        whole.columns = {kWidth, 0, kWidth, 0, 0};
+        whole.rows = {kHeight, 0, kHeight, 0, 0};
+        whole.areaWidth = kWidth;
+        return whole;
     }
     const int area = std::clamp(areaWidth, 1, kWidth);
     const auto [columns, rows] = scaledSize(width, height, fit, area);
-    return {{columns, centred(columns, area), area}, {rows, centred(rows, kHeight), kHeight}, area};
+    Fitting f;
+    f.columns = {columns, centred(columns, area), area, 0, 0};
+    f.rows = {rows, centred(rows, kHeight), kHeight, 0, 0};
+    f.areaWidth = area;
+    return f;
+}
+
+Fitting fitPart(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth,
+                const Crop& crop) {
+    if (crop.width <= 0 || crop.height <= 0) {
+        return fitPicture(width, height, fit, areaWidth);
+    }
+    const std::int64_t x = std::max(crop.x, 0);
+    const std::int64_t y = std::max(crop.y, 0);
+    if (x >= width || y >= height) {
+        Fitting none = fitPicture(width, height, fit, areaWidth);
+        none.outside = true;
+        return none;
+    }
+    const std::int64_t w = std::min<std::int64_t>(crop.width, width - x);
+    const std::int64_t h = std::min<std::int64_t>(crop.height, height - y);
+    Fitting f =
+        fitPicture(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), fit, areaWidth);
+    f.columns.first = x;
+    f.columns.span = w;
+    f.rows.first = y;
+    f.rows.span = h;
+    f.part = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+    return f;
 }
 
 }  // namespace tamrilo

@@ -16,11 +16,18 @@ struct Fitting {
     Placement columns;
     Placement rows;
     int areaWidth = kWidth;  // the columns it was fitted into, from column 0
+    Crop part;               // the crop as applied, within the picture; width 0: none
+    bool outside = false;    // the crop asked for lies wholly outside the picture
 };
 
 // A picture seen as width x height, fitted with `fit` into columns 0 to areaWidth - 1 of the
 // screen. A picture of exactly 240 x 32 is taken point for point, whatever the fit and the area,
 // as a one-bit PCX of the whole screen is.
 Fitting fitPicture(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth);
+
+// The same for the part `crop` of the picture, cut to the picture; the whole picture is placed
+// so that that part lands where the fit puts it.
+Fitting fitPart(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth,
+                const Crop& crop);
 
 }  // namespace tamrilo

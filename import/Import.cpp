@@ -55,8 +55,26 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
     const Orientation turn = stored_.then(turn_);
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
-    const Fitting fitting = fitPicture(seenWidth, seenHeight, fit_, picture_.areaWidth);
+    Fitting fitting = fitPart(seenWidth, seenHeight, fit_, picture_.areaWidth, picture_.crop);
+    if (fitting.outside) {
+        const Crop& c = picture_.crop;
+        picture_.error = "Der Ausschnitt " + std::to_string(c.x) + "," + std::to_string(c.y) + " " +
+                         std::to_string(c.width) + "×" + std::to_string(c.height) +
+                         " liegt nicht im Bild (" + std::to_string(seenWidth) + " × " +
+                         std::to_string(seenHeight) + " Punkte).";
+        return false;
+    }
     picture_.areaWidth = fitting.areaWidth;
+    picture_.crop = fitting.part;
+    // A crop counts in the picture's points; a decoder that reduces it delivers fewer.
+    const auto reduce = [](Placement& p, std::uint32_t seen, std::uint32_t decoded) {
+        if (p.span > 0 && decoded != seen) {
+            p.first = p.first * decoded / seen;
+            p.span = std::max<std::int64_t>(1, (p.span * decoded + seen / 2) / seen);
+        }
+    };
+    reduce(fitting.columns, seenWidth, turn.transpose ? dh : dw);
+    reduce(fitting.rows, seenHeight, turn.transpose ? dw : dh);
     scaler_ = std::make_unique<AreaScaler>(dw, dh, fitting.columns, fitting.rows, turn);
     const auto cells = [](Placement p, int screen) {
         const std::int64_t first = std::max<std::int64_t>(p.offset, 0);
@@ -73,9 +91,13 @@ std::pair<std::int64_t, std::int64_t> RowSink::pointsNeeded(std::uint32_t width,
     const Orientation turn = stored_.then(turn_);
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
-    const Fitting fitting = fitPicture(seenWidth, seenHeight, fit_, picture_.areaWidth);
-    const std::int64_t across = fitting.columns.size;
-    const std::int64_t down = fitting.rows.size;
+    const Fitting fitting = fitPart(seenWidth, seenHeight, fit_, picture_.areaWidth, picture_.crop);
+    // A crop is enlarged to the size the fit gives it: the whole picture at that scale.
+    const auto whole = [](const Placement& p, std::uint32_t seen) {
+        return p.span > 0 ? (p.size * seen + p.span - 1) / p.span : p.size;
+    };
+    const std::int64_t across = whole(fitting.columns, seenWidth);
+    const std::int64_t down = whole(fitting.rows, seenHeight);
     return turn.transpose ? std::pair(down, across) : std::pair(across, down);
 }
 
@@ -130,6 +152,7 @@ ScaledPicture blankPicture(const ImportOptions& options) {
     picture.flipHorizontal = options.flipHorizontal;
     picture.flipVertical = options.flipVertical;
     picture.areaWidth = options.areaWidth;
+    picture.crop = options.crop;
     picture.grey.fill(255.0f);
     picture.light.fill(255.0f);
     return picture;
@@ -297,7 +320,8 @@ void PictureImport::keepScaled(ScaledPicture picture) {
 const ScaledPicture& PictureImport::scaled(const ImportOptions& options,
                                            const std::atomic<bool>* stop) {
     auto& slot = scaled_.at(slotOf(options));
-    if (!slot || slot->cancelled) {
+    // A crop is not kept among the fits: it is scaled each time it is asked for.
+    if (!slot || slot->cancelled || slot->crop.width > 0 || options.crop.width > 0) {
         slot = std::make_unique<ScaledPicture>(
             rgbaFormat_.empty() ? scalePictureBytes(*bytes_, options, stop)
                                 : scaleRgba(*bytes_, width_, height_, rgbaFormat_, options, stop));

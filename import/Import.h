@@ -86,6 +86,8 @@ struct ScaledPicture {
     bool flipVertical = false;
     // The columns, from column 0, it was fitted into; 240 for a picture taken point for point.
     int areaWidth = kWidth;
+    // The part of it that was fitted (asked for, then as applied); width 0: the whole.
+    Crop crop = {};
     // Row by row from the top, 0 dark to 255 light; margins that the fit leaves are light.
     // The average of the points' sRGB code values (the tone srgb, and the threshold rendering).
     std::array<float, kWidth * kHeight> grey{};

@@ -154,5 +154,71 @@ TEST(FitArea, InvertingTurnsThePictureButNotItsMargins) {
     EXPECT_EQ(inkColumns(r.picture), std::make_pair(32, 63));
 }
 
+TEST(FitArea, ACropGivesWhatTheCroppedPictureGives) {
+    // Noise, so that any point out of place shows.
+    const auto noise = [](int x, int y) -> std::uint8_t {
+        return static_cast<std::uint8_t>((x * 7919 + y * 104729) * 2654435761u >> 24);
+    };
+    const int w = 640;
+    const int h = 480;
+    const test::Bytes file = pgm(w, h, noise);
+    struct Case {
+        Crop crop;
+        Rotation rotation;
+        Fit fit;
+    };
+    const Case cases[] = {
+        {{120, 40, 400, 300}, Rotation::None, Fit::Contain},
+        {{0, 0, 97, 32}, Rotation::None, Fit::None},
+        {{500, 400, 500, 500}, Rotation::None, Fit::Cover},  // cut at the picture's edge
+        {{10, 300, 200, 100}, Rotation::Right, Fit::Stretch},
+        {{33, 17, 240, 32}, Rotation::Half, Fit::Contain},  // a whole screen: point for point
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.crop.x) + "," + std::to_string(c.crop.y));
+        // The turned picture, cut by hand.
+        const bool quarter = c.rotation == Rotation::Right;
+        const int tw = quarter ? h : w;
+        const int th = quarter ? w : h;
+        const int cw = std::min(c.crop.width, tw - c.crop.x);
+        const int ch = std::min(c.crop.height, th - c.crop.y);
+        const test::Bytes cut = pgm(cw, ch, [&](int x, int y) {
+            const int tx = c.crop.x + x;
+            const int ty = c.crop.y + y;
+            switch (c.rotation) {
+                case Rotation::Right:
+                    return noise(ty, h - 1 - tx);
+                case Rotation::Half:
+                    return noise(w - 1 - tx, h - 1 - ty);
+                default:
+                    return noise(tx, ty);
+            }
+        });
+        for (const OutputForm& form : {OutputForm{}, fullWidth()}) {
+            ImportOptions cropped;
+            cropped.fit = c.fit;
+            cropped.rotation = c.rotation;
+            cropped.crop = c.crop;
+            ImportOptions plain;
+            plain.fit = c.fit;
+            const LoadResult r = loadBytes(file, cropped, ImageStore{}, form);
+            const LoadResult expected = loadBytes(cut, plain, ImageStore{}, form);
+            ASSERT_TRUE(r.ok()) << r.failure->text;
+            EXPECT_EQ(r.lines, expected.lines);
+            EXPECT_NE(r.report->find("Ausschnitt " + std::to_string(c.crop.x) + "," +
+                                     std::to_string(c.crop.y) + " " + std::to_string(cw) + "×" +
+                                     std::to_string(ch)),
+                      std::string::npos)
+                << *r.report;
+        }
+    }
+    ImportOptions outside;
+    outside.crop = {640, 0, 10, 10};
+    const LoadResult r = loadBytes(file, outside, ImageStore{}, OutputForm{});
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.failure->text.find("liegt nicht im Bild (640 × 480 Punkte)"), std::string::npos)
+        << r.failure->text;
+}
+
 }  // namespace
 }  // namespace tamrilo
