@@ -16,6 +16,7 @@ set(TAMRILO_CORE_IMPORT
   import/AreaScaler.cpp
   import/FitArea.cpp
   import/Formats.cpp
+  import/HeaderSize.cpp
   import/HeifDecoder.cpp
   import/TiffDecoder.cpp
   import/WebpDecoder.cpp

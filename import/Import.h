@@ -137,6 +137,9 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
 // empty when it is within the limits. A JPEG counts as decoded at an eighth of its size, as
 // its decoder reduces a picture that large.
 std::string sizeRefusal(const std::string& format, std::uint32_t width, std::uint32_t height);
+// The same, for the size the header in a file's first bytes gives; empty when that is within
+// the limits or the head does not show it.
+std::string headerRefusal(std::span<const std::uint8_t> head);
 
 // Puts the one-bit picture into the store exactly as a one-bit 240 x 32 PCX with those points
 // would: B[0..959] packed with a 0 bit for a dark point, and DPunkt. The tone, the tone

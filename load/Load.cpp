@@ -1,5 +1,7 @@
 #include "load/Load.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "codegen/GPrint.h"
@@ -10,6 +12,9 @@
 namespace tamrilo {
 
 namespace {
+
+// Files above this size are refused from their header when that shows a refused picture.
+constexpr std::uintmax_t kHeaderCheckBytes = 16u << 20;
 
 // The report line with the form's note: a picture converted in full width says so, and a
 // file that gave no report line still gets one that says it.
@@ -61,6 +66,19 @@ std::vector<std::string> LoadResult::text() const {
 }
 
 LoadFile readLoadFile(const std::string& path) {
+    // A large file whose header shows a picture refused for its size is refused from that
+    // header, before it is read whole; a small one costs little to read, and is refused by
+    // its decoder as it always was.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const FileBytes head = !ec && size > kHeaderCheckBytes ? readPictureFile(path) : FileBytes{};
+    if (head.ok() && !head.bytes.empty() && needsImport(head.bytes)) {
+        if (std::string why = headerRefusal(head.bytes); !why.empty()) {
+            LoadFile out;
+            out.failure = Failure{FailureKind::Undecodable, std::move(why)};
+            return out;
+        }
+    }
     return fromFileBytes(readPictureFile(path, needsImport, kMaxImportBytes));
 }
 

@@ -148,6 +148,27 @@ TEST(Hostile, StandardInputAboveTheLimitIsRefusedWithinTheBound) {
 #endif
 }
 
+// A large file whose header claims a picture beyond the limits is refused from that header,
+// without being read.
+TEST(Hostile, ALargeFileWithARefusedHeaderIsNotRead) {
+    const std::string file = test::scratchDir("hostile-header") + "/gross.png";
+    // Made and dropped before the run: a forked child would count its pages as its own.
+    test::Bytes big(100u << 20, 0);
+    const test::Bytes head =
+        test::bytes({0x89, 'P', 'N', 'G',  '\r', '\n', 0x1A, '\n', 0,    0, 0, 13, 'I', 'H', 'D',
+                     'R',  0,   1,   0x86, 0xA0, 0,    1,    0x86, 0xA0, 8, 0, 0,  0,   0});
+    std::copy(head.begin(), head.end(), big.begin());
+    test::writeFile(file, big);
+    big = test::Bytes();
+    const ConverterRun run = convert(file);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("PNG-Bild wird nicht gelesen: 100000 × 100000"), std::string::npos)
+        << run.err;
+#ifndef TAMRILO_UNDER_ASAN
+    EXPECT_LE(run.peakKiB, kGoalKiB);
+#endif
+}
+
 // A camera's photo: 6000 x 4000 points, progressive, with the grain of a real one. It
 // converts, within the memory its file size allows.
 TEST(Hostile, AProgressivePhotoOfTwentyFourMegapixelsConverts) {
