@@ -84,7 +84,7 @@ TEST(FitArea, EachFitLandsInTheColumnsTheFormConverts) {
     const test::Bytes photo = pgm(640, 480, [](int x, int y) { return framed(x, y, 640, 480); });
     const LoadResult r = loadBytes(photo, ImportOptions{}, ImageStore{}, OutputForm{});
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(*r.report, "PGM 640×480 → 97×32, Floyd-Steinberg");
+    EXPECT_EQ(*r.report, "PGM 640×480 → 97×32, Floyd-Steinberg gleichmäßig");
     int nonZero = 0;
     for (const std::string& line : r.lines) {
         std::string values = line.substr(line.rfind("GPRINT") + 7);

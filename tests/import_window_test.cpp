@@ -117,7 +117,7 @@ TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
     EXPECT_TRUE(dialogs.calls.back().parentVisible);
     ASSERT_TRUE(dialogs.offered);
     EXPECT_EQ(dialogs.offered->fit, Fit::Contain);  // what a first import starts from
-    EXPECT_EQ(dialogs.offered->dither, Dither::FloydSteinberg);
+    EXPECT_EQ(dialogs.offered->dither, Dither::EvenDiffusion);
     EXPECT_EQ(dialogs.offered->threshold, 128);
     EXPECT_FALSE(dialogs.offered->invert);
     EXPECT_EQ(dialogs.count("error") + dialogs.count("warning"), 0);
@@ -170,7 +170,7 @@ TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
     next.Button1->click();
     ASSERT_TRUE(test::waitForLoads(next));
     ASSERT_TRUE(fresh.offered);
-    EXPECT_EQ(fresh.offered->dither, Dither::FloydSteinberg);
+    EXPECT_EQ(fresh.offered->dither, Dither::EvenDiffusion);
     EXPECT_FALSE(fresh.offered->invert);
 }
 
@@ -218,7 +218,8 @@ TEST(WindowImport, AFormSwitchFitsTheImportedPictureAnewAsOneUndoStep) {
     };
     EXPECT_TRUE(samePoints(form.Store, fresh(false).picture));
     const QString sixteen = form.Memo1->toPlainText();
-    EXPECT_TRUE(sixteen.startsWith(QStringLiteral("PGM 640×480 → 97×32, Floyd-Steinberg\n")))
+    EXPECT_TRUE(
+        sixteen.startsWith(QStringLiteral("PGM 640×480 → 97×32, Floyd-Steinberg gleichmäßig\n")))
         << sixteen.left(60).toStdString();
 
     form.AlleSpalten->action()->trigger();
@@ -226,7 +227,8 @@ TEST(WindowImport, AFormSwitchFitsTheImportedPictureAnewAsOneUndoStep) {
     const QStringList added =
         form.Memo1->toPlainText().mid(sixteen.size()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(added.size(), 41);
-    EXPECT_EQ(added[0], QStringLiteral("PGM 640×480 → 240×32, Floyd-Steinberg, alle 240 Spalten"));
+    EXPECT_EQ(added[0], QStringLiteral(
+                            "PGM 640×480 → 240×32, Floyd-Steinberg gleichmäßig, alle 240 Spalten"));
     // Undo takes the switch back in one step, picture and text.
     form.Memo1->undo();
     EXPECT_EQ(form.Memo1->toPlainText(), sixteen);
@@ -294,7 +296,7 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
         form.Button1->click();
         ASSERT_TRUE(test::waitForLoads(form));
         ASSERT_TRUE(dialogs.offered);
-        EXPECT_EQ(dialogs.offered->dither, Dither::FloydSteinberg);
+        EXPECT_EQ(dialogs.offered->dither, Dither::EvenDiffusion);
     }
 }
 
@@ -330,7 +332,8 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     EXPECT_EQ(items(dialog.fitBox),
               (QStringList{"Einpassen", "Füllen", "Strecken", "Unverändert"}));
     EXPECT_EQ(items(dialog.ditherBox),
-              (QStringList{"Floyd-Steinberg", "Atkinson", "Raster (Bayer 8×8)", "Schwelle"}));
+              (QStringList{"Floyd-Steinberg", "Atkinson", "Raster (Bayer 8×8)", "Schwelle",
+                           "Floyd-Steinberg gleichmäßig", "Optimiert"}));
     EXPECT_EQ(dialog.thresholdSlider->minimum(), 0);
     EXPECT_EQ(dialog.thresholdSlider->maximum(), 255);
     EXPECT_EQ(dialog.thresholdSlider->value(), 128);
