@@ -38,7 +38,8 @@ class BackgroundScaling : public QObject {
     const ScaledPicture* scaled(const ImportOptions& choices);
     // What is done for those so far, without asking for it.
     const ScaledPicture* done(const ImportOptions& choices) const {
-        return done_[index(choices)].get();
+        const ScaledPicture* picture = done_[index(choices)].get();
+        return picture != nullptr && placedAs(*picture, choices) ? picture : nullptr;
     }
     // Stops the work in progress and asks for nothing more: the picture is not wanted.
     void stop();

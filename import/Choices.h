@@ -43,6 +43,11 @@ struct ImportOptions {
     // converts (the sixteen lines 97, all columns 240), so that the lines draw the picture.
     int areaWidth = 97;
     Crop crop = {};  // the part that is fitted instead of the whole picture
+    // "Bild anpassen": enlarged (100 to 800 per cent) about the area's centre and moved by
+    // whole screen points from where the fit puts it; "Strecken" takes neither.
+    int zoom = 100;
+    int shiftX = 0;
+    int shiftY = 0;
 };
 
 template <typename Value>

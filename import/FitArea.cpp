@@ -84,4 +84,19 @@ Fitting fitPart(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidt
     return f;
 }
 
+void moveAndZoom(Fitting& fitting, Fit fit, int zoom, int shiftX, int shiftY) {
+    if (fit == Fit::Stretch) {
+        return;
+    }
+    const std::int64_t percent = std::clamp(zoom, 100, 800);
+    const auto apply = [percent](Placement& p, int shift) {
+        const std::int64_t size = std::max<std::int64_t>(1, (p.size * percent + 50) / 100);
+        p.offset -= (size - p.size) / 2;
+        p.offset += shift;
+        p.size = size;
+    };
+    apply(fitting.columns, shiftX);
+    apply(fitting.rows, shiftY);
+}
+
 }  // namespace tamrilo

@@ -30,4 +30,8 @@ Fitting fitPicture(std::uint32_t width, std::uint32_t height, Fit fit, int areaW
 Fitting fitPart(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth,
                 const Crop& crop);
 
+// The picture enlarged by zoom per cent (100 to 800) about the middle of where it lies, then
+// moved by shiftX, shiftY screen points; a stretched picture stays as it is.
+void moveAndZoom(Fitting& fitting, Fit fit, int zoom, int shiftX, int shiftY);
+
 }  // namespace tamrilo

@@ -66,6 +66,7 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
     }
     picture_.areaWidth = fitting.areaWidth;
     picture_.crop = fitting.part;
+    moveAndZoom(fitting, fit_, picture_.zoom, picture_.shiftX, picture_.shiftY);
     // A crop counts in the picture's points; a decoder that reduces it delivers fewer.
     const auto reduce = [](Placement& p, std::uint32_t seen, std::uint32_t decoded) {
         if (p.span > 0 && decoded != seen) {
@@ -91,7 +92,8 @@ std::pair<std::int64_t, std::int64_t> RowSink::pointsNeeded(std::uint32_t width,
     const Orientation turn = stored_.then(turn_);
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
-    const Fitting fitting = fitPart(seenWidth, seenHeight, fit_, picture_.areaWidth, picture_.crop);
+    Fitting fitting = fitPart(seenWidth, seenHeight, fit_, picture_.areaWidth, picture_.crop);
+    moveAndZoom(fitting, fit_, picture_.zoom, picture_.shiftX, picture_.shiftY);
     // A crop is enlarged to the size the fit gives it: the whole picture at that scale.
     const auto whole = [](const Placement& p, std::uint32_t seen) {
         return p.span > 0 ? (p.size * seen + p.span - 1) / p.span : p.size;
@@ -153,6 +155,9 @@ ScaledPicture blankPicture(const ImportOptions& options) {
     picture.flipVertical = options.flipVertical;
     picture.areaWidth = options.areaWidth;
     picture.crop = options.crop;
+    picture.zoom = options.zoom;
+    picture.shiftX = options.shiftX;
+    picture.shiftY = options.shiftY;
     picture.grey.fill(255.0f);
     picture.light.fill(255.0f);
     return picture;
@@ -304,7 +309,8 @@ std::size_t PictureImport::slotOf(const ImportOptions& options) {
 }
 
 bool PictureImport::hasScaled(const ImportOptions& options) const {
-    return scaled_.at(slotOf(options)) != nullptr;
+    const auto& slot = scaled_.at(slotOf(options));
+    return slot != nullptr && placedAs(*slot, options);
 }
 
 void PictureImport::keepScaled(ScaledPicture picture) {
@@ -314,6 +320,9 @@ void PictureImport::keepScaled(ScaledPicture picture) {
     options.flipHorizontal = picture.flipHorizontal;
     options.flipVertical = picture.flipVertical;
     options.areaWidth = picture.areaWidth;
+    options.zoom = picture.zoom;
+    options.shiftX = picture.shiftX;
+    options.shiftY = picture.shiftY;
     scaled_.at(slotOf(options)) = std::make_unique<ScaledPicture>(std::move(picture));
 }
 
@@ -321,7 +330,8 @@ const ScaledPicture& PictureImport::scaled(const ImportOptions& options,
                                            const std::atomic<bool>* stop) {
     auto& slot = scaled_.at(slotOf(options));
     // A crop is not kept among the fits: it is scaled each time it is asked for.
-    if (!slot || slot->cancelled || slot->crop.width > 0 || options.crop.width > 0) {
+    if (!slot || slot->cancelled || slot->crop.width > 0 || options.crop.width > 0 ||
+        !placedAs(*slot, options)) {
         slot = std::make_unique<ScaledPicture>(
             rgbaFormat_.empty() ? scalePictureBytes(*bytes_, options, stop)
                                 : scaleRgba(*bytes_, width_, height_, rgbaFormat_, options, stop));

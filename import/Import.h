@@ -88,6 +88,10 @@ struct ScaledPicture {
     int areaWidth = kWidth;
     // The part of it that was fitted (asked for, then as applied); width 0: the whole.
     Crop crop = {};
+    // Enlarged and moved by these, as ImportOptions says.
+    int zoom = 100;
+    int shiftX = 0;
+    int shiftY = 0;
     // Row by row from the top, 0 dark to 255 light; margins that the fit leaves are light.
     // The average of the points' sRGB code values (the tone srgb, and the threshold rendering).
     std::array<float, kWidth * kHeight> grey{};
@@ -111,6 +115,12 @@ struct ScaledPicture {
         return Failure{cancelled ? FailureKind::Cancelled : FailureKind::Undecodable, error};
     }
 };
+
+// Whether the picture was enlarged and moved as options ask.
+inline bool placedAs(const ScaledPicture& picture, const ImportOptions& options) {
+    return picture.zoom == options.zoom && picture.shiftX == options.shiftX &&
+           picture.shiftY == options.shiftY;
+}
 
 // Decodes the whole file in bounded memory, whatever its size. Of the options only the fit,
 // the rotation, the flips and the area matter here; the others apply in renderOneBit. A Fit
@@ -173,7 +183,7 @@ class PictureImport {
                                 const std::atomic<bool>* stop = nullptr);
     // Without rotation and flips.
     const ScaledPicture& scaled(Fit fit, const std::atomic<bool>* stop = nullptr);
-    // Whether it has been scaled with the fit, rotation and flips of options already.
+    // Whether it has been scaled with the fit, rotation, flips, zoom and shift of options.
     bool hasScaled(const ImportOptions& options) const;
     // A scaling made elsewhere (from a browser's points, strip by strip), kept for its fit,
     // rotation and flips.

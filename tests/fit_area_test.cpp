@@ -154,6 +154,35 @@ TEST(FitArea, InvertingTurnsThePictureButNotItsMargins) {
     EXPECT_EQ(inkColumns(r.picture), std::make_pair(32, 63));
 }
 
+TEST(FitArea, MovingAndEnlargingPlaceThePictureByWholePoints) {
+    const test::Bytes square = pgm(64, 64, [](int, int) { return 0; });
+    struct Case {
+        Fit fit;
+        int zoom;
+        int dx;
+        std::pair<int, int> ink;
+    };
+    const Case cases[] = {
+        {Fit::Contain, 100, 0, {32, 63}},  // 32 x 32 in the middle of columns 0 to 96
+        {Fit::Contain, 100, 5, {37, 68}},
+        {Fit::Contain, 100, -40, {0, 23}},  // cut at the area's edge
+        {Fit::Contain, 200, 0, {16, 79}},   // 64 wide about the same middle
+        {Fit::None, 100, 3, {19, 82}},
+        {Fit::Stretch, 300, 9, {0, 96}},  // a stretched picture fills the area still
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.zoom) + " " + std::to_string(c.dx));
+        ImportOptions options;
+        options.fit = c.fit;
+        options.dither = Dither::Threshold;
+        options.zoom = c.zoom;
+        options.shiftX = c.dx;
+        const LoadResult r = loadBytes(square, options, ImageStore{}, OutputForm{});
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(inkColumns(r.picture), c.ink);
+    }
+}
+
 TEST(FitArea, ACropGivesWhatTheCroppedPictureGives) {
     // Noise, so that any point out of place shows.
     const auto noise = [](int x, int y) -> std::uint8_t {

@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -431,6 +432,57 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     EXPECT_EQ(dialog.brightnessBox->value(), 0);
     EXPECT_EQ(dialog.contrastBox->value(), 0);
     EXPECT_FALSE(dialog.flipHorizontalButton->isChecked());
+}
+
+TEST(ImportDialog, DraggingArrowsAndTheWheelMoveAndEnlargeThePicture) {
+    const std::string dir = test::scratchDir("import-move");
+    const std::string path = writePgm(dir + "/kreis.pgm", 40, 20, [](int x, int y) {
+        return static_cast<std::uint8_t>((x - 20) * (x - 20) + 4 * (y - 10) * (y - 10) < 300 ? 0
+                                                                                             : 255);
+    });
+    BackgroundScaling picture(path, readPictureFile(path, needsImport, kMaxImportBytes).bytes);
+    ImportDialog dialog(picture, ImportOptions{});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto ready = [&] { return QTest::qWaitFor([&] { return !dialog.preparing(); }, 60000); };
+    ASSERT_TRUE(ready());
+    const auto shows = [&](int dx, int dy, int zoom) {
+        const ImportOptions got = dialog.options();
+        EXPECT_EQ(got.shiftX, dx);
+        EXPECT_EQ(got.shiftY, dy);
+        EXPECT_EQ(got.zoom, zoom);
+        const ImageStore expected = rendered(path, got);
+        EXPECT_TRUE(samePoints(dialog.result(), expected));
+        EXPECT_EQ(test::shown(dialog.preview), test::painted(expected));
+    };
+    const QImage centred = test::shown(dialog.preview);
+
+    // A drag of 30 by 6 pixels is 10 by 2 screen points: the picture follows the mouse.
+    QTest::mousePress(dialog.preview, Qt::LeftButton, {}, QPoint(300, 40));
+    QTest::mouseMove(dialog.preview, QPoint(330, 46));
+    QTest::mouseRelease(dialog.preview, Qt::LeftButton, {}, QPoint(330, 46));
+    ASSERT_TRUE(ready());
+    shows(10, 2, 100);
+    EXPECT_NE(test::shown(dialog.preview), centred);
+
+    // Arrow keys move by one point, with Shift by eight.
+    QTest::keyClick(dialog.preview, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(dialog.preview, Qt::Key_Up);
+    ASSERT_TRUE(ready());
+    shows(2, 1, 100);
+
+    // A notch of the wheel enlarges by ten per cent.
+    QWheelEvent wheel(QPointF(100, 40), dialog.preview->mapToGlobal(QPointF(100, 40)), QPoint(),
+                      QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(dialog.preview, &wheel);
+    ASSERT_TRUE(ready());
+    shows(2, 1, 120);
+
+    // "Zurücksetzen" centres it again at its own size.
+    dialog.resetButton->click();
+    ASSERT_TRUE(ready());
+    shows(0, 0, 100);
+    EXPECT_EQ(test::shown(dialog.preview), centred);
 }
 
 // The real dialog through the window, answered by a timer as a user would.
