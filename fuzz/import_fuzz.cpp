@@ -39,10 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(!picture.cancelled);
         const ScreenArea& a = picture.area;
         CHECK(a.left >= 0 && a.top >= 0 && a.width >= 0 && a.height >= 0);
-        CHECK(a.left + a.width <= picture.areaWidth && a.top + a.height <= kHeight);
-        CHECK(picture.areaWidth == options.areaWidth ||
-              (picture.sourceWidth == kWidth && picture.sourceHeight == kHeight) ||
-              (picture.sourceWidth == kHeight && picture.sourceHeight == kWidth));
+        CHECK(a.left + a.width <= picture.fittedWidth && a.top + a.height <= kHeight);
+        CHECK(picture.areaWidth == options.areaWidth);
+        CHECK(picture.fittedWidth == options.areaWidth || picture.fittedWidth == kWidth);
     } else {
         CHECK(picture.error.size() > 10);
     }
@@ -79,9 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     renderOneBit(picture, options, *store);
     fuzz::checkPointsAgreeWithB(*store);
     if (picture.ok()) {
-        CHECK(
-            importReport(picture, options).find("→ " + std::to_string(picture.areaWidth) + "×32") !=
-            std::string::npos);
+        CHECK(importReport(picture, options)
+                  .find("→ " + std::to_string(picture.fittedWidth) + "×32") != std::string::npos);
     }
     return 0;
 }

@@ -178,6 +178,8 @@ void decodeGif(Bytes data, RowSink& sink);
 void decodeWebp(Bytes data, RowSink& sink);
 void decodeTiff(Bytes data, RowSink& sink);
 void decodeHeif(Bytes data, RowSink& sink);
+// A WebP file's size from its first chunk's header, or nullopt.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> webpSize(Bytes head);
 
 // The format a file's first bytes show, or nullopt.
 enum class Format { Png, Jpeg, Gif, Bmp, Pbm, Pgm, Ppm, Pam, Pcx, Webp, Tiff, Heic, Avif };

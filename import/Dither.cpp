@@ -136,7 +136,7 @@ std::string importReport(const ScaledPicture& picture, const ImportOptions& opti
         line += " (verkleinert gelesen, " + std::to_string(picture.decodedWidth) + "×" +
                 std::to_string(picture.decodedHeight) + ")";
     }
-    line += " → " + std::to_string(picture.areaWidth) + "×32";
+    line += " → " + std::to_string(picture.fittedWidth) + "×32";
     // How the picture was laid onto the screen, in brackets; then how it was made one-bit.
     std::string layout;
     const auto add = [](std::string& to, std::string_view what) {

@@ -14,12 +14,8 @@ std::uint32_t be32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-std::uint32_t le16(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8;
-}
-
 std::uint32_t le24(const std::uint8_t* p) {
-    return le16(p) | std::uint32_t{p[2]} << 16;
+    return std::uint32_t{le16(p)} | std::uint32_t{p[2]} << 16;
 }
 
 using Size = std::pair<std::uint32_t, std::uint32_t>;
@@ -48,7 +44,9 @@ std::optional<Size> jpegSize(Bytes head) {
     return std::nullopt;
 }
 
-std::optional<Size> webpSize(Bytes head) {
+}  // namespace
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> webpSize(Bytes head) {
     if (head.size() < 30) {
         return std::nullopt;
     }
@@ -61,10 +59,12 @@ std::optional<Size> webpSize(Bytes head) {
         return Size{(bits & 0x3FFF) + 1, (bits >> 14 & 0x3FFF) + 1};
     }
     if (chunk("VP8 ")) {
-        return Size{le16(&head[26]) & 0x3FFF, le16(&head[28]) & 0x3FFF};
+        return Size{le16(&head[26]) & 0x3FFFu, le16(&head[28]) & 0x3FFFu};
     }
     return std::nullopt;
 }
+
+namespace {
 
 std::optional<Size> headerSize(Format format, Bytes head) {
     switch (format) {

@@ -64,7 +64,7 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
                          std::to_string(seenHeight) + " Punkte).";
         return false;
     }
-    picture_.areaWidth = fitting.areaWidth;
+    picture_.fittedWidth = fitting.areaWidth;
     picture_.crop = fitting.part;
     moveAndZoom(fitting, fit_, picture_.zoom, picture_.shiftX, picture_.shiftY);
     // A crop counts in the picture's points; a decoder that reduces it delivers fewer.
@@ -144,11 +144,7 @@ void RowSink::finish() {
     }
 }
 
-namespace {
-
-// A picture that is all light until its rows arrive, with the choices it is scaled with.
-ScaledPicture blankPicture(const ImportOptions& options) {
-    ScaledPicture picture;
+void takePlacing(ScaledPicture& picture, const ImportOptions& options) {
     picture.fit = options.fit;
     picture.rotation = options.rotation;
     picture.flipHorizontal = options.flipHorizontal;
@@ -158,6 +154,14 @@ ScaledPicture blankPicture(const ImportOptions& options) {
     picture.zoom = options.zoom;
     picture.shiftX = options.shiftX;
     picture.shiftY = options.shiftY;
+}
+
+namespace {
+
+// A picture that is all light until its rows arrive, with the choices it is scaled with.
+ScaledPicture blankPicture(const ImportOptions& options) {
+    ScaledPicture picture;
+    takePlacing(picture, options);
     picture.grey.fill(255.0f);
     picture.light.fill(255.0f);
     return picture;

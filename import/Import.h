@@ -84,8 +84,10 @@ struct ScaledPicture {
     Rotation rotation = Rotation::None;
     bool flipHorizontal = false;
     bool flipVertical = false;
-    // The columns, from column 0, it was fitted into; 240 for a picture taken point for point.
+    // The columns, from column 0, it was to be fitted into, and those it was fitted into:
+    // all 240 for a picture taken point for point.
     int areaWidth = kWidth;
+    int fittedWidth = kWidth;
     // The part of it that was fitted (asked for, then as applied); width 0: the whole.
     Crop crop = {};
     // Enlarged and moved by these, as ImportOptions says.
@@ -115,6 +117,9 @@ struct ScaledPicture {
         return Failure{cancelled ? FailureKind::Cancelled : FailureKind::Undecodable, error};
     }
 };
+
+// The choices that decide where a picture lands, into the picture that is scaled with them.
+void takePlacing(ScaledPicture& picture, const ImportOptions& options);
 
 // Whether the picture was enlarged and moved as options ask.
 inline bool placedAs(const ScaledPicture& picture, const ImportOptions& options) {

@@ -163,7 +163,11 @@ void decodeWebp(Bytes data, RowSink& sink) {
     const WebPData whole{data.data(), data.size()};
     WebPDemuxer* dmux = a.demux(&whole, 0, nullptr, WEBP_DEMUX_ABI_VERSION);
     if (dmux == nullptr) {
-        sink.fail("der Aufbau der Datei ist beschädigt");
+        // A picture too large is refused for its size, as any other kind is.
+        const auto size = webpSize(data);
+        if (!size || sink.start(size->first, size->second)) {
+            sink.fail("der Aufbau der Datei ist beschädigt");
+        }
         return;
     }
     decodeFrame(a, dmux, sink);

@@ -69,6 +69,7 @@ struct Page {
     RgbaCanvas importPreview{kPreviewWidth, kPreviewHeight};
     std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
     SendSettings send;  // the serial port's settings chosen last
+    OutputForm form;    // the form chosen last: an import is fitted into its columns
 };
 
 Page& page() {
@@ -161,7 +162,7 @@ ImportOptions choices(int fit, int dither, int threshold, int invert, int tone, 
             (flip == Flip::Horizontal ? options.flipHorizontal : options.flipVertical) = true;
         }
     }
-    return options;
+    return fittedToForm(options, page().form);
 }
 
 // Only what the scaling depends on.
@@ -490,14 +491,12 @@ EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, in
                                           int brightness, int contrast, int autoLevels,
                                           int rotation, int flips, int form) {
     Page& p = page();
-    ImportOptions options = choices(fit, dither, threshold, invert, tone, brightness, contrast,
-                                    autoLevels, rotation, flips);
-    // A picture the core decodes is fitted into the form's columns, and fitted anew when the
-    // form changes; the browser's points come for the sixteen lines' columns only.
+    // Fitted into the form's columns; a picture the core decodes is fitted anew when the form
+    // changes, one the browser decoded is not (its points are gone).
+    p.form = formOf(form);
+    const ImportOptions options = choices(fit, dither, threshold, invert, tone, brightness,
+                                          contrast, autoLevels, rotation, flips);
     const bool ours = !p.fed;
-    if (ours) {
-        options = fittedToForm(options, formOf(form));
-    }
     int answer = 0;
     const ScaledPicture* scaled = scaledFor(options, answer);
     if (scaled == nullptr) {
@@ -521,6 +520,7 @@ EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, in
 EMSCRIPTEN_KEEPALIVE int tw_reform(int form) {
     Page& p = page();
     p.message.clear();
+    p.form = formOf(form);
     if (!p.last) {
         return kFailed;
     }

@@ -56,6 +56,7 @@ def window_previews(rows, work):
         out = os.path.join(work, f"window-{n}.ppm")
         choice = [str(row.get(k, d)) for k, d in (("fit", 0), ("dither", DEFAULT_DITHER),
                                                    ("threshold", 128), ("invert", 0))]
+        choice.append("1" if row.get("full") else "0")
         jobs.append("\t".join([row["path"], out] + choice))
         outs.append(out)
     subprocess.run([WINDOW_PREVIEW], input="\n".join(jobs) + "\n", text=True, check=True,
@@ -691,11 +692,6 @@ def test_huge_pictures(b, work, pictures):
     watch_decodes(b)
     for name in ("over.png", "over.gif", "over.jpg", "over.bmp", "over.webp"):
         reason = refusal(pictures[name])
-        if name.endswith(".webp"):
-            # The converter takes no WebP; the core's words are the same as for the others.
-            check(reason is None, f"{name}: der Konverter lehnt die Datei ab")
-            reason = ("WebP-Bild wird nicht gelesen: 2000000 × 1 = 2.000.000 Punkte; erlaubt sind "
-                      "höchstens 134.217.728 Punkte und 1.000.000 Punkte je Seite.")
         check(reason is not None and "erlaubt sind höchstens" in reason,
               f"{name}: der Konverter lehnt nicht wegen der Größe ab: {reason!r}")
         b.load(pictures[name])
