@@ -38,7 +38,8 @@ wait_gone() {
 }
 
 start_x
-HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" LANG=C LC_ALL=C \
+# No session bus: with dbus-x11 installed, libdbus would start one and leave it in HOME.
+HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" LANG=C LC_ALL=C DBUS_SESSION_BUS_ADDRESS=disabled: \
     "$APP" "$PICTURE" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 info=$(wait_window "$APP")
