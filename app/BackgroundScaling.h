@@ -17,6 +17,7 @@
 
 #include "app/BusyCursor.h"
 #include "import/Import.h"
+#include "import/KeptPicture.h"
 
 namespace tamrilo {
 
@@ -31,7 +32,7 @@ class BackgroundScaling : public QObject {
 
     const std::string& name() const { return name_; }
     // The picture's bytes, for a load that keeps them to fit the picture anew later.
-    const std::shared_ptr<const std::vector<std::uint8_t>>& file() const { return file_; }
+    const std::shared_ptr<const std::vector<std::uint8_t>>& file() const { return kept_->bytes(); }
 
     // The picture scaled for the choices' fit and orientation; nullptr while that is being
     // prepared: it is asked for then, and ready() follows.
@@ -62,7 +63,8 @@ class BackgroundScaling : public QObject {
     void finished();
 
     std::string name_;
-    std::shared_ptr<const std::vector<std::uint8_t>> file_;  // shared with the worker
+    // Decoded once and kept for every fit and turn; shared with the worker, one at a time.
+    std::shared_ptr<KeptPicture> kept_;
     std::array<std::unique_ptr<ScaledPicture>, kScalings> done_;
     std::optional<ImportOptions> running_;
     std::optional<ImportOptions> wanted_;

@@ -99,4 +99,31 @@ void moveAndZoom(Fitting& fitting, Fit fit, int zoom, int shiftX, int shiftY) {
     apply(fitting.rows, shiftY);
 }
 
+Placing placingOf(const ImportOptions& o) {
+    return {o.areaWidth, o.crop, o.zoom, o.shiftX, o.shiftY};
+}
+
+Placing placingOf(const ScaledPicture& p) {
+    return {p.areaWidth, p.crop, p.zoom, p.shiftX, p.shiftY};
+}
+
+Fitting fitPlaced(std::uint32_t width, std::uint32_t height, Fit fit, const Placing& placing) {
+    Fitting f = fitPart(width, height, fit, placing.areaWidth, placing.crop);
+    moveAndZoom(f, fit, placing.zoom, placing.shiftX, placing.shiftY);
+    return f;
+}
+
+void cropInDecoded(Placement& p, std::uint32_t seen, std::uint32_t decoded) {
+    if (p.span > 0 && decoded != seen && seen > 0) {
+        p.first = p.first * decoded / seen;
+        p.span = std::max<std::int64_t>(1, (p.span * decoded + seen / 2) / seen);
+    }
+}
+
+std::string cropOutside(const Crop& c, std::uint32_t width, std::uint32_t height) {
+    return "Der Ausschnitt " + std::to_string(c.x) + "," + std::to_string(c.y) + " " +
+           std::to_string(c.width) + "×" + std::to_string(c.height) + " liegt nicht im Bild (" +
+           std::to_string(width) + " × " + std::to_string(height) + " Punkte).";
+}
+
 }  // namespace tamrilo

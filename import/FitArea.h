@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "import/AreaScaler.h"
 #include "import/Choices.h"
@@ -29,6 +30,28 @@ Fitting fitPicture(std::uint32_t width, std::uint32_t height, Fit fit, int areaW
 // so that that part lands where the fit puts it.
 Fitting fitPart(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth,
                 const Crop& crop);
+
+// What decides where a picture lands besides its size and fit: the area, a crop, a zoom and
+// a shift, as ImportOptions and ScaledPicture carry them.
+struct Placing {
+    int areaWidth = kWidth;
+    Crop crop = {};
+    int zoom = 100;
+    int shiftX = 0;
+    int shiftY = 0;
+};
+Placing placingOf(const ImportOptions& options);
+Placing placingOf(const ScaledPicture& picture);
+
+// The fitting of a picture seen as width x height with all of that.
+Fitting fitPlaced(std::uint32_t width, std::uint32_t height, Fit fit, const Placing& placing);
+
+// Why a crop wholly outside a picture seen as width x height is refused, German.
+std::string cropOutside(const Crop& crop, std::uint32_t width, std::uint32_t height);
+
+// A crop counts in the picture's points; a decoder that reduces the picture delivers fewer,
+// and the crop is counted in those.
+void cropInDecoded(Placement& placement, std::uint32_t seen, std::uint32_t decoded);
 
 // The picture enlarged by zoom per cent (100 to 800) about the middle of where it lies, then
 // moved by shiftX, shiftY screen points; a stretched picture stays as it is.

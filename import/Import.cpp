@@ -8,6 +8,7 @@
 #include "import/Decoder.h"
 #include "import/FitArea.h"
 #include "import/Formats.h"
+#include "import/KeptPicture.h"
 
 namespace tamrilo {
 
@@ -23,6 +24,9 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
                     std::uint32_t decodedHeight) {
     picture_.sourceWidth = stored_.transpose ? height : width;
     picture_.sourceHeight = stored_.transpose ? width : height;
+    if (keep_ != nullptr) {
+        keep_->noteSize(width, height, reduction_);
+    }
     if (width == 0 || height == 0) {
         picture_.error = picture_.format + "-Bild kann nicht gelesen werden: es ist " +
                          std::to_string(width) + " × " + std::to_string(height) +
@@ -53,54 +57,87 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
         return false;
     }
     const Orientation turn = stored_.then(turn_);
-    const std::uint32_t seenWidth = turn.transpose ? height : width;
-    const std::uint32_t seenHeight = turn.transpose ? width : height;
-    Fitting fitting = fitPart(seenWidth, seenHeight, fit_, picture_.areaWidth, picture_.crop);
-    if (fitting.outside) {
-        const Crop& c = picture_.crop;
-        picture_.error = "Der Ausschnitt " + std::to_string(c.x) + "," + std::to_string(c.y) + " " +
-                         std::to_string(c.width) + "×" + std::to_string(c.height) +
-                         " liegt nicht im Bild (" + std::to_string(seenWidth) + " × " +
-                         std::to_string(seenHeight) + " Punkte).";
+    const ScreenPlacement whole = placeOnScreen(width, height, fit_, turn, placingOf(picture_));
+    if (whole.outside) {
+        picture_.error = cropOutside(picture_.crop, turn.transpose ? height : width,
+                                     turn.transpose ? width : height);
         return false;
     }
-    picture_.fittedWidth = fitting.areaWidth;
-    picture_.crop = fitting.part;
-    moveAndZoom(fitting, fit_, picture_.zoom, picture_.shiftX, picture_.shiftY);
-    // A crop counts in the picture's points; a decoder that reduces it delivers fewer.
-    const auto reduce = [](Placement& p, std::uint32_t seen, std::uint32_t decoded) {
-        if (p.span > 0 && decoded != seen) {
-            p.first = p.first * decoded / seen;
-            p.span = std::max<std::int64_t>(1, (p.span * decoded + seen / 2) / seen);
-        }
-    };
-    reduce(fitting.columns, seenWidth, turn.transpose ? dh : dw);
-    reduce(fitting.rows, seenHeight, turn.transpose ? dw : dh);
-    scaler_ = std::make_unique<AreaScaler>(dw, dh, fitting.columns, fitting.rows, turn);
-    const auto cells = [](Placement p, int screen) {
-        const std::int64_t first = std::max<std::int64_t>(p.offset, 0);
-        const std::int64_t end = std::min<std::int64_t>(p.offset + p.size, screen);
-        return std::pair<int, int>(static_cast<int>(first), static_cast<int>(end - first));
-    };
-    std::tie(picture_.area.left, picture_.area.width) = cells(fitting.columns, fitting.areaWidth);
-    std::tie(picture_.area.top, picture_.area.height) = cells(fitting.rows, kHeight);
+    picture_.area = whole.area;
+    picture_.fittedWidth = whole.fittedWidth;
+    picture_.crop = whole.part;
+    const ScreenPlacement place = inDecoded(whole, width, height, dw, dh, turn);
+    decodedWidth_ = dw;
+    decodedHeight_ = dh;
+    if (keep_ != nullptr) {
+        keep_->start(width, height, dw, dh, reduction_);
+        fromKept_ = keep_->reduced() && keep_->serves(place, turn);
+        keeping_ = keepAlways_ || fromKept_;
+    }
+    if (!fromKept_) {
+        scaler_ = std::make_unique<AreaScaler>(dw, dh, place.columns, place.rows, turn);
+    }
+    started_ = true;
     return true;
 }
 
-std::pair<std::int64_t, std::int64_t> RowSink::pointsNeeded(std::uint32_t width,
-                                                            std::uint32_t height) const {
-    const Orientation turn = stored_.then(turn_);
+void RowSink::keepRow(std::uint32_t y, const Shade* grey, std::uint32_t count, std::uint32_t x0,
+                      std::uint32_t step) {
+    keep_->addRow(y, grey, count, x0, step);
+}
+
+std::pair<std::int64_t, std::int64_t> pointsNeeded(std::uint32_t width, std::uint32_t height,
+                                                   Fit fit, Orientation turn,
+                                                   const Placing& placing) {
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
-    Fitting fitting = fitPart(seenWidth, seenHeight, fit_, picture_.areaWidth, picture_.crop);
-    moveAndZoom(fitting, fit_, picture_.zoom, picture_.shiftX, picture_.shiftY);
     // A crop is enlarged to the size the fit gives it: the whole picture at that scale.
+    const Fitting fitting = fitPlaced(seenWidth, seenHeight, fit, placing);
     const auto whole = [](const Placement& p, std::uint32_t seen) {
         return p.span > 0 ? (p.size * seen + p.span - 1) / p.span : p.size;
     };
     const std::int64_t across = whole(fitting.columns, seenWidth);
     const std::int64_t down = whole(fitting.rows, seenHeight);
     return turn.transpose ? std::pair(down, across) : std::pair(across, down);
+}
+
+std::pair<std::int64_t, std::int64_t> RowSink::pointsNeeded(std::uint32_t width,
+                                                            std::uint32_t height) const {
+    return tamrilo::pointsNeeded(width, height, fit_, stored_.then(turn_), placingOf(picture_));
+}
+
+// The reduction to decode with: the largest that still leaves at least the points the fit
+// puts on the screen, but no more than a half. Coarser scales average a whole block's code
+// values before they become light, which darkens textured parts of a photo by up to 1 %; only
+// a picture whose half would exceed the import's point limit is decoded coarser.
+unsigned jpegReduction(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn,
+                       const Placing& placing) {
+    if (fit == Fit::None) {
+        return 1;  // the loop below would reduce a 1 × 1 picture
+    }
+    const auto points = [&](unsigned d) {
+        return std::uint64_t{(width + d - 1) / d} * ((height + d - 1) / d);
+    };
+    const auto [needX, needY] = pointsNeeded(width, height, fit, turn, placing);
+    unsigned chosen = 1;
+    for (unsigned d : {8u, 4u, 2u}) {
+        if ((width + d - 1) / d >= needX && (height + d - 1) / d >= needY) {
+            chosen = d;
+            break;
+        }
+    }
+    if (points(1) > kMaxJpegPoints) {
+        return chosen;  // refused; its message names the reduction that sizeRefusal assumes
+    }
+    unsigned d = std::min(chosen, 2u);
+    while (d < chosen && points(d) > kMaxImportPoints) {
+        d *= 2;
+    }
+    return d;
+}
+
+unsigned RowSink::reductionFor(std::uint32_t width, std::uint32_t height, Fit fit) const {
+    return jpegReduction(width, height, fit, stored_.then(turn_), placingOf(picture_));
 }
 
 void RowSink::fail(const std::string& reason) {
@@ -142,6 +179,12 @@ void RowSink::finish() {
         picture_.grey.fill(255.0f);
         picture_.light.fill(255.0f);
     }
+    if (keep_ != nullptr && (keeping_ || keepAlways_) && !picture_.cancelled) {
+        keep_->finish(picture_, stored_);
+        if (fromKept_ && picture_.error.empty()) {
+            keep_->scaleInto(picture_, fit_, turn_, stop_);
+        }
+    }
 }
 
 void takePlacing(ScaledPicture& picture, const ImportOptions& options) {
@@ -176,8 +219,8 @@ ImportOptions fitOnly(Fit fit) {
 
 }  // namespace
 
-ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options,
-                                const std::atomic<bool>* stop) {
+ScaledPicture decodePicture(Bytes data, const ImportOptions& options, const std::atomic<bool>* stop,
+                            KeptCopy* keep, bool keepAlways) {
     ScaledPicture picture = blankPicture(options);
     const Fit fit = options.fit;
     const std::optional<Format> format = detectFormat(data);
@@ -187,6 +230,7 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const Import
     }
     picture.format = formatName(*format);
     RowSink sink(picture, fit, chosenOrientation(options), stop);
+    sink.keepInto(keep, keepAlways);
     if (sink.stopped()) {
         sink.finish();
         return picture;
@@ -231,6 +275,12 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const Import
     return picture;
 }
 
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options,
+                                const std::atomic<bool>* stop) {
+    KeptCopy once;
+    return decodePicture(data, options, stop, &once, false);
+}
+
 ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit,
                                 const std::atomic<bool>* stop) {
     return scalePictureBytes(data, fitOnly(fit), stop);
@@ -261,18 +311,30 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
 ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
                         std::uint32_t height, const std::string& format,
                         const ImportOptions& options, const std::atomic<bool>* stop) {
+    KeptCopy once;
+    return decodeRgbaPicture(rgba, width, height, format, options, stop, &once, false);
+}
+
+ScaledPicture decodeRgbaPicture(Bytes rgba, std::uint32_t width, std::uint32_t height,
+                                const std::string& format, const ImportOptions& options,
+                                const std::atomic<bool>* stop, KeptCopy* keep, bool keepAlways) {
     ScaledPicture picture = blankPicture(options);
     picture.format = format;
     RowSink sink(picture, options.fit, chosenOrientation(options), stop);
+    sink.keepInto(keep, keepAlways);
     if (sink.start(width, height)) {
         if (rgba.size() / 4 / width < height) {
             picture.error = format + "-Bild: zu wenige Punktdaten für " + std::to_string(width) +
                             " × " + std::to_string(height) + " Punkte.";
         } else {
             std::vector<Shade> row(width);
+            const auto [first, end] = sink.neededPoints();
             for (std::uint32_t y = 0; y < height && !sink.stopped(); ++y) {
-                toGrey(rgba.data() + std::size_t{4} * width * y, width, 4, row.data());
-                sink.addRow(y, row.data(), width);
+                if (!sink.skipsRow(y)) {
+                    toGrey(rgba.data() + std::size_t{4} * (std::size_t{width} * y + first),
+                           end - first, 4, row.data());
+                    sink.addRow(y, row.data(), end - first, first);
+                }
             }
         }
     }
@@ -291,19 +353,23 @@ std::string sizeRefusal(const std::string& format, std::uint32_t width, std::uin
 
 PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> file)
     : name_(std::move(name)),
-      bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(file))) {}
+      kept_(std::make_unique<KeptPicture>(
+          std::make_shared<const std::vector<std::uint8_t>>(std::move(file)))) {}
 
 PictureImport::PictureImport(std::string name,
                              std::shared_ptr<const std::vector<std::uint8_t>> file)
-    : name_(std::move(name)), bytes_(std::move(file)) {}
+    : name_(std::move(name)), kept_(std::make_unique<KeptPicture>(std::move(file))) {}
 
 PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
                              std::uint32_t height, std::string format)
     : name_(std::move(name)),
-      bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba))),
-      width_(width),
-      height_(height),
-      rgbaFormat_(std::move(format)) {}
+      kept_(std::make_unique<KeptPicture>(
+          std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba)), width, height,
+          std::move(format))) {}
+
+PictureImport::PictureImport(PictureImport&&) noexcept = default;
+PictureImport& PictureImport::operator=(PictureImport&&) noexcept = default;
+PictureImport::~PictureImport() = default;
 
 std::size_t PictureImport::slotOf(const ImportOptions& options) {
     const std::size_t turn = static_cast<std::size_t>(options.rotation) * 4 +
@@ -336,9 +402,7 @@ const ScaledPicture& PictureImport::scaled(const ImportOptions& options,
     // A crop is not kept among the fits: it is scaled each time it is asked for.
     if (!slot || slot->cancelled || slot->crop.width > 0 || options.crop.width > 0 ||
         !placedAs(*slot, options)) {
-        slot = std::make_unique<ScaledPicture>(
-            rgbaFormat_.empty() ? scalePictureBytes(*bytes_, options, stop)
-                                : scaleRgba(*bytes_, width_, height_, rgbaFormat_, options, stop));
+        slot = std::make_unique<ScaledPicture>(kept_->scaled(options, stop));
     }
     return *slot;
 }

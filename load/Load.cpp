@@ -132,6 +132,12 @@ LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
     return finish(std::move(result), form);
 }
 
+LoadResult loadImported(PictureImport& picture, const ImportOptions& options,
+                        const ImageStore& before, const OutputForm& form) {
+    const ImportOptions fitted = fittedToForm(options, form);
+    return loadScaled(picture.scaled(fitted), fitted, before, form);
+}
+
 LoadResult loadImported(std::shared_ptr<PictureImport> picture, const ImportOptions& options,
                         const ImageStore& before, const OutputForm& form) {
     const ImportOptions fitted = fittedToForm(options, form);

@@ -71,6 +71,9 @@ LoadResult loadOneBit(std::span<const std::uint8_t> bytes, const ImageStore& bef
 // fails when it cannot be decoded at the choices' fit. Another form fits it anew (inForm).
 LoadResult loadImported(std::shared_ptr<PictureImport> picture, const ImportOptions& options,
                         const ImageStore& before, const OutputForm& form);
+// The same for a picture the caller keeps: the load cannot fit it anew in another form.
+LoadResult loadImported(PictureImport& picture, const ImportOptions& options,
+                        const ImageStore& before, const OutputForm& form);
 
 // A picture scaled elsewhere (another thread, or the dialog's cache), with those choices; fails
 // when it could not be decoded. With its source, another form fits it anew.

@@ -205,8 +205,9 @@ def over_limit_files():
             "over.webp": webp}
 
 
-# The most points a side of a square picture within the import's limit (2²⁷ points).
-HUGE_SIDE = 11584
+# Nearly the most points a side of a square picture within the import's limit (3 × 2²⁴
+# points), and one that the page reduces to exactly 1920 a side.
+HUGE_SIDE = 7087
 
 
 def huge_png(path, side=HUGE_SIDE):
@@ -497,8 +498,8 @@ def test_bad_files(b, pictures):
     # in strips, so the module never holds them whole.
     for width, height, reason in ((1_000_001, 1, "erlaubt sind höchstens"),
                                   (40_000, 30_000, "erlaubt sind höchstens"),
-                                  (30_000, 30_000, "erlaubt sind höchstens 134.217.728 Punkte"),
-                                  (11_000, 12_000, None),
+                                  (30_000, 30_000, "erlaubt sind höchstens 50.331.648 Punkte"),
+                                  (7_000, 7_000, None),
                                   (2_000, 1_000, None)):
         answer, message = b.js("const a = Module._tw_open_rgba(arguments[0], arguments[1], 0, 0);"
                                "const m = UTF8ToString(Module._tw_message());"
