@@ -1,6 +1,6 @@
 // WebP through Debian's libwebp, loaded when the first WebP file arrives: a still picture, or
 // the first frame of an animation on its canvas. A large picture is decoded reduced by libwebp
-// itself, to no less than twice what the fit needs, so that memory stays small.
+// itself, to at most 8 Mi points, so that memory stays small.
 #include "import/Decoder.h"
 
 #if TAMRILO_HAVE_WEBP
@@ -93,11 +93,15 @@ void decodeFrame(const WebpApi& a, WebPDemuxer* dmux, RowSink& sink) {
     }
     a.releaseChunk(&iccChunk);
 
-    // Reduced by a whole factor, keeping at least twice the points the fit needs.
-    const auto [needX, needY] = sink.pointsNeeded(width, height);
-    const std::int64_t factor = std::max<std::int64_t>(
-        1, std::min<std::int64_t>(width / std::max<std::int64_t>(2 * needX, 1),
-                                  height / std::max<std::int64_t>(2 * needY, 1)));
+    // A picture of more points than this is decoded reduced by a whole factor, the same for
+    // every fit, so that a refit from the kept points gives what a fresh load gives.
+    constexpr std::uint64_t kMostDecoded = std::uint64_t{8} << 20;
+    std::int64_t factor = 1;
+    while (static_cast<std::uint64_t>((width + factor - 1) / factor) *
+               static_cast<std::uint64_t>((height + factor - 1) / factor) >
+           kMostDecoded) {
+        ++factor;
+    }
     const auto reduced = [factor](std::uint32_t n) {
         return static_cast<std::uint32_t>((n + factor - 1) / factor);
     };
