@@ -204,7 +204,7 @@ void SendDialog::ended(const SendResult& result) {
                                 .arg(result.lineCount));
             break;
         case SendOutcome::Failed:
-            status->setText(QString::fromStdString(result.failure->message));
+            status->setText(QString::fromStdString(result.failure->text));
             break;
     }
     emit sendEnded(result);

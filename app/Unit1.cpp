@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "Version.h"
 #include "app/ButtonFit.h"
 #include "app/DropLoad.h"
 #include "app/Keys.h"
@@ -35,9 +36,10 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Tamrilo v0.4ß");
+const QString kCaption = QStringLiteral("Tamrilo v") + QString::fromUtf8(kVersionText);
 const QString kTitleLine1 = QStringLiteral("PCX-Grafikkonvertierungsprogramm");
-const QString kTitleLine2 = QStringLiteral("für Sharp PC-E500S  v0.4ß");
+const QString kTitleLine2 =
+    QStringLiteral("für Sharp PC-E500S  v") + QString::fromUtf8(kVersionText);
 const QString kCrLf = QStringLiteral("\r\n");
 // "Alle Bilder" lists every kind the core reads, from its table of formats.
 const QString kLoadFilter =
@@ -115,7 +117,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     Memo1Menu = new MemoMenu(*Memo1);
     Memo1Menu->addEntry(Save->action());
     Memo1Menu->addEntry((new SendCommand(*this, dialogs_))->action());
-    for (const FormSwitch* entry : {static_cast<FormSwitch*>(AlleSpalten), AlsProgramm, AlsHex}) {
+    for (const FormSwitch* entry : {AlleSpalten, AlsProgramm, AlsHex}) {
         Memo1Menu->addEntry(entry->action());
     }
     installKeys(*this);
@@ -242,9 +244,12 @@ void TForm1::createComponents() {
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
 
-    AlleSpalten = new FullWidth(*this, *PaintBox1);
-    AlsProgramm = makeProgramSwitch(*this, *PaintBox1);
-    AlsHex = makeHexSwitch(*this, *PaintBox1);
+    AlleSpalten = new FormSwitch(*this, *PaintBox1, formChoice(&OutputForm::fullWidth),
+                                 QStringLiteral("AlleSpalten"));
+    AlsProgramm = new FormSwitch(*this, *PaintBox1, formChoice(&OutputForm::program),
+                                 QStringLiteral("AlsProgramm"));
+    AlsHex =
+        new FormSwitch(*this, *PaintBox1, formChoice(&OutputForm::hex), QStringLiteral("AlsHex"));
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1OnClick(Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2OnClick(); });

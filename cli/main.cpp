@@ -15,6 +15,7 @@
 #include "Version.h"
 #include "cli/Send.h"
 #include "image/PcxFile.h"
+#include "image/ShownText.h"
 #include "import/Formats.h"
 #include "import/Import.h"
 #include "load/Load.h"
@@ -30,7 +31,8 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kProgram = "tamrilo-convert";
 
-const char* const kHelp =
+// The help up to the output forms, which come from their table, and from there on.
+const char* const kHelpBefore =
     "Aufruf: tamrilo-convert [OPTIONEN] DATEI\n"
     "oder:   tamrilo-convert --check DATEI.bas\n"
     "oder:   tamrilo-convert --send=GERÄT [OPTIONEN] DATEI\n"
@@ -73,12 +75,8 @@ const char* const kHelp =
     "                      beide dürfen zusammen stehen\n"
     "  --crop=X,Y,B,H      nur diesen Ausschnitt einpassen: ab Punkt X,Y des gedrehten\n"
     "                      Bildes B Punkte breit und H hoch\n"
-    "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n"
-    "  --full-width        alle 240 Spalten umwandeln: vierzig Zeilen, 10 bis 57\n"
-    "  --program           als ganzes Programm: 5 CLS davor, danach 90 IF INKEY$=\"\"\n"
-    "                      THEN 90, damit das Bild bis zu einem Tastendruck bleibt\n"
-    "  --hex               die Werte jeder Zeile als eine Zeichenkette aus\n"
-    "                      Hexadezimalziffern (kürzer zu tippen)\n"
+    "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n";
+const char* const kHelpAfter =
     "  --send=GERÄT        die Zeilen an den PC-E500 senden, über die serielle\n"
     "                      Schnittstelle GERÄT (etwa /dev/ttyUSB0), statt sie auszugeben\n"
     "  --baud=N            Geschwindigkeit: 300, 600, 1200 (Vorgabe), 2400, 4800, 9600\n"
@@ -98,6 +96,35 @@ const char* const kHelp =
     "     von Tamrilo, mit --send auch: nicht alles gesendet\n"
     "  2  falscher Aufruf\n";
 
+// The whole help, each form's option and its lines of help from the forms' table.
+std::string helpText() {
+    std::string help = kHelpBefore;
+    // The kinds read come from the core's table of formats.
+    help.replace(help.find("%s"), 2, tamrilo::readKindsText());
+    for (const tamrilo::FormChoice& form : tamrilo::kForms) {
+        std::string option = "  --" + std::string(form.word);
+        option.resize(22, ' ');
+        std::string_view text = form.help;
+        for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+            help += option + std::string(text.substr(0, end)) + "\n";
+            option.assign(22, ' ');
+            text.remove_prefix(end + 1);
+        }
+        help += option + std::string(text) + "\n";
+    }
+    return help + kHelpAfter;
+}
+
+// The output form that `arg` names, or none.
+const tamrilo::FormChoice* formOption(std::string_view arg) {
+    for (const tamrilo::FormChoice& form : tamrilo::kForms) {
+        if (arg.substr(0, 2) == "--" && arg.substr(2) == form.word) {
+            return &form;
+        }
+    }
+    return nullptr;
+}
+
 // Everything the command line chooses.
 struct Options {
     std::string file;
@@ -109,7 +136,7 @@ struct Options {
 };
 
 int usageError(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, tamrilo::escapeControls(what).c_str());
     std::fprintf(stderr, "Weitere Informationen mit »%s --help«.\n", kProgram);
     return kExitUsage;
 }
@@ -132,18 +159,21 @@ bool writePcxFile(const std::string& path, const tamrilo::ImageStore& store) {
         path, std::string_view(reinterpret_cast<const char*>(pcx.data()), pcx.size()));
     if (failure) {
         std::fprintf(stderr, "%s: %s: PCX-Datei kann nicht geschrieben werden: %s\n", kProgram,
-                     path.c_str(), failure->text.c_str());
+                     tamrilo::escapeControls(path).c_str(),
+                     tamrilo::escapeControls(failure->text).c_str());
     }
     return !failure;
 }
 
+// A file's name as messages show it, control bytes escaped like everything else that a
+// message takes from a file or a command line.
 std::string shownName(const std::string& name) {
-    return name == "-" ? std::string("Standardeingabe") : name;
+    return name == "-" ? std::string("Standardeingabe") : tamrilo::escapeControls(name);
 }
 
 int unreadable(const std::string& name, const tamrilo::Failure& failure) {
     std::fprintf(stderr, "%s: %s: Datei kann nicht gelesen werden: %s\n", kProgram,
-                 shownName(name).c_str(), failure.text.c_str());
+                 shownName(name).c_str(), tamrilo::escapeControls(failure.text).c_str());
     return kExitUnreadable;
 }
 
@@ -161,7 +191,8 @@ int convert(const Options& options) {
     const tamrilo::LoadResult result =
         tamrilo::loadBytes(file.bytes, options.import, fresh, options.form);
     if (!result.ok()) {
-        std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), result.failure->text.c_str());
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(),
+                     tamrilo::escapeControls(result.failure->text).c_str());
         return kExitUnreadable;
     }
     // The report goes to standard error, the lines alone to standard output.
@@ -169,24 +200,29 @@ int convert(const Options& options) {
         std::fprintf(stderr, "%s\n", result.report->c_str());
     }
     for (const std::string& warning : result.warnings) {
-        std::fprintf(stderr, "%s: Warnung: %s: %s\n", kProgram, shown.c_str(), warning.c_str());
+        std::fprintf(stderr, "%s: Warnung: %s: %s\n", kProgram, shown.c_str(),
+                     tamrilo::escapeControls(warning).c_str());
+    }
+    // The lines first: a PCX written beside lines that never arrived would replace the old
+    // file for nothing, so it is written only once they are out.
+    if (!options.send.device.empty()) {
+        // --send: the lines go to the pocket computer instead of standard output.
+        const int sent = sendToMachine(result.lines, options.send.settings, options.send.device);
+        if (sent != kExitOk) {
+            return sent;
+        }
+    } else {
+        std::string text;
+        for (const std::string& line : result.lines) {
+            text += line;
+            text += '\n';
+        }
+        if (!writeAll(stdout, text) || std::fflush(stdout) != 0) {
+            return standardOutputFailed();
+        }
     }
     if (!options.writePcx.empty() && !writePcxFile(options.writePcx, result.picture)) {
         return kExitUnreadable;
-    }
-
-    // --send: the lines go to the pocket computer instead of standard output.
-    if (!options.send.device.empty()) {
-        return sendToMachine(result.lines, options.send.settings, options.send.device);
-    }
-
-    std::string text;
-    for (const std::string& line : result.lines) {
-        text += line;
-        text += '\n';
-    }
-    if (!writeAll(stdout, text) || std::fflush(stdout) != 0) {
-        return standardOutputFailed();
     }
     return kExitOk;
 }
@@ -334,12 +370,12 @@ int check(const std::string& name) {
                                 file.bytes.size());
     const tamrilo::ScreenRun run = tamrilo::runLines(text);
     if (!run.ok()) {
-        std::string line = run.lineText.substr(0, kShownLineChars);
-        if (line.size() < run.lineText.size()) {
+        std::string line = tamrilo::escapeControls(run.lineText.substr(0, kShownLineChars));
+        if (kShownLineChars < run.lineText.size()) {
             line += "…";
         }
         std::fprintf(stderr, "%s: %s: Zeile %zu: %s\n  %s\n", kProgram, shown.c_str(), run.badLine,
-                     run.reason().c_str(), line.c_str());
+                     tamrilo::escapeControls(run.reason()).c_str(), line.c_str());
         return kExitUnreadable;
     }
     if (!writeAll(stdout, tamrilo::toPbm(run.screen)) || std::fflush(stdout) != 0) {
@@ -366,8 +402,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg == "-h" || arg == "--help") {
-            // The kinds read come from the core's table of formats.
-            std::printf(kHelp, tamrilo::readKindsText().c_str());
+            std::fputs(helpText().c_str(), stdout);
             return std::fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
         }
         if (arg == "-V" || arg == "--version") {
@@ -383,12 +418,8 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string error;
-        if (arg == "--full-width") {
-            options.form.fullWidth = true;
-        } else if (arg == "--program") {
-            options.form.program = true;
-        } else if (arg == "--hex") {
-            options.form.hex = true;
+        if (const tamrilo::FormChoice* form = formOption(arg)) {
+            options.form.*form->on = true;
         } else if (const auto known = importOption(arg, options, error)) {
             if (!*known) {
                 return usageError(error);
@@ -420,6 +451,13 @@ int main(int argc, char** argv) {
         return usageError("--write-pcx=" + options.writePcx +
                           " ist dieselbe Datei wie die Standardausgabe; die BASIC-Zeilen gingen "
                           "verloren");
+    }
+    // Nor may it replace the picture it is made from.
+    if (!options.writePcx.empty() &&
+        (options.file == "-" ? tamrilo::namesSameRegularFile(options.writePcx, STDIN_FILENO)
+                             : tamrilo::namesSameRegularFile(options.writePcx, options.file))) {
+        return usageError("--write-pcx=" + options.writePcx +
+                          " ist dieselbe Datei wie die Eingabe; die Grafik ginge verloren");
     }
     return options.check ? check(options.file) : convert(options);
 }

@@ -3,9 +3,9 @@
 set(TAMRILO_CORE_IMAGE
   image/Failure.cpp
   image/ImageStore.cpp
-  image/Memo.cpp
   image/PcxReader.cpp
-  image/PcxFile.cpp)
+  image/PcxFile.cpp
+  image/ShownText.cpp)
 set(TAMRILO_CORE_CODEGEN
   codegen/GPrint.cpp
   codegen/OutputForm.cpp)
@@ -59,6 +59,11 @@ if(NOT EMSCRIPTEN)
     serial/LineSender.cpp
     serial/SerialDevices.cpp
     serial/SerialPort.cpp)
+endif()
+# The web page has no shared libraries: the picture libraries are linked into it.
+if(EMSCRIPTEN)
+  list(REMOVE_ITEM TAMRILO_CORE_IMPORT import/ImageLibraries.cpp)
+  list(APPEND TAMRILO_CORE_IMPORT import/LinkedLibraries.cpp)
 endif()
 
 add_library(tamrilo_core STATIC

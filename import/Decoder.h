@@ -188,8 +188,6 @@ inline void toGrey(const std::uint8_t* p, std::uint32_t count, int channels, Sha
 
 using Bytes = std::span<const std::uint8_t>;
 
-// Little-endian numbers of the BMP and PCX headers.
-
 // Point x of a row packed at bits (1, 2 or 4) each, the first in the highest bits of a byte.
 inline unsigned packedIndex(const std::uint8_t* row, std::uint32_t x, unsigned bits) {
     const std::uint64_t at = std::uint64_t{x} * bits;

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "image/PcxFile.h"
 #include "import/Decoder.h"
 #include "import/FitArea.h"
 #include "import/Formats.h"
@@ -284,22 +283,6 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const Import
 ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit,
                                 const std::atomic<bool>* stop) {
     return scalePictureBytes(data, fitOnly(fit), stop);
-}
-
-ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& options,
-                               const std::atomic<bool>* stop) {
-    const FileBytes file = readPictureFile(
-        path, [](std::span<const std::uint8_t>) { return true; }, kMaxImportBytes);
-    if (!file.ok()) {
-        ScaledPicture picture = blankPicture(options);
-        picture.error = "Datei kann nicht gelesen werden: " + file.failure->text;
-        return picture;
-    }
-    return scalePictureBytes(file.bytes, options, stop);
-}
-
-ScaledPicture scalePictureFile(const std::string& path, Fit fit, const std::atomic<bool>* stop) {
-    return scalePictureFile(path, fitOnly(fit), stop);
 }
 
 ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,

@@ -129,19 +129,15 @@ inline bool placedAs(const ScaledPicture& picture, const ImportOptions& options)
            picture.shiftY == options.shiftY;
 }
 
-// Decodes the whole file in bounded memory, whatever its size; a picture larger than the kept
-// picture's side is scaled through its reduced copy wherever a refit would be, so that a
+// Decodes the whole picture in bounded memory, whatever its size; a picture larger than the
+// kept picture's side is scaled through its reduced copy wherever a refit would be, so that a
 // single load and a refit give the same values. Of the options only the fit, the rotation,
 // the flips and the placing (area, crop, zoom, shift) matter here; the others apply in
 // renderOneBit. A Fit alone means the whole screen, no rotation and no flip. Once *stop is set
 // (from any thread) the decoding ends within a row or block, and the picture comes back
 // cancelled.
-ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& options,
-                               const std::atomic<bool>* stop = nullptr);
 ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options,
                                 const std::atomic<bool>* stop = nullptr);
-ScaledPicture scalePictureFile(const std::string& path, Fit fit,
-                               const std::atomic<bool>* stop = nullptr);
 ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit,
                                 const std::atomic<bool>* stop = nullptr);
 // Points decoded elsewhere (a browser), 8-bit RGBA row by row, not premultiplied, already

@@ -16,14 +16,18 @@ namespace {
 // Files above this size are refused from their header when that shows a refused picture.
 constexpr std::uintmax_t kHeaderCheckBytes = 16u << 20;
 
-// The report line with the form's note: a picture converted in full width says so, and a
+// The report line with the forms' notes: a picture converted in full width says so, and a
 // file that gave no report line still gets one that says it.
 std::optional<std::string> reportInForm(const std::optional<std::string>& findings,
                                         const OutputForm& form) {
-    if (!form.fullWidth) {
-        return findings;
+    std::optional<std::string> report = findings;
+    for (const FormChoice& choice : kForms) {
+        if (form.*choice.on && !choice.report.empty()) {
+            report =
+                report ? *report + ", " + std::string(choice.report) : std::string(choice.report);
+        }
     }
-    return findings ? *findings + kFullWidthNote : std::string(kFullWidthReport);
+    return report;
 }
 
 LoadResult finish(LoadResult result, const OutputForm& form) {

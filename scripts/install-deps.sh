@@ -20,11 +20,12 @@ Schrift und deutsche Qt-Texte des Fensters|fonts-dejavu-core qt6-translations-l1
 TEST_STEPS="
 GoogleTest und Formatprüfung|libgtest-dev clang-format
 clang für Sanitizer und Fuzzer|clang libclang-rt-14-dev
-X-Server und Werkzeuge für den Fenstertest|xvfb xauth xclip xdotool x11-utils python3-xlib
+Google Benchmark, damit ./test auch bench/ baut|libbenchmark-dev
+X-Server, Werkzeuge und Sitzungsbus für den Fenstertest|xvfb xauth xclip xdotool x11-utils python3-xlib dbus-daemon
 Fenstermanager für den Fenstertest mit Rahmen|openbox
 Bildwerkzeuge für Testbilder|netpbm imagemagick python3-pil
 Paketprüfung|desktop-file-utils man-db dpkg-dev file
-Emscripten für die Webseite|emscripten
+Emscripten und Debians Quellpakete der Bildbibliotheken für die Webseite|emscripten dpkg-dev
 Chromium und Selenium für den Test der Webseite|chromium chromium-driver python3-selenium
 "
 BENCH_STEPS="

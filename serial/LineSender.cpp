@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "image/Failure.h"
+#include "serial/SendPacing.h"
 #include "serial/SerialPort.h"
 
 namespace tamrilo {
@@ -20,18 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr char kXon = 0x11;
-constexpr char kXoff = 0x13;
-constexpr char kEndOfFile = 0x1A;
-
-// With flow control: the rest of a piece on its way when an XOFF comes, and what the
-// adapter's latency lets through, stay within the four bytes the machine can take.
-constexpr std::size_t kFlowPiece = 2;
-// Without: small enough that a cancel is seen within half a second even at 300 baud.
-constexpr std::size_t kPlainPiece = 16;
-// How long a wait sleeps before it looks at the cancel flag again.
-constexpr milliseconds kWaitSlice{20};
-
 enum class Step { Go, Stop };
 
 class Transmission {
@@ -39,17 +28,16 @@ class Transmission {
     Transmission(int fd, const std::string& device, const SendSettings& settings,
                  const SendControl& control, std::size_t lineCount)
         : fd_(fd), device_(device), settings_(settings), control_(control), total_(lineCount) {
-        const int bits =
-            1 + settings.dataBits + (settings.parity != Parity::None ? 1 : 0) + settings.stopBits;
-        byteTime_ =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(bits)) / settings.baud;
+        byteTime_ = std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::seconds(bitsPerByte(settings))) /
+                    settings.baud;
     }
 
     // Sends `bytes` of line `index` (the line count for the end byte).
     Step send(std::string_view bytes, std::size_t index) {
         index_ = index;
         const bool flow = settings_.flow == FlowControl::XonXoff;
-        const std::size_t piece = flow ? kFlowPiece : kPlainPiece;
+        const std::size_t piece = pieceFor(settings_);
         for (std::size_t at = 0; at < bytes.size(); at += piece) {
             if (cancelled()) {
                 return Step::Stop;
@@ -77,7 +65,7 @@ class Transmission {
 
     bool cancelled() const { return control_.cancel != nullptr && control_.cancel->load(); }
 
-    std::optional<SendFailure>& failure() { return failure_; }
+    std::optional<Failure>& failure() { return failure_; }
 
   private:
     std::string where() const {
@@ -86,18 +74,17 @@ class Transmission {
                    : std::string("beim Endezeichen 0x1A");
     }
 
-    Step fail(SendFailure::Kind kind, int error, const std::string& what) {
+    Step fail(FailureKind kind, int error, const std::string& what) {
         std::string message = what + " (" + where() + ")";
         if (error != 0) {
             message += std::string(": ") + systemReason(error);
         }
-        failure_ = SendFailure{kind, error, message};
+        failure_ = Failure{kind, message, error};
         return Step::Stop;
     }
 
     Step writeFailed(int error) {
-        return fail(SendFailure::Kind::Transfer, error,
-                    "Schreiben auf " + device_ + " fehlgeschlagen");
+        return fail(FailureKind::Transfer, error, "Schreiben auf " + device_ + " fehlgeschlagen");
     }
 
     // Writes the piece, waits until it has left the port, and at least as long as its bits
@@ -126,6 +113,7 @@ class Transmission {
             }
         }
         std::this_thread::sleep_until(start + static_cast<long>(piece.size()) * byteTime_);
+        progressed_ = true;
         return Step::Go;
     }
 
@@ -141,7 +129,7 @@ class Transmission {
                 return Step::Go;
             }
             if (n < 0) {
-                return fail(SendFailure::Kind::Transfer, errno,
+                return fail(FailureKind::Transfer, errno,
                             "Lesen von " + device_ + " fehlgeschlagen");
             }
             if (n == 0) {
@@ -150,7 +138,12 @@ class Transmission {
             for (const char c : std::string_view(buffer, static_cast<std::size_t>(n))) {
                 if (c == kXoff && !held_) {
                     held_ = true;
-                    heldSince_ = Clock::now();
+                    // The limit counts from the first hold since a piece went out: an XON
+                    // that lets nothing through before the next XOFF restarts nothing.
+                    if (progressed_) {
+                        heldSince_ = Clock::now();
+                        progressed_ = false;
+                    }
                 } else if (c == kXon) {
                     held_ = false;
                 }
@@ -165,7 +158,7 @@ class Transmission {
             }
             const Clock::duration left = heldSince_ + control_.xoffLimit - Clock::now();
             if (left <= Clock::duration::zero()) {
-                return fail(SendFailure::Kind::XoffHeld, 0,
+                return fail(FailureKind::XoffHeld, 0,
                             "Der PC-E500 hat die Übertragung an " + device_ +
                                 " mit XOFF angehalten und seit " + limitText() +
                                 " nicht fortgesetzt");
@@ -179,7 +172,7 @@ class Transmission {
                 }
                 // Hung up: no XON will come.
                 if (held_ && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-                    return fail(SendFailure::Kind::Transfer, EIO,
+                    return fail(FailureKind::Transfer, EIO,
                                 "Lesen von " + device_ + " fehlgeschlagen");
                 }
             }
@@ -200,8 +193,9 @@ class Transmission {
     std::size_t index_ = 0;
     Clock::duration byteTime_{};
     bool held_ = false;
+    bool progressed_ = true;  // a piece went out since the hold began
     Clock::time_point heldSince_{};
-    std::optional<SendFailure> failure_;
+    std::optional<Failure> failure_;
 };
 
 }  // namespace

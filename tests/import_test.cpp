@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "CoreAsText.h"
 #include "PcxBuilder.h"
 #include "Process.h"
 #include "codegen/GPrint.h"

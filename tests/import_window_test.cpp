@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "CoreAsText.h"
 #include "DialogAnswerer.h"
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cstring>
 
+#include "CoreAsText.h"
 #include "FakeDialogs.h"
 #include "PreviewImage.h"
 #include "WaitForLoads.h"

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "CoreAsText.h"
 #include "DialogAnswerer.h"
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
@@ -317,7 +318,7 @@ TEST(Window, FormEntriesInBothMenusOffAtStart) {
     popup->close();
 
     // The key is none of the keys Qt's text area acts on, so it never takes it for itself.
-    const QKeySequence key = FullWidth::key();
+    const QKeySequence key(Qt::CTRL | Qt::Key_B);
     EXPECT_EQ(entry->shortcut(), key);
     using K = QKeySequence;
     for (K::StandardKey k : {K::Undo,

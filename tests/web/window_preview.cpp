@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CoreAsText.h"
 #include "FakeDialogs.h"
 #include "app/LoadQueue.h"
 #include "app/TApplication.h"
