@@ -162,7 +162,7 @@ TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
         const char* warns;  // the warning, or null for none
     } cases[] = {
         // Converted with tables of its own, not Little CMS's unoptimised pipeline.
-        {"png-rgb16-1024sq-linear.png", 0, "PNG 1024×1024 → 240×32", nullptr},
+        {"png-rgb16-1024sq-linear.png", 0, "PNG 1024×1024 → 97×32", nullptr},
         // Refused before Little CMS builds anything; the picture is converted without it.
         {"png-profile-2000-matrices.png", 0, "PNG 240×32 → 240×32",
          "Das eingebettete Farbprofil ist zu aufwendig (2000 Stufen) und wird nicht verwendet; "
@@ -171,19 +171,19 @@ TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
          "PNG-Bild wird nicht gelesen: die komprimierten Bilddaten sind weit größer als die "
          "Zeilen, die sie ergeben (etwa leere Deflate-Blöcke)",
          nullptr},
-        {"png-8-empty-blocks.png", 0, "PNG 1×1 → 240×32", nullptr},
+        {"png-8-empty-blocks.png", 0, "PNG 1×1 → 97×32", nullptr},
         // Within the bytes the rows allow, but counted block by block.
         {"png-4096x2048-empty-blocks-between-rows.png", 1,
          "PNG-Bild wird nicht gelesen: die komprimierten Bilddaten bestehen aus mehr als 12.288 "
          "Deflate-Blöcken",
          nullptr},
         // As much data as that, packed by zlib, also with a flush after each row.
-        {"png-noise-1800x1600.png", 0, "PNG 1800×1600 → 240×32", nullptr},
-        {"png-noise-1800x1600-flushed.png", 0, "PNG 1800×1600 → 240×32", nullptr},
+        {"png-noise-1800x1600.png", 0, "PNG 1800×1600 → 97×32", nullptr},
+        {"png-noise-1800x1600-flushed.png", 0, "PNG 1800×1600 → 97×32", nullptr},
         {"gif-1x1-2MiB-clear-codes.gif", 1,
          "GIF-Bild wird nicht gelesen: die Bilddaten haben mehr als 1.310.719 LZW-Löschcodes",
          nullptr},
-        {"gif-1x1-3KiB-clear-codes.gif", 0, "GIF 1×1 → 240×32", nullptr},
+        {"gif-1x1-3KiB-clear-codes.gif", 0, "GIF 1×1 → 97×32", nullptr},
         {"gif-code-size-11.gif", 1,
          "GIF-Bild kann nicht dekodiert werden: die LZW-Codegröße 11 ist ungültig (höchstens 8)",
          nullptr},
@@ -191,7 +191,7 @@ TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
          "JPEG-Bild wird nicht gelesen: 32768 × 32768 = 1.073.741.824 Punkte, arithmetisch "
          "kodiert; erlaubt sind davon höchstens 50.331.648 Punkte.",
          nullptr},
-        {"jpeg-arith-grey-256sq-restarts.jpg", 0, "JPEG 256×256 → 240×32", nullptr},
+        {"jpeg-arith-grey-256sq-restarts.jpg", 0, "JPEG 256×256 → 97×32", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -724,7 +724,11 @@ def test_every_kind(b, work):
                     folder], check=True, capture_output=True)
     b.open(WEB)
     for name in sorted(os.listdir(folder)):
-        if name.endswith(".icc"):
+        # TIFF, HEIC and AVIF: the page is built without libtiff and libheif.
+        if name.endswith((".icc", ".tif", ".tiff", ".heic", ".avif")):
+            continue
+        # A damaged WebP: the browser decodes WebP for the page and words its refusal itself.
+        if name.startswith("bad-") and name.endswith(".webp"):
             continue
         path = os.path.join(folder, name)
         fits = range(len(FITS)) if name.endswith(".jpg") else [0]
@@ -773,7 +777,8 @@ def test_huge_pictures(b, work, pictures):
         check(text_area(b).endswith(appended((report, lines))),
               f"huge.png, {FITS[fit]}: weicht vom Konverter ab: {text_area(b)[-200:]!r}")
     memory = int(b.js("return document.body.dataset.moduleMemory"))
-    check(memory <= 64 << 20, f"huge.png: das Modul hält {memory / 2 ** 20:.0f} MiB")
+    # The accepted picture stays in the module for a later form switch to fit it anew.
+    check(memory <= 80 << 20, f"huge.png: das Modul hält {memory / 2 ** 20:.0f} MiB")
 
     # A photo stored lying on its side (EXIF orientation 6): the core turns it upright.
     from PIL import Image, ImageDraw
