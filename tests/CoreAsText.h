@@ -62,9 +62,11 @@ inline ScaledPicture scalePictureFile(const std::string& path, const ImportOptio
     return scalePictureBytes(file.bytes, options);
 }
 
+// A Fit alone means the whole screen.
 inline ScaledPicture scalePictureFile(const std::string& path, Fit fit) {
     ImportOptions options;
     options.fit = fit;
+    options.areaWidth = kWidth;
     return scalePictureFile(path, options);
 }
 
