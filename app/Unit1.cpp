@@ -26,6 +26,7 @@
 #include "app/SendDialog.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"
+#include "import/Formats.h"
 #include "load/Load.h"
 #include "preview/PreviewPainter.h"
 
@@ -40,9 +41,10 @@ const QString kTitleLine1 = QStringLiteral("PCX-Grafikkonvertierungsprogramm");
 const QString kTitleLine2 =
     QStringLiteral("für Sharp PC-E500S  v") + QString::fromUtf8(kVersionText);
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kLoadFilter = QStringLiteral(
-    "PCX-Grafikdateien|*.PCX|Alle Dateien|*.*|"
-    "Alle Bilder|*.PNG;*.JPG;*.JPEG;*.JPE;*.GIF;*.BMP;*.PBM;*.PGM;*.PPM;*.PNM;*.PAM;*.PCX");
+// "Alle Bilder" lists every kind the core reads, from its table of formats.
+const QString kLoadFilter =
+    QStringLiteral("PCX-Grafikdateien|*.PCX|Alle Dateien|*.*|Alle Bilder|") +
+    QString::fromStdString(fileFilterPatterns());
 
 // The pieces of the three further info lines, one after the other; the lines are put
 // together from slices of it (see InfoText).

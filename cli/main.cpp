@@ -17,6 +17,7 @@
 #include "cli/Send.h"
 #include "image/PcxFile.h"
 #include "image/ShownText.h"
+#include "import/Formats.h"
 #include "import/Import.h"
 #include "load/Load.h"
 #include "output/OutputFile.h"
@@ -46,11 +47,11 @@ const std::string kHelpBefore =
     "oder:   tamrilo-convert --send=GERÄT [OPTIONEN] DATEI\n"
     "Wandelt eine Grafik in sechzehn BASIC-Zeilen mit GCURSOR und GPRINT für den\n"
     "Sharp PC-E500 um (Bildspalten 0 bis 96). Eine einfarbige PCX-Grafik wird\n"
-    "unverändert gelesen; PNG, JPEG, GIF, BMP, PBM/PGM/PPM/PAM und farbige PCX-Grafiken\n"
-    "werden auf " +
-    sizeText(kE500, " x ") +
-    " Punkte verkleinert und in Schwarz und Weiß "
-    "umgesetzt.\n"
+    "unverändert gelesen; jede andere Grafik wird in die umgewandelten Spalten\n"
+    "eingepasst (0 bis 96, mit --full-width alle " +
+    std::to_string(kE500.width) +
+    ") und in Schwarz und Weiß umgesetzt.\n"
+    "Gelesen werden %s.\n"
     "Mit --machine=" +
     std::string(kG850.word) +
     " sind es Zeilen für den ganzen Bildschirm des\n"
@@ -61,8 +62,8 @@ const std::string kHelpBefore =
     "\n"
     "Ist DATEI \"-\", wird die Grafik von der Standardeingabe gelesen.\n"
     "Die BASIC-Zeilen gehen auf die Standardausgabe, die Kopfzeile der Grafik\n"
-    "(zum Beispiel \"v5 Byte/Z.30\" oder \"PNG 640×480 → " +
-    sizeText(kE500, "×") +
+    "(zum Beispiel \"v5 Byte/Z.30\" oder \"PNG 640×480 → 97×" +
+    std::to_string(kE500.height) +
     ", Floyd-Steinberg gleichmäßig\")\n"
     "und Warnungen auf die Standardfehlerausgabe.\n"
     "\n"
@@ -96,6 +97,8 @@ const std::string kHelpBefore =
     "                      Ausrichtung aus den EXIF-Daten)\n"
     "  --flip=h|v          waagrecht (h) oder senkrecht (v) spiegeln, nach dem Drehen;\n"
     "                      beide dürfen zusammen stehen\n"
+    "  --crop=X,Y,B,H      nur diesen Ausschnitt einpassen: ab Punkt X,Y des gedrehten\n"
+    "                      Bildes B Punkte breit und H hoch\n"
     "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n"
     "  --machine=GERÄT     Zielgerät: " +
     std::string(kE500.word) + " (Vorgabe) oder " + std::string(kG850.word) + "; mit " +
@@ -128,6 +131,8 @@ const std::string kHelpAfter =
 // The whole help, each form's option and its lines of help from the forms' table.
 std::string helpText() {
     std::string help = kHelpBefore;
+    // The kinds read come from the core's table of formats.
+    help.replace(help.find("%s"), 2, tamrilo::readKindsText());
     for (const tamrilo::FormChoice& form : tamrilo::kForms) {
         std::string option = "  --" + std::string(form.word);
         option.resize(22, ' ');
@@ -300,6 +305,27 @@ bool chooseNumber(const tamrilo::Setting& setting, std::string_view text, const 
     return true;
 }
 
+// X,Y,B,H: four whole numbers, the width and height at least 1.
+bool chooseCrop(std::string_view text, tamrilo::Crop& crop, std::string& error) {
+    int n[4] = {};
+    std::string_view rest = text;
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t comma = k < 3 ? rest.find(',') : rest.size();
+        const std::string_view digits = rest.substr(0, comma);
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n[k]);
+        const bool bad = comma == std::string_view::npos || digits.empty() || ec != std::errc() ||
+                         end != digits.data() + digits.size() || n[k] < (k < 2 ? 0 : 1);
+        if (bad) {
+            error = "der Ausschnitt »" + std::string(text) +
+                    "« ist nicht X,Y,B,H (ganze Zahlen, Breite und Höhe ab 1)";
+            return false;
+        }
+        rest = k < 3 ? rest.substr(comma + 1) : std::string_view();
+    }
+    crop = {n[0], n[1], n[2], n[3]};
+    return true;
+}
+
 // An option of the import; false with `error` set when its value is wrong, nullopt when arg
 // is no such option.
 std::optional<bool> importOption(std::string_view arg, Options& options, std::string& error) {
@@ -334,6 +360,9 @@ std::optional<bool> importOption(std::string_view arg, Options& options, std::st
     }
     if (const auto v = valueOf(arg, "--fit")) {
         return chooseWord(tamrilo::kFits, *v, "unbekannte Einpassung", o.fit, error);
+    }
+    if (const auto v = valueOf(arg, "--crop")) {
+        return chooseCrop(*v, o.crop, error);
     }
     if (const auto v = valueOf(arg, "--dither")) {
         return chooseWord(tamrilo::kDithers, *v, "unbekannte Rasterung", o.dither, error);

@@ -16,6 +16,12 @@ set(TAMRILO_CORE_PREVIEW
   preview/RgbaCanvas.cpp)
 set(TAMRILO_CORE_IMPORT
   import/AreaScaler.cpp
+  import/FitArea.cpp
+  import/Formats.cpp
+  import/HeaderSize.cpp
+  import/HeifDecoder.cpp
+  import/TiffDecoder.cpp
+  import/WebpDecoder.cpp
   import/BmpDecoder.cpp
   import/Classify.cpp
   import/ColourProfile.cpp

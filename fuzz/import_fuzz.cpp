@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.rotation = static_cast<Rotation>(size / 32 % 4);
     options.flipHorizontal = (size & 128) != 0;
     options.flipVertical = (size & 256) != 0;
-    options.machine = (size & 512) != 0 ? MachineId::PcG850V : MachineId::PcE500;
+    options.machine = (size & 1024) != 0 ? MachineId::PcG850V : MachineId::PcE500;
     const Machine& screen = machineOf(options.machine);
+    options.areaWidth = (size & 512) != 0 ? screen.width : 97;
     const ScaledPicture picture = scalePictureBytes({data, size}, options);
 
     CHECK(picture.fit == options.fit);
@@ -41,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(!picture.cancelled);
         const ScreenArea& a = picture.area;
         CHECK(a.left >= 0 && a.top >= 0 && a.width >= 0 && a.height >= 0);
-        CHECK(a.left + a.width <= screen.width && a.top + a.height <= screen.height);
+        CHECK(a.left + a.width <= picture.fittedWidth && a.top + a.height <= screen.height);
+        CHECK(picture.areaWidth == options.areaWidth);
+        CHECK(picture.fittedWidth == std::min(options.areaWidth, screen.width) ||
+              picture.fittedWidth == screen.width);
     } else {
         CHECK(picture.error.size() > 10);
     }
@@ -88,9 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     renderOneBit(picture, options, *store);
     fuzz::checkPointsAgreeWithB(*store);
     if (picture.ok()) {
-        const std::string target =
-            "→ " + std::to_string(screen.width) + "×" + std::to_string(screen.height);
-        CHECK(importReport(picture, options).find(target) != std::string::npos);
+        CHECK(importReport(picture, options)
+                  .find("→ " + std::to_string(picture.fittedWidth) + "×" +
+                        std::to_string(screen.height)) != std::string::npos);
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "image/PcxHeader.h"
 #include "import/AreaScaler.h"
+#include "import/FitArea.h"
 #include "import/Import.h"
 #include "import/Orientation.h"
 #include "import/Shade.h"
@@ -229,12 +230,17 @@ void decodeJpeg(Bytes data, RowSink& sink, Fit fit);
 // The reduction libjpeg decodes a picture of this size at for a fit, turned by `turn` (the
 // file's own orientation, then the user's).
 unsigned jpegReduction(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn,
-                       const Machine& screen);
+                       const Placing& placing = {});
 // The stored points a fit needs at least along each stored axis {x, y}.
 std::pair<std::int64_t, std::int64_t> pointsNeeded(std::uint32_t width, std::uint32_t height,
                                                    Fit fit, Orientation turn,
-                                                   const Machine& screen);
+                                                   const Placing& placing = {});
 void decodeGif(Bytes data, RowSink& sink);
+void decodeWebp(Bytes data, RowSink& sink);
+void decodeTiff(Bytes data, RowSink& sink);
+void decodeHeif(Bytes data, RowSink& sink);
+// A WebP file's size from its first chunk's header, or nullopt.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> webpSize(Bytes head);
 
 // A decode into a screen for options; with `keep`, the rows also go into that copy (always, or
 // only where the screen comes from its reduced points).
@@ -245,7 +251,7 @@ ScaledPicture decodeRgbaPicture(Bytes rgba, std::uint32_t width, std::uint32_t h
                                 const std::atomic<bool>* stop, KeptCopy* keep, bool keepAlways);
 
 // The format a file's first bytes show, or nullopt.
-enum class Format { Png, Jpeg, Gif, Bmp, Pbm, Pgm, Ppm, Pam, Pcx };
+enum class Format { Png, Jpeg, Gif, Bmp, Pbm, Pgm, Ppm, Pam, Pcx, Webp, Tiff, Heic, Avif };
 std::optional<Format> detectFormat(Bytes head);
 const char* formatName(Format format);
 

@@ -109,12 +109,19 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
             }
             break;
     }
+    // Inverting turns the picture, not the light margins the fit leaves around it.
+    const ScreenArea& a = picture.area;
+    const auto inPicture = [&a](int x, int y) {
+        return x >= a.left && x < a.left + a.width && y >= a.top && y < a.top + a.height;
+    };
     const int bytesPerRow = screen.bytesPerRow();
     for (int y = 0; y < screen.height; ++y) {
         for (int k = 0; k < bytesPerRow; ++k) {
             std::uint8_t byte = 0;
             for (int j = 0; j < 8; ++j) {
-                const bool isDark = dark[y * screen.width + 8 * k + j] != options.invert;
+                const int x = 8 * k + j;
+                const bool isDark =
+                    dark[y * screen.width + x] != (options.invert && inPicture(x, y));
                 byte = static_cast<std::uint8_t>(byte << 1 | (isDark ? 0 : 1));
             }
             store.B[bytesPerRow * y + k] = byte;
@@ -138,8 +145,8 @@ std::string importReport(const ScaledPicture& picture, const ImportOptions& opti
         line += " (verkleinert gelesen, " + std::to_string(picture.decodedWidth) + "×" +
                 std::to_string(picture.decodedHeight) + ")";
     }
-    const Machine& screen = machineOf(picture.machine);
-    line += " → " + std::to_string(screen.width) + "×" + std::to_string(screen.height);
+    line += " → " + std::to_string(picture.fittedWidth) + "×" +
+            std::to_string(machineOf(picture.machine).height);
     // How the picture was laid onto the screen, in brackets; then how it was made one-bit.
     std::string layout;
     const auto add = [](std::string& to, std::string_view what) {
@@ -147,6 +154,10 @@ std::string importReport(const ScaledPicture& picture, const ImportOptions& opti
             to += (to.empty() ? "" : ", ") + std::string(what);
         }
     };
+    if (const Crop& c = picture.crop; c.width > 0) {
+        add(layout, "Ausschnitt " + std::to_string(c.x) + "," + std::to_string(c.y) + " " +
+                        std::to_string(c.width) + "×" + std::to_string(c.height));
+    }
     add(layout, choiceOf(kFits, picture.fit).report);
     add(layout, choiceOf(kRotations, picture.rotation).report);
     if (picture.flipHorizontal) {

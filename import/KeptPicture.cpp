@@ -27,20 +27,34 @@ bool stopRequested(const std::atomic<bool>* stop) {
 }  // namespace
 
 ScreenPlacement placeOnScreen(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn,
-                              const Machine& screen) {
+                              const Placing& placing) {
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
+    const Fitting fitting = fitPlaced(seenWidth, seenHeight, fit, placing);
     ScreenPlacement place;
-    place.columns = placeColumns(seenWidth, seenHeight, fit, screen);
-    place.rows = placeRows(seenWidth, seenHeight, fit, screen);
+    place.columns = fitting.columns;
+    place.rows = fitting.rows;
+    place.fittedWidth = fitting.areaWidth;
+    place.part = fitting.part;
+    place.outside = fitting.outside;
     const auto cells = [](Placement p, int screen, int& first, int& count) {
         const std::int64_t begin = std::max<std::int64_t>(p.offset, 0);
         const std::int64_t end = std::min<std::int64_t>(p.offset + p.size, screen);
         first = static_cast<int>(begin);
-        count = static_cast<int>(end - begin);
+        count = static_cast<int>(std::max<std::int64_t>(end - begin, 0));
     };
-    cells(place.columns, screen.width, place.area.left, place.area.width);
-    cells(place.rows, screen.height, place.area.top, place.area.height);
+    cells(place.columns, fitting.areaWidth, place.area.left, place.area.width);
+    cells(place.rows, machineOf(placing.machine).height, place.area.top, place.area.height);
+    return place;
+}
+
+ScreenPlacement inDecoded(ScreenPlacement place, std::uint32_t width, std::uint32_t height,
+                          std::uint32_t decodedWidth, std::uint32_t decodedHeight,
+                          Orientation turn) {
+    cropInDecoded(place.columns, turn.transpose ? height : width,
+                  turn.transpose ? decodedHeight : decodedWidth);
+    cropInDecoded(place.rows, turn.transpose ? width : height,
+                  turn.transpose ? decodedWidth : decodedHeight);
     return place;
 }
 
@@ -158,9 +172,9 @@ void KeptCopy::finish(const ScaledPicture& found, Orientation stored) {
     }
 }
 
-bool KeptCopy::holds(Fit fit, Orientation chosen, const Machine& screen) const {
+bool KeptCopy::holds(Fit fit, Orientation chosen) const {
     return !sized_ || found_.format != "JPEG" ||
-           jpegReduction(width_, height_, fit, stored_.then(chosen), screen) == reduction_;
+           jpegReduction(width_, height_, fit, stored_.then(chosen)) == reduction_;
 }
 
 bool KeptCopy::serves(const ScreenPlacement& place, Orientation turn) const {
@@ -171,33 +185,49 @@ bool KeptCopy::serves(const ScreenPlacement& place, Orientation turn) const {
            (groupY_ == 1 || keptHeight_ >= kKeptPerCell * across);
 }
 
-KeptCopy::Source KeptCopy::sourceFor(Fit fit, Orientation chosen, const Machine& screen) const {
+KeptCopy::Source KeptCopy::sourceFor(Fit fit, Orientation chosen, const Placing& placing) const {
     if (!started_ || !reduced()) {
         return Source::Rows;
     }
     const Orientation turn = stored_.then(chosen);
-    const ScreenPlacement place = placeOnScreen(width_, height_, fit, turn, screen);
+    const ScreenPlacement place = inDecoded(placeOnScreen(width_, height_, fit, turn, placing),
+                                            width_, height_, decodedWidth_, decodedHeight_, turn);
     if (serves(place, turn)) {
         return Source::Reduced;
     }
-    const AreaScaler scaler(decodedWidth_, decodedHeight_, place.columns, place.rows, screen, turn);
+    const AreaScaler scaler(decodedWidth_, decodedHeight_, place.columns, place.rows,
+                            machineOf(placing.machine), turn);
     const bool inWindow =
         scaler.firstNeeded() >= windowLeft_ && scaler.endNeeded() <= windowRight_ &&
         scaler.firstRowNeeded() >= windowTop_ && scaler.endRowNeeded() <= windowBottom_;
     return inWindow ? Source::Rows : Source::Decode;
 }
 
-bool KeptCopy::scalesFromKept(Fit fit, Orientation chosen, const Machine& screen) const {
-    return sourceFor(fit, chosen, screen) != Source::Decode;
+bool KeptCopy::scalesFromKept(Fit fit, Orientation chosen) const {
+    return sourceFor(fit, chosen) != Source::Decode;
 }
 
-void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen, const Machine& screen,
+void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
                          const std::atomic<bool>* stop) const {
     const Orientation turn = stored_.then(chosen);
-    const ScreenPlacement place = placeOnScreen(width_, height_, fit, turn, screen);
-    out.area = place.area;
-    if (sourceFor(fit, chosen, screen) == Source::Rows) {
-        AreaScaler scaler(decodedWidth_, decodedHeight_, place.columns, place.rows, screen, turn);
+    const Placing placing = placingOf(out);
+    const ScreenPlacement whole = placeOnScreen(width_, height_, fit, turn, placing);
+    out.area = whole.area;
+    out.fittedWidth = whole.fittedWidth;
+    out.crop = whole.part;
+    if (whole.outside) {
+        out.crop = placing.crop;
+        out.error = cropOutside(out.crop, turn.transpose ? height_ : width_,
+                                turn.transpose ? width_ : height_);
+        out.grey.fill(255.0f);
+        out.light.fill(255.0f);
+        return;
+    }
+    const ScreenPlacement place =
+        inDecoded(whole, width_, height_, decodedWidth_, decodedHeight_, turn);
+    if (sourceFor(fit, chosen, placing) == Source::Rows) {
+        AreaScaler scaler(decodedWidth_, decodedHeight_, place.columns, place.rows,
+                          machineOf(placing.machine), turn);
         for (std::size_t n = 0; n < rows_.size(); ++n) {
             if (n % 256 == 0 && stopRequested(stop)) {
                 cancel(out);
@@ -209,8 +239,9 @@ void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen, const 
         scaler.finish(out.grey, out.light);
         return;
     }
-    AreaScaler scaler(keptWidth_, keptHeight_, place.columns, place.rows, screen, turn, groupX_,
-                      groupY_, decodedWidth_, decodedHeight_);
+    AreaScaler scaler(keptWidth_, keptHeight_, place.columns, place.rows,
+                      machineOf(placing.machine), turn, groupX_, groupY_, decodedWidth_,
+                      decodedHeight_);
     for (std::uint32_t y = 0; y < keptHeight_; ++y) {
         if (y % 256 == 0 && stopRequested(stop)) {
             cancel(out);
@@ -227,18 +258,17 @@ ScaledPicture KeptCopy::scaled(const ImportOptions& options, const std::atomic<b
     out.rotation = options.rotation;
     out.flipHorizontal = options.flipHorizontal;
     out.flipVertical = options.flipVertical;
-    out.machine = options.machine;
-    const Machine& screen = machineOf(options.machine);
+    takePlacing(out, options);
     if (stopRequested(stop)) {
         cancel(out);
     } else if (out.ok() && started_) {
-        scaleInto(out, options.fit, chosenOrientation(options), screen, stop);
+        scaleInto(out, options.fit, chosenOrientation(options), stop);
     } else {
         out.grey.fill(255.0f);
         out.light.fill(255.0f);
         if (started_) {
             out.area = placeOnScreen(width_, height_, options.fit,
-                                     stored_.then(chosenOrientation(options)), screen)
+                                     stored_.then(chosenOrientation(options)), placingOf(options))
                            .area;
         }
     }
@@ -261,11 +291,10 @@ ScaledPicture KeptPicture::scaled(const ImportOptions& options, const std::atomi
                                                        options, stop, keep, always);
     };
     for (const auto& copy : copies_) {
-        const Machine& screen = machineOf(options.machine);
-        if (!copy->holds(options.fit, chosen, screen)) {
+        if (!copy->holds(options.fit, chosen)) {
             continue;
         }
-        if (copy->scalesFromKept(options.fit, chosen, screen)) {
+        if (copy->scalesFromKept(options.fit, chosen)) {
             return copy->scaled(options, stop);
         }
         // A fit that needs the stored points themselves, as a fresh load decodes them.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "import/AreaScaler.h"
+#include "import/FitArea.h"
 #include "import/Import.h"
 #include "import/Orientation.h"
 #include "import/Shade.h"
@@ -48,15 +49,15 @@ class KeptCopy {
     bool reduced() const { return groupX_ > 1 || groupY_ > 1; }
     // Whether it holds the points a fit and turn (the file's own, then the user's) decode to:
     // a JPEG's copy only those of its reduction.
-    bool holds(Fit fit, Orientation chosen, const Machine& screen) const;
+    bool holds(Fit fit, Orientation chosen) const;
     // Whether the reduced points serve a fit placed so, turned by `turn`.
     bool serves(const struct ScreenPlacement& place, Orientation turn) const;
     // Whether the scaling for a fit and the user's turn comes from the kept points (else from
     // a decode of the stored ones).
-    bool scalesFromKept(Fit fit, Orientation chosen, const Machine& screen) const;
+    bool scalesFromKept(Fit fit, Orientation chosen) const;
     // The screen's values and area for a fit and the user's turn, from the kept points; a stop
     // request makes it cancelled.
-    void scaleInto(ScaledPicture& out, Fit fit, Orientation chosen, const Machine& screen,
+    void scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
                    const std::atomic<bool>* stop) const;
     // The whole result for options: what the decode found, scaled from the kept points.
     ScaledPicture scaled(const ImportOptions& options, const std::atomic<bool>* stop) const;
@@ -75,7 +76,7 @@ class KeptCopy {
     Orientation stored_;
     ScaledPicture found_;
     enum class Source { Rows, Reduced, Decode };
-    Source sourceFor(Fit fit, Orientation chosen, const Machine& screen) const;
+    Source sourceFor(Fit fit, Orientation chosen, const Placing& placing = {}) const;
     void logRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                 std::uint32_t step);
 
@@ -89,15 +90,21 @@ class KeptCopy {
     std::vector<Shade> kept_;
 };
 
-// Places a picture of this size (as stored, and as seen after `turn`) on the machine's screen
-// for a fit.
+// Places a picture of this size (as stored, and as seen after `turn`) on the screen for a fit.
 struct ScreenPlacement {
     Placement columns;
     Placement rows;
     ScreenArea area;
+    int fittedWidth = kPcE500.width;  // the columns it was fitted into
+    Crop part = {};                   // the crop as applied
+    bool outside = false;             // the crop asked for lies outside the picture
 };
 ScreenPlacement placeOnScreen(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn,
-                              const Machine& screen);
+                              const Placing& placing = {});
+// The same counted in the points a decoder delivers (a crop's points), for a scaler of those.
+ScreenPlacement inDecoded(ScreenPlacement place, std::uint32_t width, std::uint32_t height,
+                          std::uint32_t decodedWidth, std::uint32_t decodedHeight,
+                          Orientation turn);
 
 // A file (or a browser's points) with the copies decoded from it so far: one, or for a JPEG one
 // for each reduction its fits decode at. Safe to use from one thread at a time.
@@ -110,6 +117,8 @@ class KeptPicture {
     // Scaled for options: from a kept copy, decoding the file first where none serves. A
     // cancelled decode keeps nothing.
     ScaledPicture scaled(const ImportOptions& options, const std::atomic<bool>* stop = nullptr);
+    // The file's bytes (or the browser's points).
+    const std::shared_ptr<const std::vector<std::uint8_t>>& bytes() const { return bytes_; }
 
   private:
     std::shared_ptr<const std::vector<std::uint8_t>> bytes_;

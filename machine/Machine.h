@@ -86,6 +86,8 @@ struct Machine {
     constexpr int bytesPerRow() const { return (width + 7) / 8; }
     constexpr int pictureBytes() const { return bytesPerRow() * height; }
     constexpr int bands() const { return height / 8; }
+    // The columns the default lines convert, from column 0.
+    constexpr int defaultColumns() const { return sections[defaultSections - 1].lastColumn + 1; }
     // Whether a conversion of the whole width is a choice (else it is always whole).
     constexpr bool hasFullWidth() const { return defaultSections < sections.size(); }
 };

@@ -9,10 +9,11 @@ set -eu
 SET=${1:-run}
 
 # Each step: "why|packages". The converter alone needs only the first step (and the second
-# for PNG, JPEG and GIF, and for colour profiles).
+# for PNG, JPEG, GIF, WebP, TIFF, HEIC/AVIF, and for colour profiles).
 RUN_STEPS="
 Compiler und CMake|cmake make g++
 Bildbibliotheken für PNG, JPEG, GIF und Farbprofile|libpng-dev libjpeg62-turbo-dev libgif-dev liblcms2-dev
+Bildbibliotheken für WebP, TIFF, HEIC und AVIF|libwebp-dev libtiff-dev libheif-dev
 Qt 6 für das Fenster|qt6-base-dev qt6-qpa-plugins libgl-dev
 Schrift und deutsche Qt-Texte des Fensters|fonts-dejavu-core qt6-translations-l10n
 "

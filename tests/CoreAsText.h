@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "E500Sizes.h"
 #include "codegen/GPrint.h"
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"
@@ -62,9 +63,11 @@ inline ScaledPicture scalePictureFile(const std::string& path, const ImportOptio
     return scalePictureBytes(file.bytes, options);
 }
 
+// A Fit alone means the whole screen.
 inline ScaledPicture scalePictureFile(const std::string& path, Fit fit) {
     ImportOptions options;
     options.fit = fit;
+    options.areaWidth = kWidth;
     return scalePictureFile(path, options);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "E500Sizes.h"
 #include "import/Import.h"
 #include "import/RgbaStrips.h"
 
@@ -68,6 +69,7 @@ ImportOptions choice(Fit fit, Rotation rotation = Rotation::None, bool flipH = f
     options.rotation = rotation;
     options.flipHorizontal = flipH;
     options.flipVertical = flipV;
+    options.areaWidth = kWidth;
     return options;
 }
 

@@ -206,8 +206,8 @@ TEST(Window, FilterMatchesPcxInEitherCase) {
     ASSERT_TRUE(filters[2].startsWith(QStringLiteral("Alle Bilder (")));
     ASSERT_TRUE(filters[2].endsWith(QLatin1Char(')')));
     const QStringList patterns = filters[2].mid(13).chopped(1).split(QLatin1Char(' '));
-    for (const char* kind :
-         {"png", "jpg", "jpeg", "gif", "bmp", "pbm", "pgm", "ppm", "pam", "pcx"}) {
+    for (const char* kind : {"png", "jpg", "jpeg", "gif", "bmp", "pbm", "pgm", "ppm", "pam", "pcx",
+                             "webp", "tif", "tiff", "heic", "heif", "avif"}) {
         const QString pattern = QStringLiteral("*.") + QLatin1String(kind);
         EXPECT_TRUE(patterns.contains(pattern)) << kind;
         EXPECT_TRUE(patterns.contains(pattern.toUpper())) << kind;

@@ -30,7 +30,8 @@ wait_gone() {
 # The session bus is the test's own (start_x), as a desktop session gives one: with none, a
 # machine with dbus-x11 would start a bus that writes into the private HOME.
 start_x
-HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" LANG=C LC_ALL=C \
+# No session bus: with dbus-x11 installed, libdbus would start one and leave it in HOME.
+HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" LANG=C LC_ALL=C DBUS_SESSION_BUS_ADDRESS=disabled: \
     "$APP" "$PICTURE" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 info=$(wait_window "$APP")
