@@ -275,9 +275,9 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     QPushButton* ok = dialog.buttons->button(QDialogButtonBox::Ok);
     const auto ready = [&] { return QTest::qWaitFor([&] { return !dialog.preparing(); }, 60000); };
 
-    // It is there before the picture is decoded, and says so; OK waits for the picture.
+    // It is there before the picture is decoded, and says so; OK takes a press meanwhile.
     EXPECT_TRUE(dialog.preparing());
-    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(ok->isEnabled());
     EXPECT_NE(test::shown(dialog.preview), test::painted(ImageStore{}));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -366,7 +366,7 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
         SCOPED_TRACE(step.name);
         step.change();
         EXPECT_EQ(dialog.preparing(), step.prepares);
-        EXPECT_EQ(ok->isEnabled(), !step.prepares);
+        EXPECT_TRUE(ok->isEnabled());
         ASSERT_TRUE(ready());
         const ImportOptions got = dialog.options();
         EXPECT_EQ(got.fit, step.expected.fit);
