@@ -7,6 +7,7 @@
 export LC_ALL=C.UTF-8
 E2E_DIR="${ROOT:?}/tests/e2e"
 
+# start_x: a private X server, of XSCREEN size (WIDTHxHEIGHTxDEPTH, 1024x768x24 unless set).
 start_x() {
     XDISPLAY=""
     for n in $(seq 90 140); do
@@ -16,7 +17,7 @@ start_x() {
         fi
     done
     [ -n "$XDISPLAY" ] || { echo "kein freies X-Display" >&2; return 1; }
-    Xvfb "$XDISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$XDISPLAY" -screen 0 "${XSCREEN:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     export DISPLAY="$XDISPLAY"
     for _ in $(seq 1 100); do
