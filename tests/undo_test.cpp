@@ -6,8 +6,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 #include <cstring>
 
 #include "FakeDialogs.h"
