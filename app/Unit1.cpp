@@ -378,7 +378,7 @@ void TForm1::GrafikLaden(const LoadResult& result) {
     }
     Store = result.picture;
     LastLoad = result;
-    LastSource = QFileInfo(shownName(Store.FileName)).fileName();
+    LastSource = tr("„%1“").arg(QFileInfo(shownName(Store.FileName)).fileName());
     Rect none;
     PaintBox1OnPaint(nullptr, none);
     GPrint();
@@ -417,7 +417,7 @@ void TForm1::restoreLoad(const std::optional<LoadResult>& load) {
         AlsProgramm->setOn(load->form.program);
         AlsHex->setOn(load->form.hex);
     }
-    LastSource = QFileInfo(shownName(Store.FileName)).fileName();
+    LastSource = tr("„%1“").arg(QFileInfo(shownName(Store.FileName)).fileName());
     PaintBox1->update();
     emit events_.outgoingChanged();
 }
@@ -463,7 +463,7 @@ Outgoing TForm1::outgoing() const {
                                    : tr("markierte Zeilen %1 bis %2").arg(first).arg(last);
         out.firstNumber = static_cast<std::size_t>(first);
     } else if (!out.text.isEmpty()) {
-        out.source = tr("„%1“").arg(LastSource);
+        out.source = LastSource;
     }
     return out;
 }

@@ -85,7 +85,7 @@ TEST(LinesAsPicture, EditedOrMarkedLinesAreShownAndHandedOut) {
     EXPECT_EQ(test::shown(form.PaintBox1), test::painted(shown));
     // Copying with nothing marked takes the lines shown, and the send dialog names them.
     EXPECT_EQ(form.outgoingText(), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    EXPECT_EQ(form.outgoing().source, QStringLiteral("„Zeilen 19 bis 34 des Textes“"));
+    EXPECT_EQ(form.outgoing().source, QStringLiteral("Zeilen 19 bis 34 des Textes"));
     EXPECT_EQ(dialogs.count("warning"), 0);
 
     // Marked lines by the key: only those are drawn.
