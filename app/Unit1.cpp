@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -458,7 +459,11 @@ Outgoing TForm1::outgoing() const {
     if (cursor.hasSelection()) {
         const QTextDocument& doc = *Memo1->document();
         const int first = doc.findBlock(cursor.selectionStart()).blockNumber() + 1;
-        const int last = doc.findBlock(cursor.selectionEnd()).blockNumber() + 1;
+        const QTextBlock end = doc.findBlock(cursor.selectionEnd());
+        // A mark that ends at the start of a line takes nothing of that line.
+        const bool endsBefore = end.position() == cursor.selectionEnd() &&
+                                cursor.selectionEnd() > cursor.selectionStart();
+        const int last = std::max(first, end.blockNumber() + (endsBefore ? 0 : 1));
         out.source = first == last ? tr("markierte Zeile %1").arg(first)
                                    : tr("markierte Zeilen %1 bis %2").arg(first).arg(last);
         out.firstNumber = static_cast<std::size_t>(first);

@@ -182,7 +182,7 @@ TEST(SendWindow, TheDialogFollowsTheWindowButASendInProgressKeepsItsLines) {
     markLines(form, 1, 2);
     QTest::qWait(20);
     EXPECT_TRUE(dialog->summary->text().startsWith(
-        QStringLiteral("Gesendet wird: markierte Zeilen 2 bis 4 – 2 Zeilen")))
+        QStringLiteral("Gesendet wird: markierte Zeilen 2 bis 3 – 2 Zeilen, 123 Bytes")))
         << dialog->summary->text().toStdString();
     form.Memo1->moveCursor(QTextCursor::End);
 
