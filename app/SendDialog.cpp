@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTextDocument>
 #include <QThread>
 #include <QVBoxLayout>
@@ -20,6 +23,7 @@
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/ScreenPlace.h"
+#include "app/ScrollToFit.h"
 #include "app/WindowEvents.h"
 #include "serial/SerialDevices.h"
 
@@ -112,13 +116,25 @@ SendDialog::SendDialog(MainWindow& window, const SendSettings& settings, const Q
     form->addRow(tr("&Datenbits:"), dataBits);
     form->addRow(tr("S&toppbits:"), stopBits);
     form->addRow(tr("&Flusssteuerung:"), flow);
-    auto* layout = new QVBoxLayout(this);
+    // All but the buttons scrolls on a screen too small for it; the buttons stay in view.
+    content_ = new QWidget(this);
+    form_ = form;
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(form);
     layout->addWidget(machineLines);
     layout->addWidget(summary);
     layout->addWidget(progress);
     layout->addWidget(status);
-    layout->addWidget(buttons);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setWidget(content_);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(scroll_);
+    outer->addWidget(buttons);
+    buttons_ = buttons;
 
     showMachineLines();
     showOutgoing();
@@ -134,7 +150,54 @@ SendDialog::SendDialog(MainWindow& window, const SendSettings& settings, const Q
     connect(text.document(), &QTextDocument::contentsChanged, this, &SendDialog::showOutgoingLater);
     connect(sendButton, &QPushButton::clicked, this, &SendDialog::start);
     connect(closeButton, &QPushButton::clicked, this, &SendDialog::reject);
+    content_->installEventFilter(this);
+    installEventFilter(this);
+    fitToScreen();
     keepOnScreen(*this);
+}
+
+bool SendDialog::eventFilter(QObject* watched, QEvent* event) {
+    // The content grows with a longer summary; the frame is known once the dialog is framed.
+    if ((watched == content_ && event->type() == QEvent::LayoutRequest) ||
+        (watched == this && (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                             event->type() == QEvent::Expose || event->type() == QEvent::Resize))) {
+        fitToScreen();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SendDialog::fitToScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr || fitting_) {
+        return;
+    }
+    fitting_ = true;
+    const auto frameOf = [](const QWidget& w) {
+        return (w.frameGeometry().size() - w.geometry().size()).expandedTo({0, 0});
+    };
+    QSize frame = frameOf(*this);
+    if (parentWidget() != nullptr) {
+        frame = frame.expandedTo(frameOf(*parentWidget()->window()));
+    }
+    const QMargins m = layout()->contentsMargins();
+    QSize around(m.left() + m.right(),
+                 m.top() + m.bottom() + layout()->spacing() + buttons_->sizeHint().height());
+    if (isVisible()) {
+        // Once laid out, what lies around the scrolling part is known to the pixel.
+        around = around.expandedTo(size() - scroll_->size());
+    }
+    // As wide as the settings need; the texts below wrap within that.
+    const int width = std::max({form_->sizeHint().width(), machineLines->sizeHint().width(),
+                                buttons_->sizeHint().width()});
+    const QSize content(width, content_->heightForWidth(width));
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // At a scale factor Qt gives the frame in whole scaled pixels, which may be one short of
+    // the window manager's: one pixel more at each side.
+    const QSize slack(2, 2);
+    const ScrollFit fit =
+        scrollFit(content, screen->availableGeometry().size() - frame - around - slack, bar);
+    scroll_->setFixedSize(fit.size);
+    fitting_ = false;
 }
 
 SendDialog::~SendDialog() {

@@ -3,7 +3,8 @@
 // and what "Senden" sends: what the window would copy at that moment (the marked lines, or
 // the last load's), with its source, lines and bytes, kept up to date while the dialog is
 // open. The sending runs on a thread of its own, so that the window stays usable, with its
-// progress shown and "Abbrechen" stopping it; what is being sent is not changed under it.
+// progress shown and "Abbrechen" stopping it; what is being sent is not changed under it. On
+// a screen too small for it, all but its buttons scrolls.
 #pragma once
 
 #include <QDialog>
@@ -22,7 +23,9 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QProgressBar;
+class QLayout;
 class QPushButton;
+class QScrollArea;
 class QThread;
 
 namespace tamrilo {
@@ -70,8 +73,11 @@ class SendDialog : public QDialog {
 
   protected:
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // On a screen too small for it, all but the buttons scrolls.
+    void fitToScreen();
     void showMachineLines();
     // Shows what "Senden" would send, unless a send is running: that one stays shown.
     void showOutgoing();
@@ -80,6 +86,11 @@ class SendDialog : public QDialog {
     void setControlsEnabled(bool enabled);
 
     MainWindow& window_;
+    QWidget* content_ = nullptr;  // all but the buttons
+    QScrollArea* scroll_ = nullptr;
+    QLayout* form_ = nullptr;
+    QWidget* buttons_ = nullptr;
+    bool fitting_ = false;
     bool showPending_ = false;
     QThread* worker_ = nullptr;
     std::shared_ptr<std::atomic<bool>> cancel_;

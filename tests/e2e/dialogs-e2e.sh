@@ -1,15 +1,14 @@
 #!/bin/sh
-# End to end with a window manager (Debian's openbox) on a small screen at a large scale:
-# at scale factor 2 on 1280 x 800 the file dialogs (load and save) and the send dialog lie
-# wholly on the screen, their frames included, so that every control of them is reachable.
+# End to end with a window manager (Debian's openbox) on small screens at a large scale: at
+# scale factor 2 on 1280 x 800 and on 1024 x 600 the file dialogs (load and save) and the send
+# dialog lie wholly on the screen, their frames included, so that every control of them is
+# reachable.
 # Usage: tests/e2e/dialogs-e2e.sh BUILD_DIR
 set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/tests/e2e/xsession.sh"
 e2e_begin "$1"
 install_app "$WORK/prefix"
-WIDTH=1280
-HEIGHT=800
 
 # frame WINDOW: prints "LEFT TOP WIDTH HEIGHT" of the window with its decoration.
 frame() {
@@ -47,17 +46,25 @@ dialog_inside() {
     fail "»$2« schließt nicht"
 }
 
-XSCREEN=${WIDTH}x${HEIGHT}x24 start_x
-openbox >/dev/null 2>&1 &
-WM_PID=$!
-sleep 1
-
-HOME="$WORK" QT_SCALE_FACTOR=2 "$APP" "$ROOT/examples/tamrilo.pcx" >"$WORK/app.log" 2>&1 &
-APP_PID=$!
-info=$(wait_window "$APP")
-xdotool windowactivate --sync "$info" key Return
-MAIN=$(wait_window "Tamrilo v0.4ß")
-sleep 1
-dialog_inside ctrl+o "Grafik laden"
-dialog_inside ctrl+s "Als BASIC-Datei speichern"
-dialog_inside ctrl+t "An den PC-E500 senden"
+for screen in 1280x800 1024x600; do
+    WIDTH=${screen%x*}
+    HEIGHT=${screen#*x}
+    XSCREEN=${screen}x24 start_x
+    openbox >/dev/null 2>&1 &
+    WM_PID=$!
+    sleep 1
+    HOME="$WORK" QT_SCALE_FACTOR=2 "$APP" "$ROOT/examples/tamrilo.pcx" >"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    info=$(wait_window "$APP")
+    xdotool windowactivate --sync "$info" key Return
+    MAIN=$(wait_window "Tamrilo v0.4ß")
+    sleep 1
+    echo "$screen:"
+    dialog_inside ctrl+o "Grafik laden"
+    dialog_inside ctrl+s "Als BASIC-Datei speichern"
+    dialog_inside ctrl+t "An den PC-E500 senden"
+    stop_x
+    APP_PID=""
+    WM_PID=""
+    XVFB_PID=""
+done
