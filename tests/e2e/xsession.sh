@@ -20,6 +20,9 @@ start_x() {
     Xvfb "$XDISPLAY" -screen 0 "${XSCREEN:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     export DISPLAY="$XDISPLAY"
+    # A bus that is not there: with dbus-x11 installed, the program's D-Bus connection would
+    # otherwise launch a session bus of its own and leave its files in HOME.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=${WORK:-/nonexistent}/no-bus"
     for _ in $(seq 1 100); do
         xdpyinfo >/dev/null 2>&1 && return 0
         sleep 0.1
