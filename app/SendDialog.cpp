@@ -382,7 +382,8 @@ SendCommand::SendCommand(MainWindow& window, Dialogs& dialogs)
     : QObject(&window.widget()),
       window_(window),
       dialogs_(dialogs),
-      action_(new QAction(tr("An den PC-E500 senden …"), this)) {
+      action_(new QAction(tr("An den PC-E500 senden …"), this)),
+      form_(&window.widget()) {
     action_->setObjectName(QStringLiteral("Senden"));
     action_->setShortcut(key());
     action_->setShortcutContext(Qt::WindowShortcut);
@@ -422,13 +423,14 @@ void SendCommand::keepChoices() {
 }
 
 bool SendCommand::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &window_.widget() || event->type() != QEvent::Close || dialog_ == nullptr ||
+    // Compared with the widget kept: the window may be on its way out, past its MainWindow.
+    if (watched != form_ || event->type() != QEvent::Close || dialog_ == nullptr ||
         !dialog_->sending()) {
         return false;
     }
     // Ctrl+Q, the frame's close button, the system menu: a send cut off midway leaves the
     // machine waiting for the rest.
-    if (!dialogs_.question(&window_.widget(), tr("An den PC-E500 senden"),
+    if (!dialogs_.question(form_, tr("An den PC-E500 senden"),
                            tr("Es wird gerade gesendet. Abbrechen und beenden?"))) {
         event->ignore();
         return true;

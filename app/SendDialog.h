@@ -120,6 +120,7 @@ class SendCommand : public QObject {
     MainWindow& window_;
     Dialogs& dialogs_;
     QAction* action_;
+    QWidget* form_;  // the window as a widget
     QPointer<SendDialog> dialog_;
     SendSettings settings_;
     QString device_;
