@@ -1,12 +1,16 @@
 // From lines back to the picture in the window: "Zeilen als Bild zeigen" on edited or marked
-// lines, a file of BASIC lines opened, and the picture saved as PCX.
+// lines, a file of BASIC lines opened or dropped, and the picture saved as PCX.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QUrl>
 #include <cstring>
 #include <string>
 
@@ -163,7 +167,14 @@ TEST(LinesAsPicture, AFileOfFortyLinesShowsWhatTheCheckPrints) {
     const std::string wrong = dir + "/falsch.txt";
     const std::string wrongText = "10 GPRINT 1;\n11 LIST\n";
     test::writeFile(wrong, test::Bytes(wrongText.begin(), wrongText.end()));
-    form.loadFile(QString::fromStdString(wrong));
+    // Dropped on the text area, as from a file manager.
+    QMimeData drag;
+    drag.setUrls({QUrl::fromLocalFile(QString::fromStdString(wrong))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Memo1->viewport(), &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Memo1->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
     ASSERT_TRUE(test::waitForLoads(form));
     ASSERT_EQ(dialogs.count("error"), 1);
     EXPECT_TRUE(dialogs.calls.back().text.contains(QStringLiteral("Zeile 2 („11 LIST“)")))
