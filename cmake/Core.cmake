@@ -4,6 +4,7 @@ set(TAMRILO_CORE_IMAGE
   image/Failure.cpp
   image/ImageStore.cpp
   image/Memo.cpp
+  image/LineText.cpp
   image/PcxReader.cpp
   image/PcxFile.cpp)
 set(TAMRILO_CORE_CODEGEN

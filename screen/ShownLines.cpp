@@ -2,11 +2,6 @@
 
 namespace tamrilo {
 
-bool isBasicLine(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    return first != std::string_view::npos && line[first] >= '0' && line[first] <= '9';
-}
-
 std::size_t afterLastReport(const std::vector<std::string>& lines) {
     for (std::size_t n = lines.size(); n > 0; --n) {
         const std::string& line = lines[n - 1];
@@ -34,25 +29,6 @@ ImageStore storeOf(const Screen& screen) {
         }
     }
     return store;
-}
-
-std::string quotedLine(std::string_view line) {
-    constexpr std::size_t kShown = 60;
-    // Counted in characters of UTF-8, so that a cut never splits one.
-    std::size_t bytes = 0;
-    std::size_t chars = 0;
-    while (bytes < line.size() && chars < kShown) {
-        ++bytes;
-        while (bytes < line.size() && (static_cast<unsigned char>(line[bytes]) & 0xC0) == 0x80) {
-            ++bytes;
-        }
-        ++chars;
-    }
-    std::string out(line.substr(0, bytes));
-    if (bytes < line.size()) {
-        out += "…";
-    }
-    return out;
 }
 
 ShownLines showLines(const std::vector<std::string>& lines, std::size_t firstNumber) {

@@ -11,13 +11,10 @@
 
 #include "image/Failure.h"
 #include "image/ImageStore.h"
+#include "image/LineText.h"
 #include "screen/Screen.h"
 
 namespace tamrilo {
-
-// A line that begins, after blanks, with a digit: a line number, so a BASIC line. A load's
-// report line and any note of the user's are not.
-bool isBasicLine(std::string_view line);
 
 // With nothing marked, the lines shown are those after the last line that is neither empty
 // nor a BASIC line (the report line of the last load): its index plus one, 0 when there is
@@ -42,8 +39,5 @@ struct ShownLines {
 // Runs `lines` on the screen model; `firstNumber` is the number by which the user finds the
 // first of them (in the text area, or in a file: counted from 1).
 ShownLines showLines(const std::vector<std::string>& lines, std::size_t firstNumber);
-
-// A line as a message quotes it: at most 60 characters, "…" where it was cut.
-std::string quotedLine(std::string_view line);
 
 }  // namespace tamrilo

@@ -1,6 +1,6 @@
 #include "serial/Outgoing.h"
 
-#include "screen/ShownLines.h"
+#include "image/LineText.h"
 
 namespace tamrilo {
 
