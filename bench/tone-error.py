@@ -3,7 +3,13 @@
 between the result seen from a step away (blurred) and the picture's area-averaged luminance in
 linear light (blurred alike), in per cent of full scale, for each rendering in both tones; and
 for a dark photo, how well the result follows its shapes with and without auto levels.
-Usage: bench/tone-error.py [BUILD_DIR]"""
+Then the renderings against direct binary search and two peers (netpbm's pamditherbw and
+ImageMagick's Floyd-Steinberg, both on the same linear-light screen): the RMS of that
+difference at sigma 1.0 and 1.5, fits contain and cover; and for flat greys the tone and over
+how many of the 32 rows the rarer points spread.
+Usage: bench/tone-error.py [BUILD_DIR] [--convert OTHER_CONVERTER]
+BUILD_DIR needs the benchmarks (-DTAMRILO_BUILD_BENCH=ON) for the search; --convert measures
+another converter (an older build, say) against the same references."""
 import math
 import os
 import subprocess
@@ -128,9 +134,186 @@ def correlation(a, b, area):
     return sxy / math.sqrt(sxx * syy) if sxx and syy else 0.0
 
 
+def photos(folder):
+    """Photo-like pictures for the second table: plasma of several seeds, smooth and grainy, as
+    JPEG (where the reduced decoding matters) and PNG."""
+    names = []
+    for seed, grain, kind in ((3, 0, "jpg"), (7, 0.5, "jpg"), (21, 1.0, "jpg"), (33, 0.8, "png"),
+                              (45, 0.0, "png"), (57, 1.2, "jpg")):
+        name = "plasma-%d.%s" % (seed, kind)
+        args = ["convert", "-seed", str(seed), "-size", "1600x1200", "plasma:fractal",
+                "-blur", "0x1"]
+        if grain:
+            args += ["-attenuate", str(grain), "+noise", "Gaussian"]
+        run(args + ["-quality", "90", os.path.join(folder, name)])
+        names.append(name)
+    return names
+
+
+def reference_fit(path, fit):
+    """As reference(), for the fit 'contain' or 'cover' (the middle of the picture)."""
+    if fit == "contain":
+        return reference(path)
+    img = Image.open(path).convert("RGBA")
+    w, h = img.size
+    lum = Image.new("F", img.size)
+    lum.putdata([1 - (1 - (0.2126 * LIGHT[r] + 0.7152 * LIGHT[g] + 0.0722 * LIGHT[b])) * a / 255
+                 for r, g, b, a in img.getdata()])
+    if w * H >= h * W:
+        cw, ch = h * W / H, h
+    else:
+        cw, ch = w, w * H / W
+    box = ((w - cw) / 2, (h - ch) / 2, (w + cw) / 2, (h + ch) / 2)
+    small = lum.resize((W, H), Image.Resampling.BOX, box=box)
+    return [[small.getpixel((x, y)) for x in range(W)] for y in range(H)], (0, 0, W, H)
+
+
+def blur_at(screen, sigma):
+    global SIGMA
+    kept, SIGMA = SIGMA, sigma
+    try:
+        return blur(screen)
+    finally:
+        SIGMA = kept
+
+
+def rms(a, b, area):
+    left, top, w, h = area
+    d = [(a[y][x] - b[y][x]) ** 2 for y in range(top, top + h) for x in range(left, left + w)]
+    return 100 * math.sqrt(sum(d) / len(d))
+
+
+def write_light(screen, path):
+    """The screen of light as a 16-bit PGM, for the peers and the search."""
+    with open(path, "wb") as f:
+        f.write(b"P5 %d %d 65535\n" % (W, H))
+        f.write(b"".join(int(round(v * 65535)).to_bytes(2, "big") for row in screen for v in row))
+
+
+def read_pbm(data):
+    lines = data.split(b"\n", 2)
+    bits = lines[2]
+    return [[0.0 if bits[y * 30 + x // 8] >> (7 - x % 8) & 1 else 1.0 for x in range(W)]
+            for y in range(H)]
+
+
+def peers(folder, screen):
+    """netpbm's and ImageMagick's Floyd-Steinberg on the screen of light. pamditherbw takes
+    its input as gamma-adjusted and mixes light, so it gets the light so encoded; ImageMagick
+    mixes the values it is given, so it gets the light itself."""
+    pgm = os.path.join(folder, "light.pgm")
+    write_light(screen, pgm)
+    encoded = run(["pnmgamma", "-lineartobt709", pgm], stderr=subprocess.DEVNULL)
+    netpbm = subprocess.run(["pamditherbw", "-fs", "-randomseed=1"], input=encoded, check=True,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    out = {"pamditherbw": read_pbm(subprocess.run(["pamtopnm"], input=netpbm, check=True,
+                                                  stdout=subprocess.PIPE).stdout)}
+    pbm = os.path.join(folder, "im.pbm")
+    run(["convert", pgm, "-dither", "FloydSteinberg", "-remap", "pattern:gray50", "-depth", "1",
+         pbm])
+    with open(pbm, "rb") as f:
+        out["imagemagick"] = read_pbm(f.read())
+    return out
+
+
+def search(bench, folder, screen, sigma):
+    pgm, pbm = os.path.join(folder, "light.pgm"), os.path.join(folder, "dbs.pbm")
+    write_light(screen, pgm)
+    run([bench, "--dbs", str(sigma), pgm, pbm])
+    with open(pbm, "rb") as f:
+        return read_pbm(f.read())
+
+
+def ours(convert, path, fit, dither):
+    try:
+        return result(convert, path, ["--fit=" + fit, "--dither=" + dither])
+    except subprocess.CalledProcessError:
+        return None  # a converter without that rendering
+
+
+OURS = ["floyd-steinberg", "even", "optimized"]
+
+
+def limit_table(convert, bench, folder, names):
+    sigmas = (1.0, 1.5)
+    columns = OURS + ["pamditherbw", "imagemagick", "dbs"]
+    sums = {(c, s): [] for c in columns for s in sigmas}
+    print("\nRMS error, % of full scale, blurred at sigma 1.0 | 1.5 (dbs: a search at that sigma)")
+    print("%-22s" % "picture" + "".join("%16s" % c[:15] for c in columns))
+    for name in names:
+        path = os.path.join(folder, name)
+        for fit in ("contain", "cover"):
+            ref, area = reference_fit(path, fit)
+            seen = {s: blur_at(ref, s) for s in sigmas}
+            got = {d: ours(convert, path, fit, d) for d in OURS}
+            got.update(peers(folder, ref))
+            cells = []
+            for c in columns:
+                errs = []
+                for s in sigmas:
+                    shown = search(bench, folder, ref, s) if c == "dbs" else got[c]
+                    if shown is None:
+                        errs.append(None)
+                        continue
+                    e = rms(blur_at(shown, s), seen[s], area)
+                    sums[c, s].append(e)
+                    errs.append(e)
+                cells.append(" ".join("%7s" % ("—" if e is None else "%.3f" % e) for e in errs))
+            print("%-22s" % (name + " " + fit)[:22] + "".join("%16s" % c for c in cells))
+    print("%-22s" % "mean" + "".join(
+        "%16s" % " ".join("%7s" % ("%.3f" % (sum(sums[c, s]) / len(sums[c, s]))
+                                   if sums[c, s] else "—") for s in sigmas) for c in columns))
+    for s in sigmas:
+        if sums["dbs", s] and sums["optimized", s]:
+            print("sigma %.1f: optimized / dbs %.3f, even / floyd-steinberg %.3f" % (
+                s, sum(sums["optimized", s]) / sum(sums["dbs", s]),
+                sum(sums["even", s]) / sum(sums["floyd-steinberg", s])))
+
+
+def flat_greys(convert, folder):
+    """Tone error (% of full scale) and the rows holding the rarer points, with the most in one
+    row against its fair share, for the flat greys 0, 8, ... 248, 255."""
+    print("\nflat greys: tone error %, rows with the rarer points / most in one row per fair share")
+    print("%5s%8s" % ("grey", "light") + "".join("%24s" % d for d in OURS))
+    worst = {d: 0.0 for d in OURS}
+    for v in list(range(0, 256, 8)) + [255]:
+        path = os.path.join(folder, "grey.png")
+        Image.new("L", (480, 64), v).save(path)
+        light = LIGHT[v]
+        cells = []
+        for d in OURS:
+            got = ours(convert, path, "stretch", d)
+            if got is None:
+                cells.append("—")
+                continue
+            share = sum(map(sum, got)) / (W * H)
+            worst[d] = max(worst[d], abs(share - light) * 100)
+            rare = [sum(1 for p in row if (p > 0.5) == (light < 0.5)) for row in got]
+            total = sum(rare)
+            cells.append("%+6.2f %2d %4.1f" % (100 * (share - light), sum(1 for n in rare if n),
+                                               max(rare) / (total / H) if total else 0.0))
+        print("%5d%8.4f" % (v, light) + "".join("%24s" % c for c in cells))
+    print("largest tone error: " + ", ".join("%s %.2f %%" % (d, worst[d]) for d in OURS))
+
+
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    convert = os.path.realpath(os.path.join(build, "tamrilo-convert"))
+    args = sys.argv[1:]
+    other = None
+    if "--convert" in args:
+        k = args.index("--convert")
+        other = os.path.realpath(args[k + 1])
+        del args[k:k + 2]
+    build = args[0] if args else "build"
+    convert = other or os.path.realpath(os.path.join(build, "tamrilo-convert"))
+    bench = os.path.realpath(os.path.join(build, "bench", "halftone_bench"))
+    first(convert)
+    with tempfile.TemporaryDirectory() as folder:
+        names = make_pictures(folder) + photos(folder)
+        limit_table(convert, bench, folder, names)
+        flat_greys(convert, folder)
+
+
+def first(convert):
     renderings = ["floyd-steinberg", "atkinson", "ordered", "threshold"]
     with tempfile.TemporaryDirectory() as folder:
         names = make_pictures(folder)

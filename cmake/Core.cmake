@@ -20,6 +20,7 @@ set(TAMRILO_CORE_IMPORT
   import/ColourProfile.cpp
   import/DecoderReasons.cpp
   import/Dither.cpp
+  import/EvenDiffusion.cpp
   import/Exif.cpp
   import/GifDecoder.cpp
   import/ImageLibraries.cpp
@@ -27,6 +28,7 @@ set(TAMRILO_CORE_IMPORT
   import/JpegDecoder.cpp
   import/JpegMarkers.cpp
   import/NetpbmDecoder.cpp
+  import/OptimisedHalftone.cpp
   import/Orientation.cpp
   import/PcxColourDecoder.cpp
   import/PcxWriter.cpp

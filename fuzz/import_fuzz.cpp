@@ -55,6 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(store->B[kPictureBytes] == 0x5A);
         fuzz::checkPointsAgreeWithB(*store);
     }
+    // The renderings added after the seeds were chosen; the slow one on every eighth input.
+    for (Dither dither : {Dither::EvenDiffusion, Dither::Optimized}) {
+        if (dither == Dither::Optimized && size % 8 != 0) {
+            continue;
+        }
+        ImportOptions other = options;
+        other.dither = dither;
+        renderOneBit(picture, other, *store);
+        CHECK(store->B[kPictureBytes] == 0x5A);
+        fuzz::checkPointsAgreeWithB(*store);
+    }
     options.brightness = static_cast<int>(size % 201) - 100;
     options.contrast = static_cast<int>(size / 3 % 201) - 100;
     options.autoLevels = (size & 8) != 0;

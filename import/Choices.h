@@ -9,7 +9,8 @@
 namespace tamrilo {
 
 enum class Fit { Contain, Cover, Stretch, None };
-enum class Dither { FloydSteinberg, Atkinson, Ordered, Threshold };
+// New kinds are added at the end, so that the numbers the dialogs keep stay the same.
+enum class Dither { FloydSteinberg, Atkinson, Ordered, Threshold, EvenDiffusion, Optimized };
 // How points are mixed: as the light they stand for, or as their sRGB code values.
 enum class Tone { Linear, Srgb };
 // Clockwise.
@@ -18,7 +19,7 @@ enum class Flip { Horizontal, Vertical };
 
 struct ImportOptions {
     Fit fit = Fit::Contain;
-    Dither dither = Dither::FloydSteinberg;
+    Dither dither = Dither::EvenDiffusion;
     int threshold = 128;  // 0 to 255; a grey value below it is dark
     bool invert = false;
     Tone tone = Tone::Linear;
@@ -50,9 +51,20 @@ inline constexpr Choice<Fit> kFits[] = {
 
 inline constexpr Choice<Dither> kDithers[] = {
     {Dither::FloydSteinberg, "floyd-steinberg", "Floyd-Steinberg", "", "Floyd-Steinberg"},
-    {Dither::Atkinson, "atkinson", "Atkinson", "", "Atkinson"},
+    {Dither::Atkinson, "atkinson", "Atkinson",
+     "Gibt nur drei Viertel des Fehlers weiter: klare Flächen, aber in Lichtgetreu (linear) "
+     "werden dunkle Töne bis etwa Grau 96 ganz schwarz",
+     "Atkinson"},
     {Dither::Ordered, "ordered", "Raster (Bayer 8×8)", "", "Raster (Bayer 8×8)"},
     {Dither::Threshold, "threshold", "Schwelle", "", "Schwelle"},
+    {Dither::EvenDiffusion, "even", "Floyd-Steinberg gleichmäßig",
+     "Fehlerverteilung Zeile um Zeile hin und her, mit etwas Streuung: auch in dunklen und hellen "
+     "Flächen verteilte Punkte statt Punktreihen",
+     "Floyd-Steinberg gleichmäßig"},
+    {Dither::Optimized, "optimized", "Optimiert",
+     "Sucht die Punkte, die aus einem Schritt Abstand dem Bild am nächsten kommen; braucht etwas "
+     "länger",
+     "Optimiert"},
 };
 
 inline constexpr Choice<Tone> kTones[] = {

@@ -2,6 +2,7 @@
 // on linear light or on sRGB code values.
 #include <algorithm>
 
+#include "import/Halftone.h"
 #include "import/Import.h"
 
 namespace tamrilo {
@@ -77,6 +78,14 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
                                                      : static_cast<float>(threshold);
     Dark dark{};
     switch (options.dither) {
+        case Dither::EvenDiffusion:
+            diffuseEvenly(grey, split, picture.area, dark);
+            break;
+        case Dither::Optimized:
+            // Started from the even diffusion, which is near already, so few passes follow.
+            diffuseEvenly(grey, split, picture.area, dark);
+            optimiseHalftone(grey, picture.area, dark);
+            break;
         case Dither::FloydSteinberg:
             diffuse(grey, split, kFloydSteinberg, dark);
             break;

@@ -113,22 +113,37 @@ std::uint64_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
     return bytes;
 }
 
-// The largest reduction that still leaves at least the points the fit puts on the screen.
+// The reduction to decode with: the largest that still leaves at least the points the fit
+// puts on the screen, but no more than a half. Coarser scales average a whole block's code
+// values before they become light, which darkens textured parts of a photo by up to 1 %; only
+// a picture whose half would exceed the import's point limit is decoded coarser.
 unsigned reduction(std::uint32_t width, std::uint32_t height, Fit fit, const RowSink& sink) {
     if (fit == Fit::None) {
         return 1;  // the loop below would reduce a 1 × 1 picture
     }
+    const auto points = [&](unsigned d) {
+        return std::uint64_t{(width + d - 1) / d} * ((height + d - 1) / d);
+    };
     const auto [needX, needY] = sink.pointsNeeded(width, height);
+    unsigned chosen = 1;
     for (unsigned d : {8u, 4u, 2u}) {
         if ((width + d - 1) / d >= needX && (height + d - 1) / d >= needY) {
-            return d;
+            chosen = d;
+            break;
         }
     }
-    return 1;
+    if (points(1) > kMaxJpegPoints) {
+        return chosen;  // refused; its message names the reduction that sizeRefusal assumes
+    }
+    unsigned d = std::min(chosen, 2u);
+    while (d < chosen && points(d) > kMaxImportPoints) {
+        d *= 2;
+    }
+    return d;
 }
 
-// What libjpeg hands over for each stored colour space, and how those samples lie. Y itself
-// is the grey of a colour picture.
+// What libjpeg hands over for each stored colour space, and how those samples lie. A colour
+// picture comes as RGB, so that its grey is made as every other kind's.
 std::pair<J_COLOR_SPACE, Samples> outputOf(const jpeg_decompress_struct& cinfo) {
     switch (cinfo.jpeg_color_space) {
         case JCS_CMYK:
@@ -136,9 +151,8 @@ std::pair<J_COLOR_SPACE, Samples> outputOf(const jpeg_decompress_struct& cinfo) 
             // Adobe's programs store CMYK inverted, and mark their files so.
             return {JCS_CMYK, cinfo.saw_Adobe_marker ? Samples::CmykInverted : Samples::Cmyk};
         case JCS_YCbCr:
-            return {JCS_YCbCr, Samples::YCbCr};
         case JCS_RGB:
-            return {JCS_RGB, Samples::JpegRgb};
+            return {JCS_RGB, Samples::Rgb};
         default:
             return {JCS_GRAYSCALE, Samples::Grey};
     }

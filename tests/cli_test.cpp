@@ -232,7 +232,8 @@ TEST(Converter, TableOfCalls) {
          0,
          16,
          "PGM 2×1 → 240×32 (90° rechts gedreht, waagrecht gespiegelt, senkrecht gespiegelt), "
-         "Floyd-Steinberg, sRGB-Werte, Helligkeit +20, Kontrast -10, Tonwerte automatisch\n"},
+         "Floyd-Steinberg gleichmäßig, sRGB-Werte, Helligkeit +20, Kontrast -10, Tonwerte "
+         "automatisch\n"},
         {"imported from stdin", {"--invert", "-"}, Stdin::File, 0, 16, "PGM 2×1 → 240×32, "},
         {"decode error",
          {brokenPng},

@@ -102,8 +102,8 @@ TEST(Hostile, EachFileConvertsOrIsRefusedWithItsMessageInBoundedMemory) {
         {"jpeg-arith-64sq-20scans.jpg", 0, "JPEG 64×64 → 240×32"},
         // Only the rows of a frame that lie on the screen are decoded.
         {"gif-screen1-frame65535x8192.gif", 0, "GIF 1×1 → 240×32"},
-        {"gif-screen240x32-frame-cut.gif", 0, "GIF 240×32 → 240×32, Floyd-Steinberg\n"},
-        {"gif-frame-below-screen.gif", 0, "GIF 240×32 → 240×32, Floyd-Steinberg\n"},
+        {"gif-screen240x32-frame-cut.gif", 0, "GIF 240×32 → 240×32, Floyd-Steinberg gleichmäßig\n"},
+        {"gif-frame-below-screen.gif", 0, "GIF 240×32 → 240×32, Floyd-Steinberg gleichmäßig\n"},
         {"gif-screen-interlaced-too-much.gif", 1,
          "GIF-Bild wird nicht gelesen: für den sichtbaren Teil des Bildes wären 8200 Zeilen zu "
          "65535 Punkten zu dekodieren, 537.387.000 Punkte"},

@@ -457,7 +457,7 @@ TEST(Import, ReportNamesWhatWasReadAndDone) {
     picture.format = "PNG";
     picture.sourceWidth = 640;
     picture.sourceHeight = 480;
-    EXPECT_EQ(importReport(picture, {}), "PNG 640×480 → 240×32, Floyd-Steinberg");
+    EXPECT_EQ(importReport(picture, {}), "PNG 640×480 → 240×32, Floyd-Steinberg gleichmäßig");
     picture.fit = Fit::Cover;
     EXPECT_EQ(importReport(picture, {Fit::Cover, Dither::Threshold, 100, true}),
               "PNG 640×480 → 240×32 (Füllen), Schwelle 100, umgekehrt");

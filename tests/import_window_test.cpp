@@ -117,7 +117,7 @@ TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
     EXPECT_TRUE(dialogs.calls.back().parentVisible);
     ASSERT_TRUE(dialogs.offered);
     EXPECT_EQ(dialogs.offered->fit, Fit::Contain);  // what a first import starts from
-    EXPECT_EQ(dialogs.offered->dither, Dither::FloydSteinberg);
+    EXPECT_EQ(dialogs.offered->dither, Dither::EvenDiffusion);
     EXPECT_EQ(dialogs.offered->threshold, 128);
     EXPECT_FALSE(dialogs.offered->invert);
     EXPECT_EQ(dialogs.count("error") + dialogs.count("warning"), 0);
@@ -170,7 +170,7 @@ TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
     next.Button1->click();
     ASSERT_TRUE(test::waitForLoads(next));
     ASSERT_TRUE(fresh.offered);
-    EXPECT_EQ(fresh.offered->dither, Dither::FloydSteinberg);
+    EXPECT_EQ(fresh.offered->dither, Dither::EvenDiffusion);
     EXPECT_FALSE(fresh.offered->invert);
 }
 
@@ -260,7 +260,7 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
         form.Button1->click();
         ASSERT_TRUE(test::waitForLoads(form));
         ASSERT_TRUE(dialogs.offered);
-        EXPECT_EQ(dialogs.offered->dither, Dither::FloydSteinberg);
+        EXPECT_EQ(dialogs.offered->dither, Dither::EvenDiffusion);
     }
 }
 
@@ -296,7 +296,8 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     EXPECT_EQ(items(dialog.fitBox),
               (QStringList{"Einpassen", "Füllen", "Strecken", "Unverändert"}));
     EXPECT_EQ(items(dialog.ditherBox),
-              (QStringList{"Floyd-Steinberg", "Atkinson", "Raster (Bayer 8×8)", "Schwelle"}));
+              (QStringList{"Floyd-Steinberg", "Atkinson", "Raster (Bayer 8×8)", "Schwelle",
+                           "Floyd-Steinberg gleichmäßig", "Optimiert"}));
     EXPECT_EQ(dialog.thresholdSlider->minimum(), 0);
     EXPECT_EQ(dialog.thresholdSlider->maximum(), 255);
     EXPECT_EQ(dialog.thresholdSlider->value(), 128);

@@ -395,7 +395,7 @@ TEST(Tone, DialogScalesOncePerFitAndTurnAndRendersTheRestFromIt) {
     EXPECT_EQ(turned.rotation, Rotation::Right);
     EXPECT_EQ(differingPoints(rendered(turned, with(Tone::Linear)), pattern()), 0);
     EXPECT_EQ(importReport(turned, o),
-              "PNG 32×240 → 240×32 (90° rechts gedreht), Floyd-Steinberg, sRGB-Werte, "
+              "PNG 32×240 → 240×32 (90° rechts gedreht), Floyd-Steinberg gleichmäßig, sRGB-Werte, "
               "Helligkeit +30");
 }
 

@@ -54,7 +54,7 @@ def window_previews(rows, work):
     jobs, outs = [], []
     for n, row in enumerate(rows):
         out = os.path.join(work, f"window-{n}.ppm")
-        choice = [str(row.get(k, d)) for k, d in (("fit", 0), ("dither", 0),
+        choice = [str(row.get(k, d)) for k, d in (("fit", 0), ("dither", DEFAULT_DITHER),
                                                    ("threshold", 128), ("invert", 0))]
         jobs.append("\t".join([row["path"], out] + choice))
         outs.append(out)
@@ -241,7 +241,8 @@ def huge_png(path, side=HUGE_SIDE):
     return path
 
 
-DITHERS = ["floyd-steinberg", "atkinson", "ordered", "threshold"]
+DITHERS = ["floyd-steinberg", "atkinson", "ordered", "threshold", "even", "optimized"]
+DEFAULT_DITHER = DITHERS.index("even")  # the list keeps its order; the default is the even one
 FITS = ["contain", "cover", "stretch", "none"]
 TONES = ["linear", "srgb"]
 ROTATIONS = ["0", "90", "180", "270"]
@@ -263,6 +264,7 @@ def fixtures(pictures):
         ("bw.png", {}), ("bw-x3.png", {"dither": 1}), ("bw-alpha.png", {"dither": 2}),
         ("bw.gif", {}), ("bw.bmp", {"dither": 3}), ("bw.pbm", {"fit": 3}), ("bw.pgm", {}),
         ("photo.ppm", {"fit": 1, "dither": 1}), ("photo.png", {}),
+        ("photo.png", {"dither": 0}), ("photo.png", {"fit": 1, "dither": 5}),
         ("photo.png", {"fit": 2, "dither": 3, "threshold": 90, "invert": 1, "full": 1}),
         ("photo.gif", {"dither": 2}), ("colour.pcx", {}), ("colour24.pcx", {"fit": 1}),
         ("bw.jpg", {"full": 1, "jpeg": 1}),
@@ -278,7 +280,7 @@ def options_of(row):
     options = []
     if row.get("import"):
         options += [f"--fit={FITS[row.get('fit', 0)]}",
-                    f"--dither={DITHERS[row.get('dither', 0)]}",
+                    f"--dither={DITHERS[row.get('dither', DEFAULT_DITHER)]}",
                     f"--threshold={row.get('threshold', 128)}"]
         if row.get("invert"):
             options.append("--invert")
@@ -304,7 +306,7 @@ def text_area(b):
 
 # Each control of the import dialog: its element, how it is set, its value when a row does not
 # name it.
-CONTROLS = {"fit": ("fit", "value", 0), "dither": ("dither", "value", 0),
+CONTROLS = {"fit": ("fit", "value", 0), "dither": ("dither", "value", DEFAULT_DITHER),
             "threshold": ("threshold", "value", 128), "invert": ("invert", "checked", 0),
             "tone": ("tone", "value", 0), "brightness": ("brightness", "value", 0),
             "contrast": ("contrast", "value", 0), "auto": ("auto-levels", "checked", 0),

@@ -1,0 +1,351 @@
+// How near the one-bit renderings come to the picture as the eye sees it from a step away,
+// against direct binary search (the practical limit), and how evenly they spread the points of
+// flat greys. The error: the result and the wanted light (the picture area-averaged in linear
+// light) both blurred by a Gaussian of sigma 1.0 and 1.5 points, RMS difference in % of full
+// scale over the picture's area.
+//   halftone_bench FILE...          the table for these pictures (fits contain and cover)
+//   halftone_bench --greys          tone and row spread of flat greys
+//   halftone_bench --dbs SIGMA IN.pgm OUT.pbm
+//                                   direct binary search for a 240 x 32 16-bit PGM of light
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "import/Halftone.h"
+#include "import/Import.h"
+
+using namespace tamrilo;
+
+namespace {
+
+using Field = std::vector<double>;  // kWidth x kHeight, 0 dark to 1 light
+
+std::vector<double> gaussian(double sigma) {
+    const int r = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> g;
+    double sum = 0;
+    for (int d = -r; d <= r; ++d) {
+        g.push_back(std::exp(-d * d / (2 * sigma * sigma)));
+        sum += g.back();
+    }
+    for (double& v : g) {
+        v /= sum;
+    }
+    return g;
+}
+
+// Blurred with the screen's edge points repeated beyond it.
+Field blur(const Field& f, double sigma) {
+    const std::vector<double> g = gaussian(sigma);
+    const int r = static_cast<int>(g.size() / 2);
+    Field rows(f.size()), out(f.size());
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            double s = 0;
+            for (int d = -r; d <= r; ++d) {
+                s += g[d + r] * f[y * kWidth + std::clamp(x + d, 0, kWidth - 1)];
+            }
+            rows[y * kWidth + x] = s;
+        }
+    }
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            double s = 0;
+            for (int d = -r; d <= r; ++d) {
+                s += g[d + r] * rows[std::clamp(y + d, 0, kHeight - 1) * kWidth + x];
+            }
+            out[y * kWidth + x] = s;
+        }
+    }
+    return out;
+}
+
+double rmsError(const Field& result, const Field& wanted, const ScreenArea& a, double sigma) {
+    const Field p = blur(result, sigma), q = blur(wanted, sigma);
+    double s = 0;
+    for (int y = a.top; y < a.top + a.height; ++y) {
+        for (int x = a.left; x < a.left + a.width; ++x) {
+            s += (p[y * kWidth + x] - q[y * kWidth + x]) * (p[y * kWidth + x] - q[y * kWidth + x]);
+        }
+    }
+    return 100 * std::sqrt(s / (a.width * a.height));
+}
+
+Field fieldOf(const ImageStore& store) {
+    Field f(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            f[y * kWidth + x] = store.DPunkt[x][y] ? 0.0 : 1.0;
+        }
+    }
+    return f;
+}
+
+// Plain direct binary search with one Gaussian: toggles and swaps with the 8 neighbours while
+// they lower the blurred squared error, from Floyd-Steinberg's result, until none does.
+Field directBinarySearch(const Field& wanted, const ScreenArea& a, double sigma) {
+    const std::vector<double> g = gaussian(sigma);
+    const int gr = static_cast<int>(g.size() / 2);
+    std::vector<double> ac(4 * gr + 1, 0.0);
+    for (int i = 0; i <= 2 * gr; ++i) {
+        for (int j = 0; j <= 2 * gr; ++j) {
+            ac[i - j + 2 * gr] += g[i] * g[j];
+        }
+    }
+    const int r = 2 * gr;
+    const auto k = [&](int dx, int dy) { return ac[dx + r] * ac[dy + r]; };
+    Field h = wanted;
+    {
+        Field v = wanted;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const double o = v[y * kWidth + x] < 0.5 ? 0.0 : 1.0;
+                const double e = v[y * kWidth + x] - o;
+                h[y * kWidth + x] = o;
+                const int d[4][3] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
+                for (const auto& s : d) {
+                    if (x + s[0] >= 0 && x + s[0] < kWidth && y + s[1] < kHeight) {
+                        v[(y + s[1]) * kWidth + x + s[0]] += e * s[2] / 16;
+                    }
+                }
+            }
+        }
+    }
+    std::vector<double> c(kWidth * kHeight, 0.0);
+    const auto spread = [&](int x, int y, double amount) {
+        for (int yy = std::max(0, y - r); yy <= std::min(kHeight - 1, y + r); ++yy) {
+            for (int xx = std::max(0, x - r); xx <= std::min(kWidth - 1, x + r); ++xx) {
+                c[yy * kWidth + xx] += amount * k(xx - x, yy - y);
+            }
+        }
+    };
+    for (int n = 0; n < kWidth * kHeight; ++n) {
+        if (h[n] != wanted[n]) {
+            spread(n % kWidth, n / kWidth, h[n] - wanted[n]);
+        }
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int y = a.top; y < a.top + a.height; ++y) {
+            for (int x = a.left; x < a.left + a.width; ++x) {
+                const int n = y * kWidth + x;
+                const double s = h[n] > 0.5 ? -1.0 : 1.0;
+                double best = 2 * s * c[n] + k(0, 0);
+                int partner = -1;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int mx = x + dx, my = y + dy;
+                        if ((dx == 0 && dy == 0) || mx < a.left || mx >= a.left + a.width ||
+                            my < a.top || my >= a.top + a.height) {
+                            continue;
+                        }
+                        const int m = my * kWidth + mx;
+                        if (h[m] == h[n]) {
+                            continue;
+                        }
+                        const double d = 2 * s * (c[n] - c[m]) + 2 * (k(0, 0) - k(dx, dy));
+                        if (d < best) {
+                            best = d;
+                            partner = m;
+                        }
+                    }
+                }
+                if (best >= -1e-9) {
+                    continue;
+                }
+                h[n] += s;
+                spread(x, y, s);
+                if (partner >= 0) {
+                    h[partner] -= s;
+                    spread(partner % kWidth, partner / kWidth, -s);
+                }
+                changed = true;
+            }
+        }
+    }
+    return h;
+}
+
+const Dither kShown[] = {Dither::EvenDiffusion, Dither::Optimized, Dither::FloydSteinberg,
+                         Dither::Atkinson, Dither::Ordered};
+
+void table(const std::vector<std::string>& files) {
+    std::printf("%-28s", "picture");
+    for (const double sigma : {1.0, 1.5}) {
+        for (const Dither d : kShown) {
+            std::printf(" %9.9s", std::string(choiceOf(kDithers, d).word).c_str());
+        }
+        std::printf(" %5s%.1f", "dbs", sigma);
+    }
+    std::printf("\n");
+    std::vector<double> sums(2 * (std::size(kShown) + 1), 0.0);
+    int count = 0;
+    double slowest = 0;
+    for (const std::string& file : files) {
+        for (const Fit fit : {Fit::Contain, Fit::Cover}) {
+            const ScaledPicture scaled = scalePictureFile(file, fit);
+            if (!scaled.ok()) {
+                std::fprintf(stderr, "%s: %s\n", file.c_str(), scaled.error.c_str());
+                continue;
+            }
+            Field wanted(kWidth * kHeight);
+            for (int n = 0; n < kWidth * kHeight; ++n) {
+                wanted[n] = scaled.light[n] / 255.0;
+            }
+            const std::string name = file.substr(file.find_last_of('/') + 1);
+            std::printf("%-28s", (name + (fit == Fit::Cover ? " cover" : "")).c_str());
+            std::size_t column = 0;
+            for (const double sigma : {1.0, 1.5}) {
+                for (const Dither d : kShown) {
+                    ImportOptions o;
+                    o.fit = fit;
+                    o.dither = d;
+                    ImageStore store;
+                    const auto start = std::chrono::steady_clock::now();
+                    renderOneBit(scaled, o, store);
+                    const std::chrono::duration<double> took =
+                        std::chrono::steady_clock::now() - start;
+                    slowest = std::max(slowest, took.count());
+                    const double e = rmsError(fieldOf(store), wanted, scaled.area, sigma);
+                    sums[column++] += e;
+                    std::printf(" %9.3f", e);
+                }
+                const double e = rmsError(directBinarySearch(wanted, scaled.area, sigma), wanted,
+                                          scaled.area, sigma);
+                sums[column++] += e;
+                std::printf(" %8.3f", e);
+            }
+            std::printf("\n");
+            ++count;
+        }
+    }
+    std::printf("%-28s", "mean");
+    for (double s : sums) {
+        std::printf(" %9.3f", s / count);
+    }
+    std::printf("\nslowest rendering of one screen: %.3f s\n", slowest);
+}
+
+void greys() {
+    std::printf("grey  light  %s\n",
+                "per rendering: tone error %, rows with minority points, "
+                "most in one row / fair share");
+    double worst[std::size(kShown)] = {};
+    for (int v = 0; v <= 256; v += 8) {
+        const auto value = static_cast<std::uint8_t>(std::min(v, 255));
+        std::vector<std::uint8_t> rgba;
+        for (int n = 0; n < 480 * 64; ++n) {
+            rgba.insert(rgba.end(), {value, value, value, 255});
+        }
+        const ScaledPicture flat = scaleRgba(rgba, 480, 64, "PNG", Fit::Stretch);
+        const double light = flat.light[0] / 255.0;
+        std::printf("%4d %6.4f", value, light);
+        for (std::size_t i = 0; i < std::size(kShown); ++i) {
+            ImportOptions o;
+            o.dither = kShown[i];
+            ImageStore store;
+            renderOneBit(flat, o, store);
+            int lightPoints = 0;
+            for (int x = 0; x < kWidth; ++x) {
+                for (int y = 0; y < kHeight; ++y) {
+                    lightPoints += !store.DPunkt[x][y];
+                }
+            }
+            const bool fewLight = light < 0.5;
+            int rows = 0, most = 0, total = 0;
+            for (int y = 0; y < kHeight; ++y) {
+                int n = 0;
+                for (int x = 0; x < kWidth; ++x) {
+                    n += store.DPunkt[x][y] != fewLight;
+                }
+                rows += n > 0;
+                most = std::max(most, n);
+                total += n;
+            }
+            const double tone = 100.0 * (lightPoints / double(kWidth * kHeight) - light);
+            worst[i] = std::max(worst[i], std::abs(tone));
+            std::printf("  %9.9s %+6.2f %2d %4.1f",
+                        std::string(choiceOf(kDithers, kShown[i]).word).c_str(), tone, rows,
+                        total ? most / (total / double(kHeight)) : 0.0);
+        }
+        std::printf("\n");
+    }
+    std::printf("largest tone error:");
+    for (std::size_t i = 0; i < std::size(kShown); ++i) {
+        std::printf(" %s %.2f %%", std::string(choiceOf(kDithers, kShown[i]).word).c_str(),
+                    worst[i]);
+    }
+    std::printf("\n");
+}
+
+int dbsFile(double sigma, const char* in, const char* out) {
+    std::ifstream file(in, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    file >> magic >> w >> h >> max;
+    file.get();
+    if (magic != "P5" || w != kWidth || h != kHeight || max != 65535) {
+        std::fprintf(stderr, "%s: kein PGM von 240 × 32 Punkten mit 16 Bit\n", in);
+        return 1;
+    }
+    Field wanted(kWidth * kHeight);
+    for (double& v : wanted) {
+        const int hi = file.get(), lo = file.get();
+        v = (hi * 256 + lo) / 65535.0;
+    }
+    // The area: where the picture is not plain white margin, as a bounding box.
+    ScreenArea a{kWidth, kHeight, 0, 0};
+    int right = 0, bottom = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (wanted[y * kWidth + x] < 1.0) {
+                a.left = std::min(a.left, x);
+                a.top = std::min(a.top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    }
+    a.width = std::max(0, right - a.left);
+    a.height = std::max(0, bottom - a.top);
+    const Field result = a.width > 0 ? directBinarySearch(wanted, a, sigma) : wanted;
+    std::ofstream pbm(out, std::ios::binary);
+    pbm << "P4\n" << kWidth << " " << kHeight << "\n";
+    for (int y = 0; y < kHeight; ++y) {
+        for (int b = 0; b < kWidth / 8; ++b) {
+            unsigned char byte = 0;
+            for (int j = 0; j < 8; ++j) {
+                byte =
+                    static_cast<unsigned char>(byte << 1 | (result[y * kWidth + 8 * b + j] < 0.5));
+            }
+            pbm.put(static_cast<char>(byte));
+        }
+    }
+    return pbm ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--dbs") == 0) {
+        return dbsFile(std::atof(argv[2]), argv[3], argv[4]);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--greys") == 0) {
+        greys();
+        return 0;
+    }
+    if (argc < 2) {
+        std::fprintf(stderr,
+                     "Aufruf: halftone_bench DATEI… | --greys | --dbs SIGMA IN.pgm OUT.pbm\n");
+        return 2;
+    }
+    table({argv + 1, argv + argc});
+    return 0;
+}
