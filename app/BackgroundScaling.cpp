@@ -9,7 +9,8 @@ BackgroundScaling::BackgroundScaling(std::string name, std::vector<std::uint8_t>
                                      QObject* parent)
     : QObject(parent),
       name_(std::move(name)),
-      file_(std::make_shared<const std::vector<std::uint8_t>>(std::move(file))) {
+      kept_(std::make_shared<KeptPicture>(
+          std::make_shared<const std::vector<std::uint8_t>>(std::move(file)))) {
     connect(&watcher_, &QFutureWatcherBase::finished, this, &BackgroundScaling::finished);
 }
 
@@ -46,10 +47,10 @@ void BackgroundScaling::start(const ImportOptions& choices) {
     running_ = choices;
     stopRunning_ = std::make_shared<std::atomic<bool>>(false);
     busy_.emplace();
-    // The worker holds its own references to the file and its stop request: it may outlive
+    // The worker holds its own references to the picture and its stop request: it may outlive
     // this object.
-    watcher_.setFuture(QtConcurrent::run([file = file_, stop = stopRunning_, choices] {
-        return scalePictureBytes(*file, choices, stop.get());
+    watcher_.setFuture(QtConcurrent::run([kept = kept_, stop = stopRunning_, choices] {
+        return kept->scaled(choices, stop.get());
     }));
 }
 

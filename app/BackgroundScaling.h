@@ -17,6 +17,7 @@
 
 #include "app/BusyCursor.h"
 #include "import/Import.h"
+#include "import/KeptPicture.h"
 
 namespace tamrilo {
 
@@ -58,7 +59,8 @@ class BackgroundScaling : public QObject {
     void finished();
 
     std::string name_;
-    std::shared_ptr<const std::vector<std::uint8_t>> file_;  // shared with the worker
+    // Decoded once and kept for every fit and turn; shared with the worker, one at a time.
+    std::shared_ptr<KeptPicture> kept_;
     std::array<std::unique_ptr<ScaledPicture>, kScalings> done_;
     std::optional<ImportOptions> running_;
     std::optional<ImportOptions> wanted_;

@@ -2,8 +2,12 @@
 # Whole-process import of a 4000 x 3000 JPEG photo that this script makes (ImageMagick's
 # plasma, fixed seed), against ImageMagick and Pillow doing the same reduction; then the
 # peak memory of the photo, of the photo with a colour profile to convert (a wide space of
-# the test pictures' own making) and of the largest input, a 16384 x 8192 PNG (the most
+# the test pictures' own making) and of the largest input, an 8192 x 6144 PNG (the most
 # points the import takes) of a few dozen kilobytes.
+# Last, the import of a PNG, a GIF and a BMP photo against the decoding alone (bench/decoder_floor,
+# built with -DTAMRILO_BUILD_BENCH=ON: libpng and giflib giving their rows and nothing more; for
+# BMP, which has no library, reading the file), with netpbm's pngtopnm, giftopnm and bmptopnm
+# for comparison.
 # Usage: bench/compare-import.sh [BUILD_DIR] [RUNS]
 set -eu
 cd "$(dirname "$0")/.."
@@ -25,7 +29,7 @@ Image.open(sys.argv[1] + "/foto.jpg").save(sys.argv[1] + "/foto-profile.jpg", qu
 PY
 /usr/bin/python3 - "$work/huge.png" <<'PY'
 import struct, sys, zlib
-W, H = 16384, 8192
+W, H = 8192, 6144
 def chunk(k, d):
     return struct.pack(">I", len(d)) + k + d + struct.pack(">I", zlib.crc32(k + d))
 co = zlib.compressobj(9)
@@ -57,4 +61,34 @@ for f in foto.jpg foto-profile.jpg huge.png; do
     /usr/bin/time -f "peak memory, $f: %M KiB in %e s" "$CONVERT" "$work/$f" >/dev/null 2>"$work/err" ||
         true
     tail -1 "$work/err"
+done
+
+FLOOR=$(realpath "$BUILD/bench/decoder_floor")
+/usr/bin/python3 - "$work" <<'PY'
+import random, sys
+from PIL import Image
+rng = random.Random(32)
+def photo(w, h):
+    """Smooth colour areas with a fine grain, as a photo compresses."""
+    small = Image.frombytes("RGB", (w // 40, h // 40), rng.randbytes(3 * (w // 40) * (h // 40)))
+    img = small.resize((w, h), Image.BICUBIC)
+    grain = Image.frombytes("L", (w, h), rng.randbytes(w * h)).point(lambda v: 255 if v > 230 else 0)
+    return Image.composite(img.point(lambda v: min(255, v + 12)), img, grain)
+photo(6000, 4000).save(sys.argv[1] + "/photo.png")
+photo(4000, 3000).quantize(256).save(sys.argv[1] + "/photo.gif")
+photo(3000, 2000).save(sys.argv[1] + "/photo.bmp")
+PY
+for kind in png gif bmp; do
+    f="$work/photo.$kind"
+    hyperfine -N --warmup 2 --runs "$RUNS" --export-json "$work/$kind.json" \
+        -n tamrilo "$CONVERT $f" -n floor "$FLOOR $f" -n netpbm "${kind}topnm $f" \
+        --output=null >/dev/null 2>&1
+    /usr/bin/python3 - "$work/$kind.json" "$kind" <<'PY'
+import json, sys
+r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
+t = r["tamrilo"]
+print("%s photo: tamrilo-convert %.1f ms, decoding alone %.1f ms (ratio %.2f, goal <= 1.10 %s), "
+      "%stopnm %.1f ms (ratio %.2f)" % (sys.argv[2].upper(), t * 1e3, r["floor"] * 1e3, t / r["floor"],
+      "met" if t / r["floor"] <= 1.1 else "NOT MET", sys.argv[2], r["netpbm"] * 1e3, t / r["netpbm"]))
+PY
 done

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/LoadQueue.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "bench/Measure.h"
@@ -57,9 +58,15 @@ int startup(tamrilo::TApplication& app, PickingDialogs& dialogs) {
     return app.exec();
 }
 
+// From the click to the end of the load: loads are read and decoded off the UI thread, so
+// the time runs until the queue is idle and the repaint that follows has been handled.
 double loadMs(tamrilo::TForm1& form) {
     const auto t0 = std::chrono::steady_clock::now();
     form.Button1->click();
+    QCoreApplication::processEvents();
+    while (form.Loads->busy()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     QCoreApplication::processEvents();  // the repaint and layout that follow a load
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }

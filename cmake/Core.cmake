@@ -25,6 +25,7 @@ set(TAMRILO_CORE_IMPORT
   import/GifDecoder.cpp
   import/ImageLibraries.cpp
   import/Import.cpp
+  import/KeptPicture.cpp
   import/JpegDecoder.cpp
   import/JpegMarkers.cpp
   import/NetpbmDecoder.cpp

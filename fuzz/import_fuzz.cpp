@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "import/Import.h"
@@ -46,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(picture.grey[n] >= 0.0f && picture.grey[n] <= 255.0f);
         CHECK(picture.light[n] >= 0.0f && picture.light[n] <= 255.0f);
     }
+
+    // Kept for refits, the picture scales as a single load does, after another fit too.
+    PictureImport kept("fuzz", std::vector<std::uint8_t>(data, data + size));
+    ImportOptions other = options;
+    other.fit = static_cast<Fit>((size + 1) % 4);
+    kept.scaled(other);
+    const ScaledPicture& again = kept.scaled(options);
+    CHECK(again.error == picture.error && again.warnings == picture.warnings);
+    CHECK(again.grey == picture.grey && again.light == picture.light);
 
     auto store = std::make_unique<ImageStore>();
     store->B[kPictureBytes] = 0x5A;

@@ -53,11 +53,16 @@ Placement placeRows(std::uint32_t width, std::uint32_t height, Fit fit) {
 }
 
 AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement placement,
-                                       int screenSize, bool reversed) {
-    // In units where a source point spans T = placement.size and a cell spans S = sourceSize,
-    // source point s covers [s*T, (s+1)*T) and cell c of the picture covers [c*S, (c+1)*S).
-    const std::int64_t S = std::max<std::uint32_t>(sourceSize, 1);
+                                       int screenSize, bool reversed, std::uint32_t group,
+                                       std::uint32_t points) {
+    // In units where a stored point spans T = placement.size and a cell spans S = the stored
+    // points, source index s covers [s*G*T, min((s+1)*G, S)*T) and cell c of the picture
+    // covers [c*S, (c+1)*S); G is 1 but for a reduced copy.
+    const std::int64_t N = std::max<std::uint32_t>(sourceSize, 1);
+    const std::int64_t G = std::max<std::uint32_t>(group, 1);
+    const std::int64_t S = points != 0 ? points : N * G;
     const std::int64_t T = placement.size;
+    const std::int64_t shift = reversed ? N * G - S : 0;
     struct Entry {
         std::uint32_t source;
         Tap tap;
@@ -70,15 +75,22 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
         }
         const std::int64_t lo = c * S;
         const std::int64_t hi = lo + S;
-        for (std::int64_t s = lo / T; s * T < hi && s < S; ++s) {
-            const std::int64_t overlap = std::min(hi, (s + 1) * T) - std::max(lo, s * T);
-            entries.push_back({static_cast<std::uint32_t>(reversed ? S - 1 - s : s),
+        // Place s along the seen axis; reversed, a shorter last group comes first.
+        const auto begin = [&](std::int64_t s) { return std::max<std::int64_t>(0, s * G - shift); };
+        for (std::int64_t s = std::max<std::int64_t>(0, (lo / T + shift) / G - 1);
+             s < N && begin(s) * T < hi; ++s) {
+            const std::int64_t end = std::min((s + 1) * G - shift, S) * T;
+            const std::int64_t overlap = std::min(hi, end) - std::max(lo, begin(s) * T);
+            if (overlap <= 0) {
+                continue;
+            }
+            entries.push_back({static_cast<std::uint32_t>(reversed ? N - 1 - s : s),
                                {static_cast<std::uint32_t>(cell),
                                 static_cast<float>(static_cast<double>(overlap) / S)}});
         }
     }
     Axis axis;
-    axis.first.assign(static_cast<std::size_t>(S) + 1, 0);
+    axis.first.assign(static_cast<std::size_t>(N) + 1, 0);
     for (const Entry& e : entries) {
         ++axis.first[e.source + 1];
     }
@@ -94,27 +106,68 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
 }
 
 AreaScaler::AreaScaler(std::uint32_t width, std::uint32_t height, Placement columns, Placement rows,
-                       Orientation turn)
+                       Orientation turn, std::uint32_t groupX, std::uint32_t groupY,
+                       std::uint32_t pointsX, std::uint32_t pointsY)
     : transpose_(turn.transpose),
-      along_(turn.transpose ? buildAxis(width, rows, kHeight, turn.flipY)
-                            : buildAxis(width, columns, kWidth, turn.flipX)),
-      across_(turn.transpose ? buildAxis(height, columns, kWidth, turn.flipX)
-                             : buildAxis(height, rows, kHeight, turn.flipY)) {}
+      along_(turn.transpose ? buildAxis(width, rows, kHeight, turn.flipY, groupX, pointsX)
+                            : buildAxis(width, columns, kWidth, turn.flipX, groupX, pointsX)),
+      across_(turn.transpose ? buildAxis(height, columns, kWidth, turn.flipX, groupY, pointsY)
+                             : buildAxis(height, rows, kHeight, turn.flipY, groupY, pointsY)) {
+    // A cell's points are consecutive in the row (reversed or not), and the row's points are
+    // visited in order, so each run lists its shares in the order of the row.
+    runs_.resize(transpose_ ? kHeight : kWidth);
+    std::vector<std::vector<float>> shares(runs_.size());
+    const std::uint32_t points = static_cast<std::uint32_t>(along_.first.size() - 1);
+    neededFirst_ = points;
+    for (std::uint32_t x = 0; x < points; ++x) {
+        for (std::uint32_t t = along_.first[x]; t < along_.first[x + 1]; ++t) {
+            const Tap& tap = along_.taps[t];
+            Run& run = runs_[tap.cell];
+            if (run.count == 0) {
+                run.first = x;
+            }
+            ++run.count;
+            shares[tap.cell].push_back(tap.weight);
+            neededFirst_ = std::min(neededFirst_, x);
+            neededEnd_ = x + 1;
+        }
+    }
+    if (neededFirst_ > neededEnd_) {
+        neededFirst_ = neededEnd_;
+    }
+    const std::uint32_t storedRows = static_cast<std::uint32_t>(across_.first.size() - 1);
+    rowsFirst_ = storedRows;
+    for (std::uint32_t y = 0; y < storedRows; ++y) {
+        if (needsRow(y)) {
+            rowsFirst_ = std::min(rowsFirst_, y);
+            rowsEnd_ = y + 1;
+        }
+    }
+    rowsFirst_ = std::min(rowsFirst_, rowsEnd_);
+    for (std::size_t c = 0; c < runs_.size(); ++c) {
+        runs_[c].weight = static_cast<std::uint32_t>(runWeights_.size());
+        runWeights_.insert(runWeights_.end(), shares[c].begin(), shares[c].end());
+    }
+}
 
-void AreaScaler::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
-                        std::uint32_t step) {
-    if (y >= across_.first.size() - 1) {  // not y + 1: that wraps at the top of the range
-        return;
+void AreaScaler::addRun(const Run& run, std::uint32_t cell, const Shade* shade, std::uint32_t x0,
+                        std::uint32_t end) {
+    const std::uint32_t from = std::max(run.first, x0);
+    const std::uint32_t to = std::min(run.first + run.count, end);
+    const float* weight = runWeights_.data() + run.weight + (from - run.first);
+    const Shade* point = shade + (from - x0);
+    double code = 0.0;
+    double light = 0.0;
+    const std::uint32_t points = to > from ? to - from : 0;
+    for (std::uint32_t n = 0; n < points; ++n) {
+        code += (static_cast<double>(point[n].code) - 255.0) * weight[n];
+        light += (static_cast<double>(point[n].light) - 255.0) * weight[n];
     }
-    const std::uint32_t rowFirst = across_.first[y];
-    const std::uint32_t rowLast = across_.first[y + 1];
-    if (rowFirst == rowLast) {
-        return;  // a row that the fit cuts away
-    }
-    lineSum_.fill({});
-    const std::uint32_t cells = transpose_ ? kHeight : kWidth;
-    std::uint32_t lowCell = cells;
-    std::uint32_t highCell = 0;
+    lineSum_[cell] = {code, light};
+}
+
+void AreaScaler::addPoints(const Shade* shade, std::uint32_t count, std::uint32_t x0,
+                           std::uint32_t step, std::uint32_t& lowCell, std::uint32_t& highCell) {
     const std::size_t columns = along_.first.size() - 1;
     std::size_t x = x0;
     for (std::uint32_t k = 0; k < count && x < columns; ++k, x += step) {
@@ -132,6 +185,37 @@ void AreaScaler::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count
         }
         lowCell = std::min(lowCell, along_.taps[b].cell);
         highCell = std::max(highCell, along_.taps[e - 1].cell);
+    }
+}
+
+void AreaScaler::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
+                        std::uint32_t step) {
+    if (!needsRow(y)) {
+        return;  // a row that the fit cuts away (or beyond the picture)
+    }
+    const std::uint32_t rowFirst = across_.first[y];
+    const std::uint32_t rowLast = across_.first[y + 1];
+    const std::uint32_t cells = transpose_ ? kHeight : kWidth;
+    std::uint32_t lowCell = cells;
+    std::uint32_t highCell = 0;
+    if (step == 1) {
+        // Each cell's run summed on its own: the same additions in the same order as point by
+        // point (adding a white point's zero changes no sum), without a store per point.
+        const std::uint32_t end = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::uint64_t{x0} + count, neededEnd_));
+        for (std::uint32_t c = 0; c < cells; ++c) {
+            const Run& run = runs_[c];
+            if (run.count == 0 || run.first >= end || run.first + run.count <= x0) {
+                lineSum_[c] = {};
+                continue;
+            }
+            addRun(run, c, shade, x0, end);
+            lowCell = std::min(lowCell, c);
+            highCell = c;
+        }
+    } else {
+        lineSum_.fill({});
+        addPoints(shade, count, x0, step, lowCell, highCell);
     }
     for (std::uint32_t t = rowFirst; t < rowLast; ++t) {
         const Tap& tap = across_.taps[t];

@@ -149,28 +149,41 @@ void decodeRows(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
             sink.fail("die Bilddaten enden in Zeile " + std::to_string(n + 1));
             return;
         }
-        const std::uint8_t* p = data.data() + pos;
-        for (std::uint32_t x = 0; x < bmp.width; ++x) {
-            switch (bmp.bits) {
-                case 1:
-                case 4:
-                    row[x] = bmp.palette[packedIndex(p, x, bmp.bits)];
-                    break;
-                case 8:
-                    row[x] = bmp.palette[p[x]];
-                    break;
-                case 24:
-                    row[x] = shadeOfRgb(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
-                    break;
-                default: {
-                    const std::uint32_t v = bmp.bits == 16 ? le16(p + 2 * x) : le32(p + 4 * x);
-                    row[x] = onWhite(shadeOfRgb(bmp.r.get(v, 0), bmp.g.get(v, 0), bmp.b.get(v, 0)),
-                                     bmp.a.get(v, 255));
-                    break;
-                }
-            }
+        const std::uint32_t y = rowFromTop(bmp, n);
+        if (sink.skipsRow(y)) {
+            pos += stride;
+            continue;
         }
-        sink.addRow(rowFromTop(bmp, n), row.data(), bmp.width);
+        const std::uint8_t* p = data.data() + pos;
+        // Only the points that reach the screen, one loop per depth.
+        const auto [first, end] = sink.neededPoints();
+        switch (bmp.bits) {
+            case 1:
+            case 4:
+                for (std::uint32_t x = first; x < end; ++x) {
+                    row[x - first] = bmp.palette[packedIndex(p, x, bmp.bits)];
+                }
+                break;
+            case 8:
+                for (std::uint32_t x = first; x < end; ++x) {
+                    row[x - first] = bmp.palette[p[x]];
+                }
+                break;
+            case 24:
+                for (std::uint32_t x = first; x < end; ++x) {
+                    row[x - first] = shadeOfRgb(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
+                }
+                break;
+            default:
+                for (std::uint32_t x = first; x < end; ++x) {
+                    const std::uint32_t v = bmp.bits == 16 ? le16(p + 2 * x) : le32(p + 4 * x);
+                    row[x - first] =
+                        onWhite(shadeOfRgb(bmp.r.get(v, 0), bmp.g.get(v, 0), bmp.b.get(v, 0)),
+                                bmp.a.get(v, 255));
+                }
+                break;
+        }
+        sink.addRow(y, row.data(), end - first, first);
         pos += stride;
     }
 }

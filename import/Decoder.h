@@ -21,6 +21,7 @@
 namespace tamrilo {
 
 class ProfileConversion;
+class KeptCopy;
 
 // How a decoder's samples lie in its row buffer (8 or 16 bits each, 16 bits big-endian).
 enum class Samples {
@@ -51,13 +52,24 @@ class RowSink {
     // reduces the picture itself keeps at least these.
     std::pair<std::int64_t, std::int64_t> pointsNeeded(std::uint32_t width,
                                                        std::uint32_t height) const;
+    // The reduction libjpeg is to decode at for the fit, see jpegReduction.
+    unsigned reductionFor(std::uint32_t width, std::uint32_t height, Fit fit) const;
 
     // The picture's own size; decodedWidth/Height are the points that will arrive when the
     // decoder reduces the picture itself, and those are what the point limit counts, since
     // they cost the work. False, with the reason set, when it is refused.
     bool start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth = 0,
                std::uint32_t decodedHeight = 0);
-    bool started() const { return scaler_ != nullptr; }
+    bool started() const { return started_; }
+    // Builds `copy` from the rows as well: always (a picture kept for refits), or else only
+    // where the scaling comes from its reduced points (a single load takes the same path as a
+    // refit). Before start().
+    void keepInto(KeptCopy* copy, bool always) {
+        keep_ = copy;
+        keepAlways_ = always;
+    }
+    // The reduction a decoder (libjpeg) decodes at, before start().
+    void noteReduction(unsigned reduction) { reduction_ = reduction; }
 
     // A row of grey values, see AreaScaler::addRow.
     void addRow(std::uint32_t y, const Shade* grey, std::uint32_t count, std::uint32_t x0 = 0,
@@ -65,8 +77,36 @@ class RowSink {
         if (stopped()) {
             return;
         }
-        scaler_->addRow(y, grey, count, x0, step);
+        if (scaler_ != nullptr) {
+            scaler_->addRow(y, grey, count, x0, step);
+        }
+        if (keeping_) {
+            keepRow(y, grey, count, x0, step);
+        }
         ++rows_;
+    }
+    // Whether stored row y reaches the screen; the grey values of a row that does not are never
+    // looked at, so a decoder need not make them.
+    bool needsRow(std::uint32_t y) const {
+        return keeping_ ? y < decodedHeight_ : scaler_ != nullptr && scaler_->needsRow(y);
+    }
+    // True when stored row y reaches no screen cell; the row counts as taken all the same (a
+    // file that ends later keeps what came).
+    bool skipsRow(std::uint32_t y) {
+        if (needsRow(y) || stopped()) {
+            return false;
+        }
+        ++rows_;
+        return true;
+    }
+    // The stored points of a row that reach the screen, [first, end): a decoder may hand over
+    // only those.
+    std::pair<std::uint32_t, std::uint32_t> neededPoints() const {
+        if (keeping_) {
+            return {0, decodedWidth_};
+        }
+        return scaler_ != nullptr ? std::pair(scaler_->firstNeeded(), scaler_->endNeeded())
+                                  : std::pair<std::uint32_t, std::uint32_t>(0, 0);
     }
     // Whether the caller asked for the decoding to end. Decoders ask once per row or block
     // and then end at once; the picture becomes cancelled whatever else happened.
@@ -78,6 +118,9 @@ class RowSink {
     }
     // The picture is refused for what decoding it would cost, as start() refuses its size.
     void refuse(const std::string& reason);
+    // A row of samples has arrived, whether the screen needs it or not: the colour profile is
+    // tried against the samples' layout then, so that its warning does not depend on the fit.
+    void rowArrived(Samples layout, int bytesPerSample);
     // count points of samples (bytesPerSample 1 or 2) as grey on white, converted to sRGB
     // first when the file carries a profile; the samples may be changed on the way.
     void toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout, int bytesPerSample,
@@ -92,12 +135,23 @@ class RowSink {
     void finish();
 
   private:
+    void keepRow(std::uint32_t y, const Shade* grey, std::uint32_t count, std::uint32_t x0,
+                 std::uint32_t step);
+
     ScaledPicture& picture_;
     Fit fit_;
     Orientation turn_;
     Orientation stored_;
     const std::atomic<bool>* stop_;
     std::unique_ptr<AreaScaler> scaler_;
+    bool started_ = false;
+    KeptCopy* keep_ = nullptr;
+    bool keepAlways_ = false;
+    bool keeping_ = false;   // rows go into keep_
+    bool fromKept_ = false;  // the screen is scaled from keep_'s reduced points
+    unsigned reduction_ = 1;
+    std::uint32_t decodedWidth_ = 0;
+    std::uint32_t decodedHeight_ = 0;
     std::uint64_t rows_ = 0;
     bool failed_ = false;
     bool cancelled_ = false;
@@ -174,7 +228,21 @@ void decodeBmp(Bytes data, RowSink& sink);
 void decodeColourPcx(Bytes data, RowSink& sink);
 void decodePng(Bytes data, RowSink& sink);
 void decodeJpeg(Bytes data, RowSink& sink, Fit fit);
+// The reduction libjpeg decodes a picture of this size at for a fit, turned by `turn` (the
+// file's own orientation, then the user's).
+unsigned jpegReduction(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn);
+// The stored points a fit needs at least along each stored axis {x, y}.
+std::pair<std::int64_t, std::int64_t> pointsNeeded(std::uint32_t width, std::uint32_t height,
+                                                   Fit fit, Orientation turn);
 void decodeGif(Bytes data, RowSink& sink);
+
+// A decode into a screen for options; with `keep`, the rows also go into that copy (always, or
+// only where the screen comes from its reduced points).
+ScaledPicture decodePicture(Bytes data, const ImportOptions& options, const std::atomic<bool>* stop,
+                            KeptCopy* keep, bool keepAlways);
+ScaledPicture decodeRgbaPicture(Bytes rgba, std::uint32_t width, std::uint32_t height,
+                                const std::string& format, const ImportOptions& options,
+                                const std::atomic<bool>* stop, KeptCopy* keep, bool keepAlways);
 
 // The format a file's first bytes show, or nullopt.
 enum class Format { Png, Jpeg, Gif, Bmp, Pbm, Pgm, Ppm, Pam, Pcx };

@@ -171,11 +171,16 @@ void readFirstFrame(const GifApi& a, GifFileType* gif, RowSink& sink) {
                 sink.fail(reasonOf(a, gif->Error));
                 return;
             }
-            if (r < visible && count > 0) {
-                for (std::uint32_t x = 0; x < count; ++x) {
-                    row[x] = grey[line[x]];
+            const auto y = static_cast<std::uint32_t>(frame.Top + r);
+            if (r < visible && count > 0 && !sink.skipsRow(y)) {
+                // Only the frame's points that reach the screen.
+                const auto [first, end] = sink.neededPoints();
+                const std::uint32_t from = std::clamp(first, left, left + count);
+                const std::uint32_t to = std::clamp(end, from, left + count);
+                for (std::uint32_t x = from; x < to; ++x) {
+                    row[x - from] = grey[line[x - left]];
                 }
-                sink.addRow(static_cast<std::uint32_t>(frame.Top + r), row.data(), count, left);
+                sink.addRow(y, row.data(), to - from, from);
             }
         }
     }

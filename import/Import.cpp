@@ -6,6 +6,7 @@
 
 #include "image/PcxFile.h"
 #include "import/Decoder.h"
+#include "import/KeptPicture.h"
 
 namespace tamrilo {
 
@@ -21,6 +22,9 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
                     std::uint32_t decodedHeight) {
     picture_.sourceWidth = stored_.transpose ? height : width;
     picture_.sourceHeight = stored_.transpose ? width : height;
+    if (keep_ != nullptr) {
+        keep_->noteSize(width, height, reduction_);
+    }
     if (width == 0 || height == 0) {
         picture_.error = picture_.format + "-Bild kann nicht gelesen werden: es ist " +
                          std::to_string(width) + " × " + std::to_string(height) +
@@ -51,29 +55,72 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
         return false;
     }
     const Orientation turn = stored_.then(turn_);
+    const ScreenPlacement place = placeOnScreen(width, height, fit_, turn);
+    picture_.area = place.area;
+    decodedWidth_ = dw;
+    decodedHeight_ = dh;
+    if (keep_ != nullptr) {
+        keep_->start(width, height, dw, dh, reduction_);
+        fromKept_ = keep_->reduced() && keep_->serves(place, turn);
+        keeping_ = keepAlways_ || fromKept_;
+    }
+    if (!fromKept_) {
+        scaler_ = std::make_unique<AreaScaler>(dw, dh, place.columns, place.rows, turn);
+    }
+    started_ = true;
+    return true;
+}
+
+void RowSink::keepRow(std::uint32_t y, const Shade* grey, std::uint32_t count, std::uint32_t x0,
+                      std::uint32_t step) {
+    keep_->addRow(y, grey, count, x0, step);
+}
+
+std::pair<std::int64_t, std::int64_t> pointsNeeded(std::uint32_t width, std::uint32_t height,
+                                                   Fit fit, Orientation turn) {
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
-    const Placement columns = placeColumns(seenWidth, seenHeight, fit_);
-    const Placement rows = placeRows(seenWidth, seenHeight, fit_);
-    scaler_ = std::make_unique<AreaScaler>(dw, dh, columns, rows, turn);
-    const auto cells = [](Placement p, int screen) {
-        const std::int64_t first = std::max<std::int64_t>(p.offset, 0);
-        const std::int64_t end = std::min<std::int64_t>(p.offset + p.size, screen);
-        return std::pair<int, int>(static_cast<int>(first), static_cast<int>(end - first));
-    };
-    std::tie(picture_.area.left, picture_.area.width) = cells(columns, kWidth);
-    std::tie(picture_.area.top, picture_.area.height) = cells(rows, kHeight);
-    return true;
+    const std::int64_t across = placeColumns(seenWidth, seenHeight, fit).size;
+    const std::int64_t down = placeRows(seenWidth, seenHeight, fit).size;
+    return turn.transpose ? std::pair(down, across) : std::pair(across, down);
 }
 
 std::pair<std::int64_t, std::int64_t> RowSink::pointsNeeded(std::uint32_t width,
                                                             std::uint32_t height) const {
-    const Orientation turn = stored_.then(turn_);
-    const std::uint32_t seenWidth = turn.transpose ? height : width;
-    const std::uint32_t seenHeight = turn.transpose ? width : height;
-    const std::int64_t across = placeColumns(seenWidth, seenHeight, fit_).size;
-    const std::int64_t down = placeRows(seenWidth, seenHeight, fit_).size;
-    return turn.transpose ? std::pair(down, across) : std::pair(across, down);
+    return tamrilo::pointsNeeded(width, height, fit_, stored_.then(turn_));
+}
+
+// The reduction to decode with: the largest that still leaves at least the points the fit
+// puts on the screen, but no more than a half. Coarser scales average a whole block's code
+// values before they become light, which darkens textured parts of a photo by up to 1 %; only
+// a picture whose half would exceed the import's point limit is decoded coarser.
+unsigned jpegReduction(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn) {
+    if (fit == Fit::None) {
+        return 1;  // the loop below would reduce a 1 × 1 picture
+    }
+    const auto points = [&](unsigned d) {
+        return std::uint64_t{(width + d - 1) / d} * ((height + d - 1) / d);
+    };
+    const auto [needX, needY] = pointsNeeded(width, height, fit, turn);
+    unsigned chosen = 1;
+    for (unsigned d : {8u, 4u, 2u}) {
+        if ((width + d - 1) / d >= needX && (height + d - 1) / d >= needY) {
+            chosen = d;
+            break;
+        }
+    }
+    if (points(1) > kMaxJpegPoints) {
+        return chosen;  // refused; its message names the reduction that sizeRefusal assumes
+    }
+    unsigned d = std::min(chosen, 2u);
+    while (d < chosen && points(d) > kMaxImportPoints) {
+        d *= 2;
+    }
+    return d;
+}
+
+unsigned RowSink::reductionFor(std::uint32_t width, std::uint32_t height, Fit fit) const {
+    return jpegReduction(width, height, fit, stored_.then(turn_));
 }
 
 void RowSink::fail(const std::string& reason) {
@@ -115,6 +162,12 @@ void RowSink::finish() {
         picture_.grey.fill(255.0f);
         picture_.light.fill(255.0f);
     }
+    if (keep_ != nullptr && (keeping_ || keepAlways_) && !picture_.cancelled) {
+        keep_->finish(picture_, stored_);
+        if (fromKept_ && picture_.error.empty()) {
+            keep_->scaleInto(picture_, fit_, turn_, stop_);
+        }
+    }
 }
 
 namespace {
@@ -139,8 +192,8 @@ ImportOptions fitOnly(Fit fit) {
 
 }  // namespace
 
-ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options,
-                                const std::atomic<bool>* stop) {
+ScaledPicture decodePicture(Bytes data, const ImportOptions& options, const std::atomic<bool>* stop,
+                            KeptCopy* keep, bool keepAlways) {
     ScaledPicture picture = blankPicture(options);
     const Fit fit = options.fit;
     const std::optional<Format> format = detectFormat(data);
@@ -150,6 +203,7 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const Import
     }
     picture.format = formatName(*format);
     RowSink sink(picture, fit, chosenOrientation(options), stop);
+    sink.keepInto(keep, keepAlways);
     if (sink.stopped()) {
         sink.finish();
         return picture;
@@ -184,6 +238,12 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const Import
     return picture;
 }
 
+ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options,
+                                const std::atomic<bool>* stop) {
+    KeptCopy once;
+    return decodePicture(data, options, stop, &once, false);
+}
+
 ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit,
                                 const std::atomic<bool>* stop) {
     return scalePictureBytes(data, fitOnly(fit), stop);
@@ -214,18 +274,30 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
 ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
                         std::uint32_t height, const std::string& format,
                         const ImportOptions& options, const std::atomic<bool>* stop) {
+    KeptCopy once;
+    return decodeRgbaPicture(rgba, width, height, format, options, stop, &once, false);
+}
+
+ScaledPicture decodeRgbaPicture(Bytes rgba, std::uint32_t width, std::uint32_t height,
+                                const std::string& format, const ImportOptions& options,
+                                const std::atomic<bool>* stop, KeptCopy* keep, bool keepAlways) {
     ScaledPicture picture = blankPicture(options);
     picture.format = format;
     RowSink sink(picture, options.fit, chosenOrientation(options), stop);
+    sink.keepInto(keep, keepAlways);
     if (sink.start(width, height)) {
         if (rgba.size() / 4 / width < height) {
             picture.error = format + "-Bild: zu wenige Punktdaten für " + std::to_string(width) +
                             " × " + std::to_string(height) + " Punkte.";
         } else {
             std::vector<Shade> row(width);
+            const auto [first, end] = sink.neededPoints();
             for (std::uint32_t y = 0; y < height && !sink.stopped(); ++y) {
-                toGrey(rgba.data() + std::size_t{4} * width * y, width, 4, row.data());
-                sink.addRow(y, row.data(), width);
+                if (!sink.skipsRow(y)) {
+                    toGrey(rgba.data() + std::size_t{4} * (std::size_t{width} * y + first),
+                           end - first, 4, row.data());
+                    sink.addRow(y, row.data(), end - first, first);
+                }
             }
         }
     }
@@ -243,15 +315,20 @@ std::string sizeRefusal(const std::string& format, std::uint32_t width, std::uin
 }
 
 PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> file)
-    : name_(std::move(name)), bytes_(std::move(file)) {}
+    : name_(std::move(name)),
+      kept_(std::make_unique<KeptPicture>(
+          std::make_shared<const std::vector<std::uint8_t>>(std::move(file)))) {}
 
 PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
                              std::uint32_t height, std::string format)
     : name_(std::move(name)),
-      bytes_(std::move(rgba)),
-      width_(width),
-      height_(height),
-      rgbaFormat_(std::move(format)) {}
+      kept_(std::make_unique<KeptPicture>(
+          std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba)), width, height,
+          std::move(format))) {}
+
+PictureImport::PictureImport(PictureImport&&) noexcept = default;
+PictureImport& PictureImport::operator=(PictureImport&&) noexcept = default;
+PictureImport::~PictureImport() = default;
 
 std::size_t PictureImport::slotOf(const ImportOptions& options) {
     const std::size_t turn = static_cast<std::size_t>(options.rotation) * 4 +
@@ -276,9 +353,7 @@ const ScaledPicture& PictureImport::scaled(const ImportOptions& options,
                                            const std::atomic<bool>* stop) {
     auto& slot = scaled_.at(slotOf(options));
     if (!slot || slot->cancelled) {
-        slot = std::make_unique<ScaledPicture>(
-            rgbaFormat_.empty() ? scalePictureBytes(bytes_, options, stop)
-                                : scaleRgba(bytes_, width_, height_, rgbaFormat_, options, stop));
+        slot = std::make_unique<ScaledPicture>(kept_->scaled(options, stop));
     }
     return *slot;
 }

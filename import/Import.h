@@ -24,15 +24,17 @@
 
 namespace tamrilo {
 
-// Pictures above this many points are refused before decoding, so that any picture decodes
-// within two seconds: the slowest kind, an interlaced 16-bit RGBA PNG, costs 12 ns a point.
-inline constexpr std::uint64_t kMaxImportPoints = std::uint64_t{1} << 27;
+// Pictures above this many points (3 * 2^24) are refused before decoding, so that any picture
+// converts within two seconds: a photo-like 8-bit PNG, every row Paeth-filtered, interlaced
+// and with a colour profile to convert, costs up to 36 ns a point (bench/compare-limits.sh).
+inline constexpr std::uint64_t kMaxImportPoints = std::uint64_t{3} << 24;
 // A JPEG is decoded at down to an eighth of its size, where a point of the picture costs at
 // most 0.9 ns (colour at full resolution): its own size may be this large, while the points
 // it is decoded to keep the limit above.
 inline constexpr std::uint64_t kMaxJpegPoints = std::uint64_t{1} << 30;
-// A PNG of 16 bits a sample costs twice as much a point, about 25 ns.
-inline constexpr std::uint64_t kMaxWidePngPoints = std::uint64_t{1} << 26;
+// A PNG of 16 bits a sample costs up to three times as much a point, 110 ns interlaced with
+// a profile.
+inline constexpr std::uint64_t kMaxWidePngPoints = std::uint64_t{1} << 24;
 // Neither side may be longer (the scaler keeps a small table per source column and row).
 inline constexpr std::uint32_t kMaxImportSide = 1'000'000;
 // Files are read whole, up to this size, so that any input stays in bounded memory.
@@ -98,7 +100,9 @@ struct ScaledPicture {
     }
 };
 
-// Decodes the whole file in bounded memory, whatever its size. Of the options only the fit,
+// Decodes the whole file in bounded memory, whatever its size; a picture larger than the kept
+// picture's side is scaled through its reduced copy wherever a refit would be, so that a
+// single load and a refit give the same values. Of the options only the fit,
 // the rotation and the flips matter here; the others apply in renderOneBit. A Fit alone means
 // no rotation and no flip. Once *stop is set (from any thread) the decoding ends within a row
 // or block, and the picture comes back cancelled.
@@ -136,16 +140,24 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
 std::array<float, kWidth * kHeight> toneValues(const ScaledPicture& picture,
                                                const ImportOptions& options);
 
-// A picture being imported, while the user tries the choices: each fit and orientation is
-// decoded and scaled once, on first use; making it one-bit then works on the grey values alone,
-// so that tone, tone controls, rendering, threshold and invert cost nothing more.
+class KeptPicture;
+
+// A picture being imported, while the user tries the choices: it is decoded once and kept
+// (see KeptPicture), each fit and orientation scaled from that once, on first use; making it
+// one-bit then works on the grey values alone, so that tone, tone controls, rendering,
+// threshold and invert cost nothing more.
+
 class PictureImport {
   public:
-    // A file of one of the import's kinds, read whole; `name` is what messages call it.
+    // A file of one of the import's kinds, read whole; `name` is what messages call it. It is
+    // decoded once (see KeptPicture) on first use.
     PictureImport(std::string name, std::vector<std::uint8_t> file);
     // Points decoded elsewhere, as scaleRgba takes them.
     PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
                   std::uint32_t height, std::string format);
+    PictureImport(PictureImport&&) noexcept;
+    PictureImport& operator=(PictureImport&&) noexcept;
+    ~PictureImport();
 
     const std::string& name() const { return name_; }
     // Scaled with the fit, rotation and flips of options. A cancelled result is not kept: the
@@ -165,10 +177,7 @@ class PictureImport {
     static std::size_t slotOf(const ImportOptions& options);
 
     std::string name_;
-    std::vector<std::uint8_t> bytes_;
-    std::uint32_t width_ = 0;
-    std::uint32_t height_ = 0;
-    std::string rgbaFormat_;  // empty for a file
+    std::unique_ptr<KeptPicture> kept_;
     // By fit, then by rotation and flips.
     std::array<std::unique_ptr<ScaledPicture>, 4 * 16> scaled_;
 };

@@ -113,35 +113,6 @@ std::uint64_t coefficientBytes(const jpeg_decompress_struct& cinfo) {
     return bytes;
 }
 
-// The reduction to decode with: the largest that still leaves at least the points the fit
-// puts on the screen, but no more than a half. Coarser scales average a whole block's code
-// values before they become light, which darkens textured parts of a photo by up to 1 %; only
-// a picture whose half would exceed the import's point limit is decoded coarser.
-unsigned reduction(std::uint32_t width, std::uint32_t height, Fit fit, const RowSink& sink) {
-    if (fit == Fit::None) {
-        return 1;  // the loop below would reduce a 1 × 1 picture
-    }
-    const auto points = [&](unsigned d) {
-        return std::uint64_t{(width + d - 1) / d} * ((height + d - 1) / d);
-    };
-    const auto [needX, needY] = sink.pointsNeeded(width, height);
-    unsigned chosen = 1;
-    for (unsigned d : {8u, 4u, 2u}) {
-        if ((width + d - 1) / d >= needX && (height + d - 1) / d >= needY) {
-            chosen = d;
-            break;
-        }
-    }
-    if (points(1) > kMaxJpegPoints) {
-        return chosen;  // refused; its message names the reduction that sizeRefusal assumes
-    }
-    unsigned d = std::min(chosen, 2u);
-    while (d < chosen && points(d) > kMaxImportPoints) {
-        d *= 2;
-    }
-    return d;
-}
-
 // What libjpeg hands over for each stored colour space, and how those samples lie. A colour
 // picture comes as RGB, so that its grey is made as every other kind's.
 std::pair<J_COLOR_SPACE, Samples> outputOf(const jpeg_decompress_struct& cinfo) {
@@ -183,7 +154,8 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
     const auto [space, layout] = outputOf(cinfo);
     cinfo.out_color_space = space;
     cinfo.scale_num = 1;
-    cinfo.scale_denom = reduction(width, height, ctx.fit, *ctx.sink);
+    cinfo.scale_denom = ctx.sink->reductionFor(width, height, ctx.fit);
+    ctx.sink->noteReduction(cinfo.scale_denom);
     a.calc_output_dimensions(&cinfo);
     if (!ctx.sink->start(width, height, cinfo.output_width, cinfo.output_height)) {
         return true;
@@ -202,8 +174,13 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
         if (a.read_scanlines(&cinfo, &row, 1) != 1) {
             break;
         }
-        ctx.sink->toGrey(ctx.raw.data(), outWidth, layout, 1, ctx.grey.data());
-        ctx.sink->addRow(y, ctx.grey.data(), outWidth);
+        ctx.sink->rowArrived(layout, 1);
+        if (!ctx.sink->skipsRow(y)) {
+            const auto [first, end] = ctx.sink->neededPoints();
+            ctx.sink->toGrey(ctx.raw.data() + std::size_t{first} * channels, end - first, layout, 1,
+                             ctx.grey.data());
+            ctx.sink->addRow(y, ctx.grey.data(), end - first, first);
+        }
         if (ctx.endedEarly && !endedBefore) {
             break;
         }

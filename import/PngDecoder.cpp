@@ -166,13 +166,23 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
                 return true;
             }
             a.read_row(png, ctx.raw.data(), nullptr);
-            ctx.sink->toGrey(ctx.raw.data(), cols, layout, bytesPerSample, ctx.grey.data());
+            ctx.sink->rowArrived(layout, bytesPerSample);
+            const png_uint_32 y =
+                adam7 ? PNG_PASS_START_ROW(pass) + (r << PNG_PASS_ROW_SHIFT(pass)) : r;
+            if (ctx.sink->skipsRow(y)) {
+                continue;
+            }
             if (adam7) {
-                ctx.sink->addRow(PNG_PASS_START_ROW(pass) + (r << PNG_PASS_ROW_SHIFT(pass)),
-                                 ctx.grey.data(), cols, PNG_PASS_START_COL(pass),
+                ctx.sink->toGrey(ctx.raw.data(), cols, layout, bytesPerSample, ctx.grey.data());
+                ctx.sink->addRow(y, ctx.grey.data(), cols, PNG_PASS_START_COL(pass),
                                  1u << PNG_PASS_COL_SHIFT(pass));
             } else {
-                ctx.sink->addRow(r, ctx.grey.data(), cols);
+                // Only the points that reach the screen become grey.
+                const auto [first, end] = ctx.sink->neededPoints();
+                const std::size_t point = static_cast<std::size_t>(bytesPerSample * channels);
+                ctx.sink->toGrey(ctx.raw.data() + point * first, end - first, layout,
+                                 bytesPerSample, ctx.grey.data());
+                ctx.sink->addRow(y, ctx.grey.data(), end - first, first);
             }
         }
     }

@@ -38,8 +38,13 @@ void RgbaStrips::rows(const std::uint8_t* rgba, std::uint32_t firstRow, std::uin
     }
     std::vector<Shade> row(width_);
     for (std::uint32_t k = 0; k < count && firstRow + k < height_; ++k) {
-        toGrey(rgba + std::size_t{4} * width_ * k, width_, 4, row.data());
-        sink_->addRow(firstRow + k, row.data(), width_);
+        if (sink_->skipsRow(firstRow + k)) {
+            continue;
+        }
+        const auto [first, end] = sink_->neededPoints();
+        toGrey(rgba + std::size_t{4} * (std::size_t{width_} * k + first), end - first, 4,
+               row.data());
+        sink_->addRow(firstRow + k, row.data(), end - first, first);
     }
 }
 

@@ -89,8 +89,7 @@ void RowSink::useProfile(std::span<const std::uint8_t> icc) {
     conversion_.reset();
 }
 
-void RowSink::toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout, int bytesPerSample,
-                     Shade* out) {
+void RowSink::rowArrived(Samples layout, int bytesPerSample) {
     if (!profile_.empty() && !profileTried_) {
         profileTried_ = true;
         std::string note;
@@ -100,6 +99,11 @@ void RowSink::toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout,
         }
         profile_ = {};
     }
+}
+
+void RowSink::toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout, int bytesPerSample,
+                     Shade* out) {
+    rowArrived(layout, bytesPerSample);
     const std::uint8_t* p = samples;
     if (conversion_ != nullptr) {
         switch (layout) {

@@ -49,12 +49,12 @@ QByteArray chunk(const char* type, const QByteArray& data) {
     return out + crc;
 }
 
-// Nearly the most points the import takes, 2 to the 27th; a sanitized build decodes some
-// twenty times slower, and a smaller picture keeps it to seconds.
+// Nearly the most points the import takes, 3 * 2^24; a sanitized build decodes some twenty
+// times slower, and a smaller picture keeps it to seconds.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kLargeSide = 4000;
 #else
-constexpr int kLargeSide = 11584;
+constexpr int kLargeSide = 7088;
 #endif
 
 // A square grey PNG of one bit per point, kLargeSide points a side, light with dark bands: a

@@ -96,7 +96,7 @@ TEST(Hostile, EachFileConvertsOrIsRefusedWithItsMessageInBoundedMemory) {
         {"png-profile-3MiB.png", 0, "PNG 240×32 → 240×32"},
         {"png-20000sq.png", 1,
          "PNG-Bild wird nicht gelesen: 20000 × 20000 = 400.000.000 Punkte; erlaubt sind "
-         "höchstens 134.217.728 Punkte"},
+         "höchstens 50.331.648 Punkte"},
         {"jpeg-256sq-200scans.jpg", 1, "JPEG-Bild wird nicht gelesen: es hat mehr als 50 Scans"},
         {"jpeg-arith-64sq-150scans.jpg", 1, "es hat mehr als 50 Scans"},
         {"jpeg-arith-64sq-20scans.jpg", 0, "JPEG 64×64 → 240×32"},
@@ -109,7 +109,7 @@ TEST(Hostile, EachFileConvertsOrIsRefusedWithItsMessageInBoundedMemory) {
          "65535 Punkten zu dekodieren, 537.387.000 Punkte"},
         {"bmp-rle8-1x1-1MiB-runs.bmp", 0, "BMP 1×1 → 240×32"},
         {"bmp-rle8-1x1-1MiB-jumps.bmp", 0, "BMP 1×1 → 240×32"},
-        {"bmp-rle8-1000000x134-row-ends.bmp", 0, "BMP 1000000×134 → 240×32"},
+        {"bmp-rle8-1000000x50-row-ends.bmp", 0, "BMP 1000000×50 → 240×32"},
         {"bmp-rle8-1000000x1000-dark.bmp", 1, "1000000 × 1000 = 1.000.000.000 Punkte"},
         {"pam-1MiB-word.pam", 1, "unbekannte Kopfzeile »WWWWWWWWWWWWWWWWWWWW…«"},
         {"pam-1MiB-tupltype.pam", 0, "PAM 1×1 → 240×32"},
@@ -182,9 +182,9 @@ TEST(Hostile, AStopSetBeforeCancelsEveryDecoder) {
 }
 
 TEST(Hostile, AStopFromAnotherThreadEndsALongDecoding) {
-    // 121 million points, a second or more to decode: the stop comes long before the end.
+    // 49 million points, half a second or more to decode: the stop comes long before the end.
     const FileBytes file =
-        readPictureFile(hostileFiles() + "/png-11000sq.png", needsImport, kMaxImportBytes);
+        readPictureFile(hostileFiles() + "/png-7000sq.png", needsImport, kMaxImportBytes);
     ASSERT_TRUE(file.ok()) << file.failure->text;
     std::atomic<bool> stop{false};
     std::thread stopper([&stop] {

@@ -149,7 +149,7 @@ TEST(Import, BadAndUnusualFilesImportOrGiveAClearMessage) {
         {"bad-huge.png", false, "1000000 × 1000000 = 1.000.000.000.000 Punkte; erlaubt sind"},
         {"bad-wide.png", false,
          "PNG-Bild wird nicht gelesen: 1000001 × 1 = 1.000.001 Punkte; erlaubt sind höchstens "
-         "134.217.728 Punkte und 1.000.000 Punkte je Seite."},
+         "50.331.648 Punkte und 1.000.000 Punkte je Seite."},
         {"bad-huge.pgm", false, "PGM-Bild wird nicht gelesen"},
         {"bad-huge.gif", false, "GIF-Bild wird nicht gelesen: 65535 × 65535"},
         {"bad-huge.jpg", false, "progressives JPEG von 65000 × 65000 Punkten bräuchte"},
@@ -228,8 +228,8 @@ test::Bytes pngChunk(const char* kind, const test::Bytes& body) {
 TEST(Import, SixteenBitPngsHaveALimitOfTheirOwn) {
     for (const auto& [depth, refused] : {std::pair{16, true}, std::pair{8, false}}) {
         SCOPED_TRACE(depth);
-        // 8193 x 8192 grey: above the limit for 16 bits a sample, within it for 8.
-        const test::Bytes ihdr = test::bytes({0, 0, 0x20, 0x01, 0, 0, 0x20, 0, depth, 0, 0, 0, 0});
+        // 4097 x 4096 grey: above the limit for 16 bits a sample, within it for 8.
+        const test::Bytes ihdr = test::bytes({0, 0, 0x10, 0x01, 0, 0, 0x10, 0, depth, 0, 0, 0, 0});
         test::Bytes png = test::bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
         for (const test::Bytes& c :
              {pngChunk("IHDR", ihdr), pngChunk("IDAT", {}), pngChunk("IEND", {})}) {
@@ -238,7 +238,7 @@ TEST(Import, SixteenBitPngsHaveALimitOfTheirOwn) {
         const ScaledPicture picture = scalePictureBytes(png, Fit::Contain);
         const std::string said =
             picture.error + (picture.warnings.empty() ? "" : picture.warnings[0]);
-        EXPECT_EQ(said.find("mit 16 Bit je Wert; erlaubt sind davon höchstens 67.108.864") !=
+        EXPECT_EQ(said.find("mit 16 Bit je Wert; erlaubt sind davon höchstens 16.777.216") !=
                       std::string::npos,
                   refused)
             << said;

@@ -204,8 +204,9 @@ def over_limit_files():
             "over.webp": webp}
 
 
-# The most points a side of a square picture within the import's limit (2²⁷ points).
-HUGE_SIDE = 11584
+# Nearly the most points a side of a square picture within the import's limit (3 × 2²⁴
+# points), and one that the page reduces to exactly 1920 a side.
+HUGE_SIDE = 7087
 
 
 def huge_png(path, side=HUGE_SIDE):
@@ -496,8 +497,8 @@ def test_bad_files(b, pictures):
     # in strips, so the module never holds them whole.
     for width, height, reason in ((1_000_001, 1, "erlaubt sind höchstens"),
                                   (40_000, 30_000, "erlaubt sind höchstens"),
-                                  (30_000, 30_000, "erlaubt sind höchstens 134.217.728 Punkte"),
-                                  (11_000, 12_000, None),
+                                  (30_000, 30_000, "erlaubt sind höchstens 50.331.648 Punkte"),
+                                  (7_000, 7_000, None),
                                   (2_000, 1_000, None)):
         answer, message = b.js("const a = Module._tw_open_rgba(arguments[0], arguments[1], 0, 0);"
                                "const m = UTF8ToString(Module._tw_message());"
@@ -695,7 +696,7 @@ def test_huge_pictures(b, work, pictures):
             # The converter takes no WebP; the core's words are the same as for the others.
             check(reason is None, f"{name}: der Konverter lehnt die Datei ab")
             reason = ("WebP-Bild wird nicht gelesen: 2000000 × 1 = 2.000.000 Punkte; erlaubt sind "
-                      "höchstens 134.217.728 Punkte und 1.000.000 Punkte je Seite.")
+                      "höchstens 50.331.648 Punkte und 1.000.000 Punkte je Seite.")
         check(reason is not None and "erlaubt sind höchstens" in reason,
               f"{name}: der Konverter lehnt nicht wegen der Größe ab: {reason!r}")
         b.load(pictures[name])

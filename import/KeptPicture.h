@@ -1,0 +1,120 @@
+// A picture decoded once and kept in what every fit and turn can need, so that trying another
+// fit or turn in a dialog costs a scaling of the kept points, not a decode.
+//
+// What is kept: a picture of at most kKeptSide points a side, as the decoder's rows came (the
+// scaling of them is exactly that of a fresh decode); a larger one reduced by whole groups of
+// points to at most kKeptSide a side, averaged, and its centre kKeptWindow points square as the
+// rows came. A fit takes the reduced copy where each of its cells holds at least kKeptPerCell
+// of the copy's points along each axis, else the centre where all it shows lies there (the
+// point-for-point fit), else a decode of the stored points (a far cut): a fresh load decides
+// the same way from the same sizes, so a refit gives exactly the lines a fresh load gives.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "import/AreaScaler.h"
+#include "import/Import.h"
+#include "import/Orientation.h"
+#include "import/Shade.h"
+
+namespace tamrilo {
+
+inline constexpr std::uint32_t kKeptSide = 1920;  // eight times the screen's width
+inline constexpr std::uint32_t kKeptPerCell = 4;
+inline constexpr std::uint32_t kKeptWindow = 256;  // the screen's width and a margin
+
+// The decoder's rows, whole or reduced, with what the decode found.
+class KeptCopy {
+  public:
+    // The picture's own size and the points the decoder delivers (a JPEG reduced by `reduction`).
+    // The picture's own size and the reduction it is decoded at, before it is refused or
+    // started: which fits the copy holds follows from these.
+    void noteSize(std::uint32_t width, std::uint32_t height, unsigned reduction);
+    void start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth,
+               std::uint32_t decodedHeight, unsigned reduction);
+    void addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
+                std::uint32_t step);
+    // After the last row; `found` holds the format, sizes, warnings or error of the decode.
+    void finish(const ScaledPicture& found, Orientation stored);
+
+    bool started() const { return started_; }
+    bool finished() const { return finished_; }
+    bool reduced() const { return groupX_ > 1 || groupY_ > 1; }
+    // Whether it holds the points a fit and turn (the file's own, then the user's) decode to:
+    // a JPEG's copy only those of its reduction.
+    bool holds(Fit fit, Orientation chosen) const;
+    // Whether the reduced points serve a fit placed so, turned by `turn`.
+    bool serves(const struct ScreenPlacement& place, Orientation turn) const;
+    // Whether the scaling for a fit and the user's turn comes from the kept points (else from
+    // a decode of the stored ones).
+    bool scalesFromKept(Fit fit, Orientation chosen) const;
+    // The screen's values and area for a fit and the user's turn, from the kept points; a stop
+    // request makes it cancelled.
+    void scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
+                   const std::atomic<bool>* stop) const;
+    // The whole result for options: what the decode found, scaled from the kept points.
+    ScaledPicture scaled(const ImportOptions& options, const std::atomic<bool>* stop) const;
+
+  private:
+    struct Row {
+        std::uint32_t y, x0, step, count;
+        std::size_t first;  // in points_
+    };
+    bool sized_ = false;
+    bool started_ = false;
+    bool finished_ = false;
+    std::uint32_t width_ = 0, height_ = 0;                // the picture's own size
+    std::uint32_t decodedWidth_ = 0, decodedHeight_ = 0;  // points the decoder gave
+    unsigned reduction_ = 1;
+    Orientation stored_;
+    ScaledPicture found_;
+    enum class Source { Rows, Reduced, Decode };
+    Source sourceFor(Fit fit, Orientation chosen) const;
+    void logRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
+                std::uint32_t step);
+
+    // The rows as they came: all of them, or for a reduced copy those in the window, cut to it.
+    std::vector<Row> rows_;
+    std::vector<Shade> points_;
+    std::uint32_t windowLeft_ = 0, windowTop_ = 0, windowRight_ = 0, windowBottom_ = 0;
+    // Reduced: keptWidth_ × keptHeight_ groups, summed as (value - 255) until finish().
+    std::uint32_t groupX_ = 1, groupY_ = 1;
+    std::uint32_t keptWidth_ = 0, keptHeight_ = 0;
+    std::vector<Shade> kept_;
+};
+
+// Places a picture of this size (as stored, and as seen after `turn`) on the screen for a fit.
+struct ScreenPlacement {
+    Placement columns;
+    Placement rows;
+    ScreenArea area;
+};
+ScreenPlacement placeOnScreen(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn);
+
+// A file (or a browser's points) with the copies decoded from it so far: one, or for a JPEG one
+// for each reduction its fits decode at. Safe to use from one thread at a time.
+class KeptPicture {
+  public:
+    explicit KeptPicture(std::shared_ptr<const std::vector<std::uint8_t>> file);
+    KeptPicture(std::shared_ptr<const std::vector<std::uint8_t>> rgba, std::uint32_t width,
+                std::uint32_t height, std::string format);
+
+    // Scaled for options: from a kept copy, decoding the file first where none serves. A
+    // cancelled decode keeps nothing.
+    ScaledPicture scaled(const ImportOptions& options, const std::atomic<bool>* stop = nullptr);
+
+  private:
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+    std::uint32_t width_ = 0, height_ = 0;
+    std::string rgbaFormat_;  // empty for a file
+    std::vector<std::unique_ptr<KeptCopy>> copies_;
+    std::mutex mutex_;
+};
+
+}  // namespace tamrilo

@@ -1,0 +1,156 @@
+// A picture decoded once and kept: every fit, turn and form tried one after another gives the
+// lines a fresh load gives, and the reduced copy scales as the stored points do.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "PcxBuilder.h"
+#include "Process.h"
+#include "import/KeptPicture.h"
+#include "load/Load.h"
+
+namespace tamrilo {
+namespace {
+
+// A binary PPM of smooth hues with grain: every point differs, none is white.
+test::Bytes noisePpm(std::uint32_t width, std::uint32_t height, unsigned seed) {
+    const std::string head =
+        "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    test::Bytes out(head.begin(), head.end());
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> grain(-40, 40);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const int base = static_cast<int>((x * 200) / width + (y * 50) / height);
+            for (int c = 0; c < 3; ++c) {
+                out.push_back(
+                    static_cast<std::uint8_t>(std::clamp(base + 10 * c + grain(rng), 0, 254)));
+            }
+        }
+    }
+    return out;
+}
+
+// A JPEG photo large enough that its fits decode at different reductions.
+test::Bytes photoJpeg() {
+    const std::string path = test::scratchDir("kept-jpeg") + "/photo.jpg";
+    const test::ProcessResult r =
+        test::runProcess({"/usr/bin/python3", "-c",
+                          "import sys, random\nfrom PIL import Image\nr = random.Random(5)\n"
+                          "small = Image.frombytes('RGB', (60, 20), r.randbytes(3600))\n"
+                          "small.resize((2400, 800), Image.BICUBIC).save(sys.argv[1], quality=85)",
+                          path});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = test::readText(path);
+    return test::Bytes(text.begin(), text.end());
+}
+
+// Every fit with every one of the eight turns (a rotation, with or without a mirror).
+std::vector<ImportOptions> everyFitAndTurn() {
+    std::vector<ImportOptions> all;
+    for (Fit fit : {Fit::Contain, Fit::Cover, Fit::Stretch, Fit::None}) {
+        for (Rotation r : {Rotation::None, Rotation::Right, Rotation::Half, Rotation::Left}) {
+            for (bool mirror : {false, true}) {
+                ImportOptions o;
+                o.fit = fit;
+                o.rotation = r;
+                o.flipHorizontal = mirror;
+                all.push_back(o);
+            }
+        }
+    }
+    return all;
+}
+
+TEST(KeptPicture, EveryRefitInEveryFormIsAFreshLoad) {
+    OutputForm sixteen;
+    OutputForm forty;
+    forty.fullWidth = true;
+    OutputForm program;
+    program.program = true;
+    program.hex = true;
+    const struct {
+        const char* what;
+        test::Bytes file;
+    } pictures[] = {
+        {"kept whole", noisePpm(301, 41, 1)},
+        {"reduced both ways, groups not dividing the sides", noisePpm(1931, 1923, 2)},
+        {"reduced along the rows only", noisePpm(4001, 60, 3)},
+        {"reduced across the rows only", noisePpm(45, 3850, 4)},
+        {"JPEG at several reductions", photoJpeg()},
+    };
+    const std::vector<ImportOptions> all = everyFitAndTurn();
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.what);
+        // A fresh load of each, then the same picture tried in order, and another in the
+        // reverse order, so that each copy is made for a different first fit.
+        std::vector<LoadResult> fresh;
+        for (const ImportOptions& options : all) {
+            fresh.push_back(loadBytes(p.file, options, ImageStore{}, OutputForm{}));
+            ASSERT_TRUE(fresh.back().ok()) << fresh.back().failure->text;
+        }
+        PictureImport forward("bild", p.file);
+        PictureImport backward("bild", p.file);
+        for (std::size_t k = 0; k < 2 * all.size(); ++k) {
+            const std::size_t n = k < all.size() ? k : 2 * all.size() - 1 - k;
+            PictureImport& picture = k < all.size() ? forward : backward;
+            SCOPED_TRACE(importReport(picture.scaled(all[n]), all[n]));
+            for (const OutputForm* form : {&sixteen, &forty, &program}) {
+                const LoadResult refit = loadImported(picture, all[n], ImageStore{}, *form);
+                ASSERT_TRUE(refit.ok());
+                EXPECT_EQ(refit.picture.B, fresh[n].picture.B);
+                EXPECT_EQ(refit.warnings, fresh[n].warnings);
+                EXPECT_EQ(refit.text(), inForm(fresh[n], *form).text());
+            }
+        }
+    }
+}
+
+// A gradient along the stored rows, reduced in groups of two with a shorter last group: the
+// copy scales to what the stored points give, within a small part of a grey step, for every
+// fit and turn the copy serves (a misplaced group would be off by a quarter step).
+TEST(KeptPicture, TheReducedCopyScalesAsTheStoredPoints) {
+    const std::uint32_t width = 1931, height = 2100;
+    std::vector<Shade> row(width);
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const float v = 255.0f * static_cast<float>(x) / width;
+        row[x] = {v, v};
+    }
+    KeptCopy copy;
+    copy.start(width, height, width, height, 1);
+    ASSERT_TRUE(copy.reduced());
+    for (std::uint32_t y = 0; y < height; ++y) {
+        copy.addRow(y, row.data(), width, 0, 1);
+    }
+    ScaledPicture found;
+    found.format = "PPM";
+    copy.finish(found, Orientation{});
+    int served = 0;
+    for (const ImportOptions& o : everyFitAndTurn()) {
+        const Orientation turn = chosenOrientation(o);
+        if (!copy.scalesFromKept(o.fit, turn)) {
+            continue;
+        }
+        ++served;
+        SCOPED_TRACE(importReport(copy.scaled(o, nullptr), o));
+        const ScaledPicture fromCopy = copy.scaled(o, nullptr);
+        const ScreenPlacement place = placeOnScreen(width, height, o.fit, turn);
+        AreaScaler stored(width, height, place.columns, place.rows, turn);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            stored.addRow(y, row.data(), width);
+        }
+        ScaledPicture direct;
+        stored.finish(direct.grey, direct.light);
+        for (std::size_t n = 0; n < direct.grey.size(); ++n) {
+            ASSERT_NEAR(fromCopy.grey[n], direct.grey[n], 0.05f) << "cell " << n;
+            ASSERT_NEAR(fromCopy.light[n], direct.light[n], 0.05f) << "cell " << n;
+        }
+    }
+    EXPECT_GE(served, 16);  // contain and stretch in every turn at least
+}
+
+}  // namespace
+}  // namespace tamrilo
