@@ -58,6 +58,11 @@ if(NOT EMSCRIPTEN)
     serial/SerialDevices.cpp
     serial/SerialPort.cpp)
 endif()
+# The web page has no shared libraries: the picture libraries are linked into it.
+if(EMSCRIPTEN)
+  list(REMOVE_ITEM TAMRILO_CORE_IMPORT import/ImageLibraries.cpp)
+  list(APPEND TAMRILO_CORE_IMPORT import/LinkedLibraries.cpp)
+endif()
 
 add_library(tamrilo_core STATIC
   ${TAMRILO_CORE_IMAGE}

@@ -23,7 +23,7 @@ X-Server und Werkzeuge für den Fenstertest|xvfb xauth xclip xdotool x11-utils p
 Fenstermanager für den Fenstertest mit Rahmen|openbox
 Bildwerkzeuge für Testbilder|netpbm imagemagick python3-pil
 Paketprüfung|desktop-file-utils man-db dpkg-dev file
-Emscripten für die Webseite|emscripten
+Emscripten und Debians Quellpakete der Bildbibliotheken für die Webseite|emscripten dpkg-dev
 Chromium und Selenium für den Test der Webseite|chromium chromium-driver python3-selenium
 "
 BENCH_STEPS="

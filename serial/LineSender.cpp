@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "image/Failure.h"
+#include "serial/SendPacing.h"
 #include "serial/SerialPort.h"
 
 namespace tamrilo {
@@ -20,18 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr char kXon = 0x11;
-constexpr char kXoff = 0x13;
-constexpr char kEndOfFile = 0x1A;
-
-// With flow control: the rest of a piece on its way when an XOFF comes, and what the
-// adapter's latency lets through, stay within the four bytes the machine can take.
-constexpr std::size_t kFlowPiece = 2;
-// Without: small enough that a cancel is seen within half a second even at 300 baud.
-constexpr std::size_t kPlainPiece = 16;
-// How long a wait sleeps before it looks at the cancel flag again.
-constexpr milliseconds kWaitSlice{20};
-
 enum class Step { Go, Stop };
 
 class Transmission {
@@ -39,17 +28,16 @@ class Transmission {
     Transmission(int fd, const std::string& device, const SendSettings& settings,
                  const SendControl& control, std::size_t lineCount)
         : fd_(fd), device_(device), settings_(settings), control_(control), total_(lineCount) {
-        const int bits =
-            1 + settings.dataBits + (settings.parity != Parity::None ? 1 : 0) + settings.stopBits;
-        byteTime_ =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(bits)) / settings.baud;
+        byteTime_ = std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::seconds(bitsPerByte(settings))) /
+                    settings.baud;
     }
 
     // Sends `bytes` of line `index` (the line count for the end byte).
     Step send(std::string_view bytes, std::size_t index) {
         index_ = index;
         const bool flow = settings_.flow == FlowControl::XonXoff;
-        const std::size_t piece = flow ? kFlowPiece : kPlainPiece;
+        const std::size_t piece = pieceFor(settings_);
         for (std::size_t at = 0; at < bytes.size(); at += piece) {
             if (cancelled()) {
                 return Step::Stop;

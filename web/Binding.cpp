@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Version.h"
@@ -24,6 +26,7 @@
 #include "preview/RgbaCanvas.h"
 #include "screen/Screen.h"
 #include "serial/LineSender.h"
+#include "serial/SendPacing.h"
 #include "serial/SendSettings.h"
 
 namespace {
@@ -34,7 +37,7 @@ using namespace tamrilo;
 enum Answer : int {
     kLoaded = 0,   // report, lines and warnings are ready
     kImport = 1,   // scaled: the page asks for the import's choices, then accepts or not
-    kBrowser = 2,  // a format the browser decodes: hand its points to tw_open_rgba
+    kBrowser = 2,  // a kind the core does not read here (WebP): the browser decodes it
     kFailed = 3,   // tw_message says why; nothing changed
     kPoints = 4,   // a browser's picture needs its points for these choices: feed the strips
 };
@@ -50,15 +53,17 @@ struct BrowserPicture {
 // The page's state, as the window's: one picture, kept from load to load.
 struct Page {
     ImageStore store;
-    std::vector<std::uint8_t> input;       // the bytes the script put in
-    std::string format;                    // of a picture the browser is to decode
-    bool browserTurns = false;             // its EXIF orientation swaps width and height
+    std::vector<std::uint8_t> input;  // the bytes the script put in
+    std::string format;               // of a picture the browser is to decode
+    std::uint32_t browserWidth = 0;   // and its size, as its header gives it
+    std::uint32_t browserHeight = 0;
     std::optional<PictureImport> pending;  // a picture being imported, while the user chooses
     std::optional<BrowserPicture> fed;     // the pending picture's points come from the page
     RgbaStrips strips;                     // the scaling the page is feeding
     std::string trialReport;               // its report line with the choices last shown
     std::optional<LoadResult> last;        // the last load, to be shown again in another form
     std::vector<std::uint8_t> pcx;         // the last load's picture as a one-bit PCX file
+    std::vector<std::uint8_t> state;       // what tw_state handed out last
     std::string report;                    // report line(s) of the last load
     std::string lines;                     // its BASIC lines, each ended by a line feed
     std::string text;                      // what the load appends: report, then the lines
@@ -107,9 +112,14 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
-// The page's switches as one number: 1 all 240 columns, 2 the program, 4 hexadecimal strings.
+// The page's switches as one number, one bit each; tw_layout tells the page which.
+constexpr int kFullWidthBit = 1;
+constexpr int kProgramBit = 2;
+constexpr int kHexBit = 4;
+
 OutputForm formOf(int form) {
-    return OutputForm{(form & 1) != 0, (form & 2) != 0, (form & 4) != 0};
+    return OutputForm{(form & kFullWidthBit) != 0, (form & kProgramBit) != 0,
+                      (form & kHexBit) != 0};
 }
 
 // Shows a load that succeeded: the picture, its text, and what its lines draw on the screen
@@ -310,12 +320,132 @@ const Entry& entryAt(const Entry (&table)[N], int index) {
     return table[std::clamp(index, 0, static_cast<int>(N) - 1)];
 }
 
-bool isWebP(std::span<const std::uint8_t> head) {
-    const std::string_view riff = "RIFF";
-    const std::string_view webp = "WEBP";
-    return head.size() >= 12 && std::equal(riff.begin(), riff.end(), head.begin()) &&
-           std::equal(webp.begin(), webp.end(), head.begin() + 8);
+bool startsWith(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view word) {
+    return bytes.size() >= at + word.size() &&
+           std::equal(word.begin(), word.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
+
+bool isWebP(std::span<const std::uint8_t> head) {
+    return startsWith(head, 0, "RIFF") && startsWith(head, 8, "WEBP");
+}
+
+// A WebP's size from its first chunk, so that one beyond the import's limits is refused before
+// the browser decodes it; 0 x 0 where the header does not say (the browser finds out).
+std::pair<std::uint32_t, std::uint32_t> webpSize(std::span<const std::uint8_t> b) {
+    const auto le16 = [&b](std::size_t o) {
+        return std::uint32_t{b[o]} | std::uint32_t{b[o + 1]} << 8;
+    };
+    const auto le24 = [&](std::size_t o) { return le16(o) | std::uint32_t{b[o + 2]} << 16; };
+    if (b.size() < 30) {
+        return {0, 0};
+    }
+    if (startsWith(b, 12, "VP8X")) {
+        return {le24(24) + 1, le24(27) + 1};
+    }
+    if (startsWith(b, 12, "VP8L") && b[20] == 0x2f) {
+        const std::uint32_t bits = le24(21) | std::uint32_t{b[24]} << 24;
+        return {(bits & 0x3fff) + 1, (bits >> 14 & 0x3fff) + 1};
+    }
+    if (startsWith(b, 12, "VP8 ")) {
+        return {le16(26) & 0x3fff, le16(28) & 0x3fff};
+    }
+    return {0, 0};
+}
+
+// The page's picture and last load as bytes, so that a fresh module takes them back: after a
+// decode was stopped by ending the worker, and for undo and redo of a load.
+class StateWriter {
+  public:
+    void byte(std::uint8_t b) { out.push_back(b); }
+    void number(std::uint32_t n) {
+        for (int i = 0; i < 4; ++i) {
+            byte(static_cast<std::uint8_t>(n >> (8 * i)));
+        }
+    }
+    void text(const std::string& t) {
+        number(static_cast<std::uint32_t>(t.size()));
+        out.insert(out.end(), t.begin(), t.end());
+    }
+    void maybe(const std::optional<std::string>& t) {
+        byte(t ? 1 : 0);
+        if (t) {
+            text(*t);
+        }
+    }
+    void texts(const std::vector<std::string>& ts) {
+        number(static_cast<std::uint32_t>(ts.size()));
+        for (const std::string& t : ts) {
+            text(t);
+        }
+    }
+    void store(const ImageStore& s) {
+        text(s.FileName);
+        out.insert(out.end(), s.B.begin(), s.B.end());
+        for (const auto& column : s.DPunkt) {
+            for (bool dark : column) {
+                byte(dark ? 1 : 0);
+            }
+        }
+    }
+    std::vector<std::uint8_t> out;
+};
+
+class StateReader {
+  public:
+    explicit StateReader(std::span<const std::uint8_t> in) : in_(in) {}
+    bool ok() const { return ok_; }
+    std::uint8_t byte() {
+        if (at_ >= in_.size()) {
+            ok_ = false;
+            return 0;
+        }
+        return in_[at_++];
+    }
+    std::uint32_t number() {
+        std::uint32_t n = 0;
+        for (int i = 0; i < 4; ++i) {
+            n |= std::uint32_t{byte()} << (8 * i);
+        }
+        return n;
+    }
+    std::string text() {
+        const std::uint32_t n = number();
+        if (!ok_ || n > in_.size() - at_) {
+            ok_ = false;
+            return {};
+        }
+        std::string t(in_.begin() + static_cast<std::ptrdiff_t>(at_),
+                      in_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
+        at_ += n;
+        return t;
+    }
+    std::optional<std::string> maybe() {
+        return byte() != 0 ? std::optional<std::string>(text()) : std::nullopt;
+    }
+    std::vector<std::string> texts() {
+        std::vector<std::string> ts(std::min<std::uint32_t>(number(), in_.size()));
+        for (std::string& t : ts) {
+            t = text();
+        }
+        return ts;
+    }
+    void store(ImageStore& s) {
+        s.FileName = text();
+        for (std::uint8_t& b : s.B) {
+            b = byte();
+        }
+        for (auto& column : s.DPunkt) {
+            for (bool& dark : column) {
+                dark = byte() != 0;
+            }
+        }
+    }
+
+  private:
+    std::span<const std::uint8_t> in_;
+    std::size_t at_ = 0;
+    bool ok_ = true;
+};
 
 }  // namespace
 
@@ -341,13 +471,20 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips) {
     p.message.clear();
     p.pending.reset();
     p.fed.reset();
-    p.browserTurns = false;
     if (isWebP(p.input)) {
         if (p.input.size() > kMaxImportBytes) {
             p.message = tooLargeReason(kMaxImportBytes);
             return kFailed;
         }
         p.format = "WebP";
+        std::tie(p.browserWidth, p.browserHeight) = webpSize(p.input);
+        p.input = {};
+        if (p.browserWidth != 0) {
+            p.message = sizeRefusal(p.format, p.browserWidth, p.browserHeight);
+            if (!p.message.empty()) {
+                return kFailed;
+            }
+        }
         return kBrowser;
     }
     LoadFile file = takeLoadBytes(std::move(p.input));
@@ -358,35 +495,23 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips) {
     if (!file.needsImport) {
         return show(loadOneBit(file.bytes, p.store, formOf(form)));
     }
-    const std::optional<Format> format = detectFormat(file.bytes);
-    if (format && (*format == Format::Png || *format == Format::Jpeg || *format == Format::Gif)) {
-        p.format = formatName(*format);
-        p.browserTurns = storedTurned(file.bytes);
-        return kBrowser;
-    }
-    // Up to 32 MiB: handed over, not copied.
+    // Handed over, not copied: the core decodes every kind it reads, as the converter does.
     p.pending.emplace(std::string(), std::move(file.bytes));
     return startImport(turnChoices(fit, rotation, flips));
 }
 
-// The format that tw_open left to the browser ("PNG", "JPEG", "GIF", "WebP").
+// The format that tw_open left to the browser ("WebP").
 EMSCRIPTEN_KEEPALIVE const char* tw_format() {
     return page().format.c_str();
 }
 
-// Whether a picture of the format tw_open named and this size, as its header gives it, is
-// beyond the import's limits: 1 with the core's own words in tw_message, before the browser
-// decodes a single point.
-EMSCRIPTEN_KEEPALIVE int tw_size_refused(std::uint32_t width, std::uint32_t height) {
-    Page& p = page();
-    p.message = sizeRefusal(p.format, width, height);
-    return p.message.empty() ? 0 : 1;
+// That picture's size as its header gives it (0 where it does not say), within the import's
+// limits: the browser decodes it reduced when it is large.
+EMSCRIPTEN_KEEPALIVE std::uint32_t tw_browser_width() {
+    return page().browserWidth;
 }
-
-// 1 when the browser shows that picture with width and height swapped (its EXIF orientation
-// turns it by a quarter), so that its header's size is the other way round.
-EMSCRIPTEN_KEEPALIVE int tw_browser_turns() {
-    return page().browserTurns ? 1 : 0;
+EMSCRIPTEN_KEEPALIVE std::uint32_t tw_browser_height() {
+    return page().browserHeight;
 }
 
 // The picture the browser decodes: its size as it is seen (width x height) and the points it
@@ -601,8 +726,8 @@ EMSCRIPTEN_KEEPALIVE int tw_send_choice_initial(int list) {
 // how to send, as JSON: "open" the options of the browser's SerialPort.open (the page does
 // XON/XOFF itself, so the port's own flow control stays off), "xon" whether to heed XON/XOFF,
 // "piece" the bytes written at a time, "pauseMs" the pause after each line end, "xoffLimitMs"
-// how long an XOFF may hold, "byteMs" how long a byte takes on the line. The pacing is the
-// core's sender's.
+// how long an XOFF may hold, "byteMs" how long a byte takes on the line, "waitMs" how often a
+// wait looks at the cancel, and the flow and end bytes. The pacing is the core's sender's.
 EMSCRIPTEN_KEEPALIVE const char* tw_send_choose(int baud, int parity, int dataBits, int stopBits,
                                                 int flow) {
     SendSettings& s = page().send;
@@ -613,21 +738,20 @@ EMSCRIPTEN_KEEPALIVE const char* tw_send_choose(int baud, int parity, int dataBi
     s.flow = entryAt(kFlows, flow).value;
     const bool xon = s.flow == FlowControl::XonXoff;
     const SendControl control;
-    const int bits = 1 + s.dataBits + (s.parity != Parity::None ? 1 : 0) + s.stopBits;
     const char* parityName = s.parity == Parity::Even  ? "even"
                              : s.parity == Parity::Odd ? "odd"
                                                        : "none";
-    // With XON/XOFF two bytes at a time, so that the machine gets at most four more after it
-    // says XOFF; without, small pieces, so that a cancel is seen soon even at 300 baud.
-    const int piece = xon ? 2 : 16;
     return held("{\"open\":{\"baudRate\":" + std::to_string(s.baud) +
                 ",\"dataBits\":" + std::to_string(s.dataBits) +
                 ",\"stopBits\":" + std::to_string(s.stopBits) + ",\"parity\":\"" + parityName +
                 "\",\"flowControl\":\"none\"},\"xon\":" + (xon ? "true" : "false") +
-                ",\"piece\":" + std::to_string(piece) +
+                ",\"piece\":" + std::to_string(pieceFor(s)) +
                 ",\"pauseMs\":" + std::to_string(xon ? 0 : control.lineEndPause.count()) +
                 ",\"xoffLimitMs\":" + std::to_string(control.xoffLimit.count()) +
-                ",\"byteMs\":" + std::to_string(1000.0 * bits / s.baud) + "}");
+                ",\"byteMs\":" + std::to_string(1000.0 * bitsPerByte(s) / s.baud) +
+                ",\"waitMs\":" + std::to_string(kWaitSlice.count()) +
+                ",\"xonByte\":" + std::to_string(kXon) + ",\"xoffByte\":" + std::to_string(kXoff) +
+                ",\"endByte\":" + std::to_string(kEndOfFile) + "}");
 }
 
 // What the user types on the machine first for the settings taken last: the OPEN line, then
@@ -680,14 +804,105 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_screen() {
     return page().screen.data();
 }
 
-// The info text, as the window's info message gives it.
+// The page's own info text: what it does and the three ways the lines get into the machine.
 EMSCRIPTEN_KEEPALIVE const char* tw_info() {
-    static const std::string info = std::string("PCX-Grafikkonvertierungsprogramm\n") +
-                                    "für Sharp PC-E500S  v" + kVersionText +
-                                    "\nLiest einfarbige PCX-Bilder von 240 x 32 Punkten."
-                                    "\nUmgewandelt werden die Bildspalten 0 bis 96."
-                                    "\nZeilen markieren, dann \"Kopieren\" drücken.";
+    static const std::string info =
+        std::string("Tamrilo im Browser  v") + kVersionText +
+        "\nMacht aus einem Bild GCURSOR/GPRINT-Zeilen in BASIC für den Bildschirm des "
+        "Sharp PC-E500 (240 x 32 Punkte): einfarbige PCX-Bilder von 240 x 32 Punkten "
+        "unmittelbar, PNG, JPEG, GIF, BMP, netpbm und farbige PCX über »Bild anpassen«, "
+        "mit denselben Decodern und Farbprofilen wie tamrilo-convert. Die Seite arbeitet "
+        "ohne Netz; das Bild verlässt den Rechner nicht."
+        "\n\nSo kommen die Zeilen in den PC-E500:"
+        "\n1. Eintippen: NEW, dann die Zeilen abtippen und mit RUN starten."
+        "\n2. Über das Kabel: auf dem PC-E500 OPEN mit den Einstellungen der Schnittstelle "
+        "und LOAD \"COM:\" eingeben, dann die gespeicherten Zeilen mit einem "
+        "Terminalprogramm oder tamrilo-convert --send senden."
+        "\n3. Mit »An den PC-E500 senden …« von dieser Seite, wo der Browser Web Serial "
+        "kennt."
+        "\n\nZeilen markieren, dann »Kopieren« oder »Speichern« drücken; ohne Markierung "
+        "gelten die Zeilen des letzten Ladens.";
     return info.c_str();
+}
+
+// How the page's numbers carry switches, as JSON: "form" the bit of each output switch (by
+// the page's element ids), "flips" the bit of each flip in the core's table.
+EMSCRIPTEN_KEEPALIVE const char* tw_layout() {
+    std::string flips;
+    for (int n = 0; n < static_cast<int>(std::size(kFlips)); ++n) {
+        flips += (n == 0 ? "" : ",") + std::to_string(1 << n);
+    }
+    return held("{\"form\":{\"full\":" + std::to_string(kFullWidthBit) +
+                ",\"program\":" + std::to_string(kProgramBit) +
+                ",\"hex\":" + std::to_string(kHexBit) + "},\"flips\":[" + flips + "]}");
+}
+
+// The page's state (its picture and last load) as bytes, in tw_state_size; valid until the
+// next call of this.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_state() {
+    Page& p = page();
+    StateWriter w;
+    w.store(p.store);
+    w.byte(p.last ? 1 : 0);
+    if (p.last) {
+        const LoadResult& l = *p.last;
+        w.maybe(l.findings);
+        w.maybe(l.report);
+        w.texts(l.warnings);
+        w.texts(l.lines);
+        w.store(l.picture);
+        w.byte(l.form.fullWidth ? 1 : 0);
+        w.byte(l.form.program ? 1 : 0);
+        w.byte(l.form.hex ? 1 : 0);
+    }
+    p.state = std::move(w.out);
+    return p.state.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t tw_state_size() {
+    return page().state.size();
+}
+
+// Takes back a state from tw_state, handed in through tw_input: 0, or kFailed for bytes that
+// are not one.
+EMSCRIPTEN_KEEPALIVE int tw_restore() {
+    Page& p = page();
+    StateReader r(p.input);
+    ImageStore store;
+    r.store(store);
+    std::optional<LoadResult> last;
+    if (r.byte() != 0) {
+        LoadResult l;
+        l.findings = r.maybe();
+        l.report = r.maybe();
+        l.warnings = r.texts();
+        l.lines = r.texts();
+        r.store(l.picture);
+        l.form.fullWidth = r.byte() != 0;
+        l.form.program = r.byte() != 0;
+        l.form.hex = r.byte() != 0;
+        last = std::move(l);
+    }
+    p.input = {};
+    if (!r.ok()) {
+        return kFailed;
+    }
+    p.pending.reset();
+    p.fed.reset();
+    if (last) {
+        show(*last);
+    } else {
+        p.last.reset();
+        p.store = store;
+        p.report.clear();
+        p.lines.clear();
+        p.text.clear();
+        p.lineCount = 0;
+        paint(p.store, p.preview);
+        showScreen(Screen{}, p.screen);
+    }
+    p.store = store;
+    p.message.clear();
+    return kLoaded;
 }
 
 // Paints the empty picture and the empty screen, as before the first load.

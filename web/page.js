@@ -1,6 +1,6 @@
-// The page around the core: it moves the file's bytes (or the points the browser decoded) into
-// the WebAssembly module and shows the text and pixels that come back. Every result is
-// computed by the core.
+// The page around the core: it hands the file's bytes to the core, which runs in a worker
+// (tamriloCore, put before this script by the build), and shows the text and pixels that come
+// back. Every result is computed by the core; the page is never held up by it.
 "use strict";
 
 (function () {
@@ -52,54 +52,96 @@
     infoText: $("info-text"),
   };
 
-  // What tw_open and tw_open_rgba answer.
+  // What the core's operations answer.
   const LOADED = 0;
   const IMPORT = 1;
-  const BROWSER = 2;
   const FAILED = 3;
-  // What the import's calls answer for a picture the browser decoded when the core has not had
-  // its points for the chosen fit and turn yet.
-  const POINTS = 4;
 
-  // The core's lists of choices, as tw_choice_count and the others number them.
+  // The core's lists of choices, in the order the worker hands them.
   const FITS = 0;
   const DITHERS = 1;
   const TONES = 2;
   const ROTATIONS = 3;
   const FLIPS = 4;
 
-  // Above this many points the browser decodes a picture at a reduced size: 4096 × 4096 is
-  // the largest canvas that every current browser holds (phones' Safari allows no more), and
-  // its copy in the module is already 64 MiB.
-  const FULL_DECODE_POINTS = 4096 * 4096;
-  // The reduced size is no smaller than eight times the screen in each direction, so that the
-  // core's scaler still averages many points into each dot.
-  const REDUCED_WIDTH = 8 * 240;
-  const REDUCED_HEIGHT = 8 * 32;
-  // The browser's points reach the module in strips of rows of at most this many bytes, so that
-  // it never holds a whole picture.
-  const STRIP_BYTES = 4 << 20;
-
   let lastLines = ""; // the BASIC lines of the last load, each ended by a line feed
   let lastName = "tamrilo";
+  let tables = null; // the core's tables and texts, from its start
 
-  const text = (ptr) => UTF8ToString(ptr);
+  // --- The core in its worker ------------------------------------------------------------
+
+  // The worker's script is the core's own text, so that the page works from the disk, where a
+  // browser starts no worker from a file.
+  const coreUrl = URL.createObjectURL(
+    new Blob([`(${tamriloCore.toString()})();`], { type: "text/javascript" }));
+  let worker = null;
+  let nextCall = 1;
+  const calls = new Map(); // call number -> its promise's resolve
+  // The state after the last load, from the core: what a fresh worker takes back.
+  let coreState = null;
+
+  function startWorker() {
+    worker = new Worker(coreUrl);
+    worker.onmessage = (event) => {
+      const answer = event.data;
+      document.body.dataset.moduleMemory = String(answer.memory);
+      const resolve = calls.get(answer.id);
+      calls.delete(answer.id);
+      if (answer.state) {
+        coreState = answer.state;
+      }
+      if (answer.broken) {
+        // An aborted module answers nothing sensible again: a fresh one takes over.
+        answer.message = `Der Kern der Seite ist ausgefallen (${answer.message}); er wird neu gestartet.`;
+        stopCore();
+      }
+      resolve(answer);
+    };
+    worker.onerror = (event) => {
+      showMessage(`Der Kern der Seite lässt sich nicht starten: ${event.message || event}`);
+    };
+  }
+
+  // One operation of the core; bytes (an ArrayBuffer) are transferred, not copied.
+  function core(op, args, bytes) {
+    return new Promise((resolve) => {
+      const id = nextCall++;
+      calls.set(id, resolve);
+      worker.postMessage({ id, op, args, bytes }, bytes ? [bytes] : []);
+    });
+  }
+
+  const busyCore = () => calls.size > 0;
+
+  // Ends what the core is doing now (a decode ends with its worker), and starts a fresh one
+  // with the state of the last load. The calls that were on their way answer "stopped".
+  async function stopCore() {
+    worker.terminate();
+    document.body.dataset.stopped = String(Number(document.body.dataset.stopped || 0) + 1);
+    for (const resolve of calls.values()) {
+      resolve({ stopped: true });
+    }
+    calls.clear();
+    const kept = coreState;
+    startWorker();
+    await core("start");
+    if (kept) {
+      await core("restore", {}, kept.slice(0));
+    }
+  }
 
   // German counts: "1 Zeile", "40 Zeilen".
   const lineCount = (n) => `${n} ${n === 1 ? "Zeile" : "Zeilen"}`;
 
   // The canvas's own size is the size of the pixels the core hands out for it.
-  function draw(canvas, ptr) {
-    const width = canvas.width;
-    const height = canvas.height;
-    const image = new ImageData(
-      new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4).slice(), width, height);
+  function draw(canvas, buffer) {
+    const image = new ImageData(new Uint8ClampedArray(buffer), canvas.width, canvas.height);
     canvas.getContext("2d").putImageData(image, 0, 0);
   }
 
-  function drawPreview() {
-    draw(ui.preview, Module._tw_preview());
-    draw(ui.screen, Module._tw_screen());
+  function drawPreview(answer) {
+    draw(ui.preview, answer.preview);
+    draw(ui.screen, answer.screen);
   }
 
   // --- Sizes on the screen ---------------------------------------------------------------
@@ -165,17 +207,6 @@
     document.body.classList.remove("busy");
   }
 
-  // Lets the browser show the busy state before the core works without pausing.
-  function nextPaint() {
-    return new Promise((resolve) => {
-      if (document.hidden) {
-        setTimeout(resolve, 0);
-      } else {
-        requestAnimationFrame(() => setTimeout(resolve, 0));
-      }
-    });
-  }
-
   // A failed load: its message in the status line too, never the report of the load before.
   function cannotRead(name, reason) {
     const msg = `Die Datei „${name}“ kann nicht gelesen werden:\n${reason}`;
@@ -183,21 +214,114 @@
     setStatus(msg.replace(/\n/g, " "), true);
   }
 
+  // --- Undo and redo of a load ----------------------------------------------------------
+
+  // A load goes into the text area's own undo history as one step, so that Ctrl+Z takes back
+  // typing and loads in their order, as in the window. Each load's step is noted with the
+  // text before and after it and what the page showed then; when an undo or redo brings the
+  // text to one of those, the core, the preview and the lines to copy and save follow.
+  const loadSteps = [];
+  // What the page shows for the core's state: kept with each step.
+  let shown = null;
+
+  function noteShown(answer, name) {
+    shown = { state: answer.state, preview: answer.preview.slice(0), screen: answer.screen.slice(0),
+      lines: answer.lines || "", name, status: ui.report.textContent };
+  }
+
+  function showAgain(view) {
+    lastLines = view.lines;
+    lastName = view.name;
+    draw(ui.preview, view.preview.slice(0));
+    draw(ui.screen, view.screen.slice(0));
+    setStatus(view.status);
+    showMessage("");
+    coreState = view.state;
+    core("restore", {}, view.state.slice(0));
+  }
+
+  ui.text.addEventListener("input", (event) => {
+    const value = ui.text.value;
+    if (event.inputType === "historyUndo") {
+      const step = loadSteps.findLast((s) => s.done && s.after !== s.before && value === s.before);
+      if (step) {
+        step.done = false;
+        showAgain(step.from);
+      }
+    } else if (event.inputType === "historyRedo") {
+      const step = loadSteps.find((s) => !s.done && value === s.after);
+      if (step) {
+        step.done = true;
+        showAgain(step.to);
+      }
+    }
+  });
+
+  // Esc while a file is being read, before its dialog asks, ends the reading: the page stays
+  // as it was, and the files after it load.
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "Escape" && loading && busyCore() && !document.querySelector("dialog[open]")) {
+      event.preventDefault();
+      stopCore();
+    }
+  });
+
+  // Ctrl+Z and Ctrl+Shift+Z (and Ctrl+Y) anywhere on the page act on the text area's history.
+  document.addEventListener("keydown", (event) => {
+    if (!event.ctrlKey || event.altKey || document.activeElement === ui.text ||
+        document.querySelector("dialog[open]")) {
+      return;
+    }
+    const key = event.key.toLowerCase();
+    const command = key === "z" ? (event.shiftKey ? "redo" : "undo") : key === "y" ? "redo" : "";
+    if (command === "") {
+      return;
+    }
+    event.preventDefault();
+    const active = document.activeElement;
+    ui.text.focus({ preventScroll: true });
+    document.execCommand(command);
+    if (active && active.focus) {
+      active.focus();
+    }
+  });
+
+  // Text into the text area as typing would put it: into its undo history.
+  function insertText(content, at) {
+    const active = document.activeElement;
+    ui.text.focus({ preventScroll: true });
+    ui.text.setSelectionRange(at, ui.text.value.length);
+    if (!document.execCommand("insertText", false, content)) {
+      ui.text.setRangeText(content, at, ui.text.value.length, "end");
+    }
+    if (active && active !== ui.text && active.focus) {
+      active.focus();
+    }
+  }
+
   // One load's text below whatever the user has in the text area, starting a line as the
   // window's text does. Like the window's, the text area keeps no line feed after its last
   // line.
-  function appendLoad() {
-    lastLines = text(Module._tw_lines());
-    const added = text(Module._tw_load_text()).replace(/\n$/, "");
+  function appendLoad(answer) {
+    const from = shown;
+    lastLines = answer.lines;
+    const added = answer.loadText.replace(/\n$/, "");
     const old = ui.text.value;
-    ui.text.value = old === "" || old.endsWith("\n") ? old + added : old + "\n" + added;
+    const before = old;
+    insertText(old === "" || old.endsWith("\n") ? added : "\n" + added, old.length);
     ui.text.scrollTop = ui.text.scrollHeight;
-    const report = text(Module._tw_report()).trim().replace(/\n/g, " ");
-    const count = `${lineCount(Module._tw_line_count())} angefügt`;
+    const report = answer.report.trim().replace(/\n/g, " ");
+    const count = `${lineCount(answer.lineCount)} angefügt`;
     setStatus(`${lastName}: ${report === "" ? count : `${report} – ${count}`}`);
-    const warnings = text(Module._tw_message());
+    const warnings = answer.message;
     showMessage(warnings === "" ? "" : `Grafik „${lastName}“:\n${warnings.trim()}`, true);
-    drawPreview();
+    drawPreview(answer);
+    noteShown(answer, lastName);
+    // A new load drops the steps undone before it, as typing would.
+    for (let n = loadSteps.length - 1; n >= 0 && !loadSteps[n].done; --n) {
+      loadSteps.pop();
+    }
+    loadSteps.push({ before, after: ui.text.value, from, to: shown, done: true });
   }
 
   // Counts finished loads (done, failed or cancelled), so that a test knows when to look.
@@ -205,33 +329,38 @@
     document.body.dataset.settled = String(Number(document.body.dataset.settled || 0) + 1);
   }
 
-  // The form the lines are written in, as the core's binding takes it: 1 all 240 columns,
-  // 2 the program, 4 hexadecimal strings.
+  // The form the lines are written in, as the core takes it: a bit for each switch, as the
+  // core's layout says.
   function outputForm() {
-    return (ui.full.checked ? 1 : 0) | (ui.program.checked ? 2 : 0) | (ui.hex.checked ? 4 : 0);
+    return [ui.full, ui.program, ui.hex].reduce(
+      (form, box) => form | (box.checked ? tables.layout.form[box.id] : 0), 0);
   }
 
   // A switch changed after a load: the loaded picture again in the new form, as the window
-  // does; before any load it only sets what the next load does.
+  // does; before any load it only sets what the next load does. It waits for a load on its
+  // way, as the window's switches do.
   for (const box of [ui.full, ui.program, ui.hex]) {
     box.addEventListener("change", () => {
-      if (Module._tw_reform(outputForm()) === LOADED) {
-        appendLoad();
-      }
+      whenIdle(async () => {
+        const answer = await core("reform", { form: outputForm() });
+        if (answer.answer === LOADED) {
+          appendLoad(answer);
+          settled();
+        }
+      });
     });
   }
 
-  // The dialog's lists, from the core's table of choices in its order: the binding takes a
+  // The dialog's lists, from the core's table of choices in its order: the core takes a
   // choice by its place there.
   function fillChoices(select, list) {
-    for (let n = 0; n < Module._tw_choice_count(list); ++n) {
-      const option = new Option(text(Module._tw_choice_label(list, n)), String(n));
-      const tip = text(Module._tw_choice_tip(list, n));
+    tables.choices[list].entries.forEach(({ label, tip }, n) => {
+      const option = new Option(label, String(n));
       if (tip !== "") {
         option.title = tip;
       }
       select.add(option);
-    }
+    });
   }
 
   // A label's words from the core, with its control's access key underlined.
@@ -276,20 +405,20 @@
       fillChoices(choice.select, choice.list);
     }
     for (const control of settings) {
-      const n = Number(control.dataset.setting);
+      const setting = tables.settings[Number(control.dataset.setting)];
       const label = control.closest("label").querySelector(".setting-label");
-      setLabel(label, text(Module._tw_setting_label(n)), control.dataset.key);
-      control.title = text(Module._tw_setting_tip(n));
+      setLabel(label, setting.label, control.dataset.key);
+      control.title = setting.tip;
       if (control.type === "range") {
-        control.min = String(Module._tw_setting_min(n));
-        control.max = String(Module._tw_setting_max(n));
+        control.min = String(setting.min);
+        control.max = String(setting.max);
       }
     }
     for (const box of ui.flips) {
-      const n = Number(box.dataset.flip);
+      const flip = tables.choices[FLIPS].entries[Number(box.dataset.flip)];
       const label = box.closest("label").querySelector(".setting-label");
-      setLabel(label, text(Module._tw_choice_label(FLIPS, n)), box.dataset.key);
-      box.title = text(Module._tw_choice_tip(FLIPS, n));
+      setLabel(label, flip.label, box.dataset.key);
+      box.title = flip.tip;
     }
     resetChoices();
   }
@@ -297,10 +426,10 @@
   // Every choice as a fresh import starts with it.
   function resetChoices() {
     for (const choice of lists) {
-      choice.select.value = String(Module._tw_choice_initial(choice.list));
+      choice.select.value = String(tables.choices[choice.list].initial);
     }
     for (const control of settings) {
-      const initial = Module._tw_setting_initial(Number(control.dataset.setting));
+      const initial = tables.settings[Number(control.dataset.setting)].initial;
       if (control.type === "checkbox") {
         control.checked = initial !== 0;
       } else {
@@ -312,9 +441,10 @@
     }
   }
 
-  // The flips as the binding takes them: bit n for the core's flip n.
+  // The flips as the core takes them: a bit for each, as its layout says.
   function flips() {
-    return ui.flips.reduce((set, box) => set | (box.checked ? 1 << Number(box.dataset.flip) : 0), 0);
+    return ui.flips.reduce(
+      (set, box) => set | (box.checked ? tables.layout.flips[Number(box.dataset.flip)] : 0), 0);
   }
 
   // What the scaling depends on: fit, rotation and flips.
@@ -329,82 +459,74 @@
       flips()];
   }
 
-  // The picture the browser decoded, kept while its dialog asks: the core gets its points in
-  // strips of rows for each fit and turn the dialog shows, never all at once.
-  let decoded = null;
+  // The live preview: one at a time; choices changed meanwhile are shown when it is done.
+  let previewing = false;
+  let previewAgain = false;
+  let importing = false; // from the first preview until the dialog closes
 
-  function feedStrips() {
-    const width = decoded.width;
-    const height = decoded.height;
-    const rows = Math.max(1, Math.min(height, Math.floor(STRIP_BYTES / (4 * width))));
-    const strip = new OffscreenCanvas(width, rows);
-    const context = strip.getContext("2d", { willReadFrequently: true });
-    Module._tw_strip_begin(...turnChoices());
-    for (let y = 0; y < height; y += rows) {
-      const count = Math.min(rows, height - y);
-      context.clearRect(0, 0, width, rows);
-      context.drawImage(decoded, 0, y, width, count, 0, 0, width, count);
-      const points = context.getImageData(0, 0, width, count).data;
-      const ptr = Module._tw_strip_input(count);
-      HEAPU8.set(points, ptr);
-      Module._tw_strip_rows(y, count);
-    }
-    Module._tw_strip_end();
-  }
-
-  // A call of the import that needs the picture scaled with the dialog's fit and turn: a
-  // picture the browser decoded is fed to the core for them first, when it has not been yet.
-  function scaledCall(call) {
-    let answer = call();
-    if (answer === POINTS && decoded) {
-      feedStrips();
-      answer = call();
-    }
-    return answer;
-  }
-
-  function dropDecoded() {
-    if (decoded) {
-      decoded.close();
-      decoded = null;
-    }
-  }
-
-  function importPreview() {
+  async function importPreview() {
     for (const control of [ui.threshold, ui.brightness, ui.contrast]) {
       $(`${control.id}-value`).value = control.value;
     }
+    // Tests and the benchmark wait for the preview with the last choices.
+    document.body.dataset.previewing = "1";
+    if (previewing) {
+      previewAgain = true;
+      return;
+    }
+    previewing = true;
     // As in the window's dialog: with a fit the picture cannot be scaled at (a JPEG is decoded
     // at a size that depends on it) the dialog says why, shows nothing and offers no OK.
-    const ok = scaledCall(() => Module._tw_import_preview(...importChoices())) === 0;
-    draw(ui.importPreview, Module._tw_import_pixels());
-    ui.importSource.textContent = text(ok ? Module._tw_import_report() : Module._tw_message());
-    ui.importOk.disabled = !ok;
+    const answer = await core("preview", { choices: importChoices(), turn: turnChoices() });
+    previewing = false;
+    if (answer.stopped || !importing) {
+      document.body.dataset.previewing = "0";
+      return;
+    }
+    draw(ui.importPreview, answer.pixels);
+    ui.importSource.textContent = answer.source;
+    ui.importOk.disabled = answer.answer !== 0;
+    if (previewAgain) {
+      previewAgain = false;
+      importPreview();
+    } else {
+      document.body.dataset.previewing = "0";
+    }
   }
 
-  function askImport() {
-    importPreview();
+  async function askImport() {
     ui.importDialog.returnValue = "";
+    importing = true;
+    await importPreview();
     showDialog(ui.importDialog);
     fitPreview(ui.importPreview);
     ui.importDialog.scrollTop = 0;
     document.body.dataset.importOpen = "1";
   }
 
-  ui.importDialog.addEventListener("close", () => {
+  ui.importDialog.addEventListener("close", async () => {
     document.body.dataset.importOpen = "0";
+    importing = false;
+    previewAgain = false;
+    ui.load.focus();
     if (ui.importDialog.returnValue === "ok") {
-      if (scaledCall(() => Module._tw_import_accept(...importChoices(), outputForm())) === LOADED) {
-        appendLoad();
-      } else {
-        cannotRead(lastName, text(Module._tw_message()));
+      setBusy(`${lastName}: wird umgewandelt …`);
+      const answer = await core("accept",
+        { choices: importChoices(), turn: turnChoices(), form: outputForm() });
+      if (answer.answer === LOADED) {
+        appendLoad(answer);
+      } else if (!answer.stopped) {
+        cannotRead(lastName, answer.message);
       }
     } else {
-      Module._tw_import_cancel();
+      // A decode for the last choice may still be on its way: it ends with its worker.
+      if (busyCore()) {
+        await stopCore();
+      } else {
+        await core("cancel");
+      }
       setStatus(`${lastName}: nicht übernommen`);
     }
-    dropDecoded();
-    ui.load.focus();
     loadOver();
   });
 
@@ -418,104 +540,6 @@
 
   // --- Reading a picture -----------------------------------------------------------------
 
-  // A picture's size from its header, before anything decodes it; null where the header does
-  // not say (the browser or the core then finds out itself).
-  function headerSize(b) {
-    const at = (offset, s) => [...s].every((c, i) => b[offset + i] === c.charCodeAt(0));
-    const le16 = (o) => b[o] | (b[o + 1] << 8);
-    const be16 = (o) => (b[o] << 8) | b[o + 1];
-    const le24 = (o) => le16(o) | (b[o + 2] << 16);
-    const le32 = (o) => (le24(o) | (b[o + 3] << 24)) >>> 0;
-    const be32 = (o) => ((be16(o) << 16) | be16(o + 2)) >>> 0;
-    const size = (width, height) => (width > 0 && height > 0 ? { width, height } : null);
-    if (b.length >= 24 && at(0, "\x89PNG\r\n\x1a\n") && at(12, "IHDR")) {
-      return size(be32(16), be32(20));
-    }
-    if (b.length >= 10 && (at(0, "GIF87a") || at(0, "GIF89a"))) {
-      // The logical screen, as the core's reader takes it.
-      return size(le16(6), le16(8));
-    }
-    if (b.length >= 4 && b[0] === 0xff && b[1] === 0xd8) {
-      // The markers up to the first frame header.
-      let o = 2;
-      while (o + 9 <= b.length && b[o] === 0xff) {
-        const marker = b[o + 1];
-        if (marker === 0xff) {
-          o += 1; // fill byte
-        } else if (marker === 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
-          o += 2; // no length of its own
-        } else if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker)) {
-          return size(be16(o + 7), be16(o + 5));
-        } else if (marker === 0xd9 || marker === 0xda) {
-          return null;
-        } else {
-          o += 2 + be16(o + 2);
-        }
-      }
-      return null;
-    }
-    if (b.length >= 30 && at(0, "RIFF") && at(8, "WEBP")) {
-      if (at(12, "VP8X")) {
-        return size(le24(24) + 1, le24(27) + 1);
-      }
-      if (at(12, "VP8L") && b[20] === 0x2f) {
-        const bits = le32(21);
-        return size((bits & 0x3fff) + 1, ((bits >>> 14) & 0x3fff) + 1);
-      }
-      if (at(12, "VP8 ")) {
-        return size(le16(26) & 0x3fff, le16(28) & 0x3fff);
-      }
-      return null;
-    }
-    if (b.length >= 26 && at(0, "BM")) {
-      if (le32(14) === 12) {
-        return size(le16(18), le16(20));
-      }
-      // A negative height stands for rows from the top.
-      return size(Math.abs(le32(18) | 0), Math.abs(le32(22) | 0));
-    }
-    return null;
-  }
-
-  // The size the browser is to decode a picture at, keeping its aspect, or null for its own.
-  function reducedSize({ width, height }) {
-    const scale = Math.max(REDUCED_WIDTH / width, REDUCED_HEIGHT / height);
-    if (width * height <= FULL_DECODE_POINTS || scale >= 1) {
-      return null;
-    }
-    return { width: Math.ceil(width * scale), height: Math.ceil(height * scale) };
-  }
-
-  // Pictures that the core does not decode itself: the browser decodes them, without colour
-  // conversion, and the core takes their points from the grey-value step on, strip by strip.
-  async function decodeInBrowser(file, name, size) {
-    const options = { colorSpaceConversion: "none", premultiplyAlpha: "none" };
-    // The size as the browser shows the picture: upright, as its EXIF orientation says.
-    const seen = size && Module._tw_browser_turns() ?
-      { width: size.height, height: size.width } : size;
-    const reduced = seen && reducedSize(seen);
-    if (reduced) {
-      // Left premultiplied, as the browser decodes it: taking that back for the whole picture
-      // would hold up the page for seconds, and the canvas premultiplies the points anyway.
-      delete options.premultiplyAlpha;
-      // The width alone: the browser keeps the aspect of the picture as it shows it.
-      options.resizeWidth = reduced.width;
-      options.resizeQuality = "high";
-      setBusy(`„${name}“ (${seen.width} × ${seen.height} Punkte) wird verkleinert auf ` +
-        `${reduced.width} × ${reduced.height} gelesen …`);
-    }
-    const bitmap = await createImageBitmap(file, options);
-    // Its own size, which places it on the screen and which the report line names.
-    const own = reduced ? seen : bitmap;
-    const kind = Module._tw_open_rgba(own.width, own.height, bitmap.width, bitmap.height);
-    if (kind === IMPORT) {
-      decoded = bitmap;
-    } else {
-      bitmap.close();
-    }
-    return kind;
-  }
-
   // One file, from its choice to its lines or to the import dialog; true while the dialog
   // asks, false when the load is over.
   async function loadOne(file) {
@@ -523,44 +547,29 @@
     setBusy(`„${name}“ wird gelesen …`);
     let bytes;
     try {
-      bytes = new Uint8Array(await file.slice(0, Module._tw_max_bytes()).arrayBuffer());
+      bytes = await file.slice(0, tables.maxBytes).arrayBuffer();
     } catch (e) {
       cannotRead(name, e.message || String(e));
       return false;
     }
-    const size = headerSize(bytes);
-    if (size) {
-      setBusy(`„${name}“ (${size.width} × ${size.height} Punkte) wird gelesen …`);
+    const answer = await core("open", { form: outputForm(), turn: turnChoices() }, bytes);
+    if (answer.stopped) {
+      setStatus(`${name}: abgebrochen`);
+      return false;
     }
-    await nextPaint();
-    HEAPU8.set(bytes, Module._tw_input(bytes.length));
-    let kind = Module._tw_open(outputForm(), ...turnChoices());
-    if (kind === BROWSER && size && Module._tw_size_refused(size.width, size.height)) {
-      // Refused by its header alone, before the browser decodes a single point, in the
-      // core's words.
-      kind = FAILED;
-    } else if (kind === BROWSER) {
-      const format = text(Module._tw_format());
-      try {
-        kind = await decodeInBrowser(file, name, size);
-      } catch (e) {
-        cannotRead(name, `${format}-Bild lässt sich nicht entschlüsseln (${e.message || e})`);
-        return false;
-      }
-    }
-    if (kind === FAILED) {
-      cannotRead(name, text(Module._tw_message()));
+    if (answer.answer === FAILED) {
+      cannotRead(name, answer.message);
       return false;
     }
     lastName = name;
-    if (kind === IMPORT) {
+    if (answer.answer === IMPORT) {
       showMessage("");
       setStatus(`${name}: Bild anpassen …`);
-      askImport();
+      await askImport();
       endBusy();
       return true;
     }
-    appendLoad();
+    appendLoad(answer);
     return false;
   }
 
@@ -601,6 +610,21 @@
     endBusy();
     settled();
     startNext();
+    if (!loading) {
+      for (const task of idleTasks.splice(0)) {
+        task();
+      }
+    }
+  }
+
+  // Something that waits until no load is on its way.
+  const idleTasks = [];
+  function whenIdle(task) {
+    if (loading) {
+      idleTasks.push(task);
+    } else {
+      task();
+    }
   }
 
   // --- Copy and save ---------------------------------------------------------------------
@@ -694,30 +718,27 @@
 
   // The one-bit picture of the last load as a PCX file, written by the core; the button shows
   // once the module hands it out.
-  ui.savePcx.addEventListener("click", () => {
+  ui.savePcx.addEventListener("click", async () => {
     if (lastLines === "") {
       showMessage("Nichts zu speichern: bitte zuerst eine Grafik laden.", true);
       return;
     }
-    const ptr = Module._tw_pcx();
-    const bytes = HEAPU8.slice(ptr, ptr + Module._tw_pcx_size());
-    download(new Blob([bytes], { type: "image/x-pcx" }), `${baseName()}.pcx`);
+    const name = `${baseName()}.pcx`;
+    const answer = await core("pcx");
+    download(new Blob([answer.pcx], { type: "image/x-pcx" }), name);
   });
 
   // --- Sending to the PC-E500 ------------------------------------------------------------
 
   // Through the browser's Web Serial, paced as the core's sender paces the system's ports: the
-  // binding gives the port's options and the pacing for the chosen settings.
-  const XON = 0x11;
-  const XOFF = 0x13;
-  const END_OF_FILE = 0x1a;
-  // How often a wait looks at "Abbrechen" and at the machine's XON.
-  const WAIT_SLICE = 20;
+  // core gives the port's options, the pacing and the flow bytes for the chosen settings.
 
   const NO_SERIAL = "Senden ist hier nicht möglich: dieser Browser gibt der Seite keinen Zugang " +
-    "zu seriellen Schnittstellen (Web Serial). Manche Browser kennen ihn nicht, andere geben " +
-    "ihn nur Seiten über https:// (oder von localhost), nicht Seiten von der Festplatte. Sonst " +
-    "die Zeilen mit »Speichern« sichern und mit tamrilo-convert --send=GERÄT senden.";
+    "zu seriellen Schnittstellen (Web Serial). Ihn haben Chrome, Chromium, Edge, Opera und " +
+    "andere Browser auf Chromium-Grundlage, Firefox und Safari nicht; sie geben ihn nur Seiten " +
+    "über https:// oder von localhost. Sonst die Zeilen mit »Speichern« sichern und sie auf " +
+    "den PC-E500 bringen: unter Linux mit tamrilo-convert --send=GERÄT DATEI, oder abtippen " +
+    "(siehe »Info«).";
 
   let port = null; // the port chosen in the browser's list, for the rest of the visit
   let sendLines = []; // the lines the dialog sends
@@ -730,12 +751,15 @@
     return ui.sendSettings.map((select) => Number(select.value));
   }
 
-  // The settings taken by the binding, and the two lines to type on the machine for them.
-  function chooseSettings() {
-    const plan = JSON.parse(text(Module._tw_send_choose(...sendSettings())));
-    ui.sendMachine.textContent =
-      `${text(Module._tw_send_open_line())}\n${text(Module._tw_send_load_line())}`;
-    return plan;
+  // The settings taken by the core, and the two lines to type on the machine for them.
+  // Tests wait until the lines to type show the settings chosen last.
+  let choosing = 0;
+  async function chooseSettings() {
+    document.body.dataset.choosing = String(++choosing);
+    const answer = await core("send", { settings: sendSettings() });
+    ui.sendMachine.textContent = `${answer.openLine}\n${answer.loadLine}`;
+    document.body.dataset.choosing = String(--choosing);
+    return answer;
   }
 
   function showProgress(sent) {
@@ -809,10 +833,10 @@
             break;
           }
           for (const byte of chunk.value) {
-            if (byte === XOFF && !flow.held) {
+            if (byte === plan.xoffByte && !flow.held) {
               flow.held = true;
               flow.since = performance.now();
-            } else if (byte === XON) {
+            } else if (byte === plan.xonByte) {
               flow.held = false;
             }
           }
@@ -831,7 +855,7 @@
           throw new Stop("Der PC-E500 hat die Übertragung mit XOFF angehalten und seit " +
             `${plan.xoffLimitMs / 1000} s nicht fortgesetzt (${where()})`);
         }
-        await sleep(WAIT_SLICE);
+        await sleep(plan.waitMs);
       }
     }
 
@@ -871,7 +895,7 @@
           await sleep(plan.pauseMs);
         }
       }
-      await write(Uint8Array.of(END_OF_FILE));
+      await write(Uint8Array.of(plan.endByte));
     } catch (e) {
       if (!(e instanceof Stop)) {
         throw e;
@@ -895,7 +919,7 @@
     return { sent, message };
   }
 
-  ui.send.addEventListener("click", () => {
+  ui.send.addEventListener("click", async () => {
     if (!navigator.serial) {
       showMessage(NO_SERIAL, true);
       return;
@@ -908,7 +932,7 @@
         true);
       return;
     }
-    chooseSettings();
+    await chooseSettings();
     showProgress(0);
     ui.sendStatus.textContent = "";
     showDialog(ui.sendDialog);
@@ -924,14 +948,14 @@
     if (transfer || (!port && !(await choosePort()))) {
       return;
     }
-    const plan = chooseSettings();
     transfer = { cancelled: false };
+    const chosen = await chooseSettings();
     setSending(true);
     showProgress(0);
-    ui.sendStatus.textContent = `Wird gesendet (${text(Module._tw_send_describe())}) …`;
+    ui.sendStatus.textContent = `Wird gesendet (${chosen.describe}) …`;
     let result;
     try {
-      result = await transmit(plan, sendLines, transfer);
+      result = await transmit(chosen.plan, sendLines, transfer);
     } catch (e) {
       result = { sent: 0, message: `Senden fehlgeschlagen: ${e.message || e}` };
     } finally {
@@ -974,7 +998,7 @@
   });
 
   ui.info.addEventListener("click", () => {
-    ui.infoText.textContent = text(Module._tw_info());
+    ui.infoText.textContent = tables.info;
     showDialog(ui.infoDialog);
   });
 
@@ -1004,10 +1028,28 @@
     event.dataTransfer.dropEffect = "copy";
   });
   document.addEventListener("drop", (event) => {
-    event.preventDefault();
     dragDepth = 0;
     dragOver(false);
-    [...event.dataTransfer.files].forEach(enqueue);
+    const files = [...event.dataTransfer.files];
+    if (files.length === 0 && event.target === ui.text) {
+      // Text dropped on the text area: the browser inserts it, into the undo history.
+      return;
+    }
+    event.preventDefault();
+    files.forEach(enqueue);
+  });
+
+  // A picture pasted with Ctrl+V loads like a chosen file; text pastes as text.
+  document.addEventListener("paste", (event) => {
+    const files = [...(event.clipboardData ? event.clipboardData.files : [])]
+      .filter((file) => file.type.startsWith("image/"));
+    if (files.length === 0 || document.querySelector("dialog[open]")) {
+      return;
+    }
+    event.preventDefault();
+    files.forEach((file, n) => enqueue(file.name && file.name !== "image.png" ? file :
+      new File([file], `eingefügt${n === 0 ? "" : `-${n + 1}`}.${file.type.split("/")[1] || "bild"}`,
+        { type: file.type })));
   });
 
   // The dialog's preview gets the page preview's rulers, written once in the page.
@@ -1015,22 +1057,22 @@
     ui.importPreview.before(ruler.cloneNode(true));
   }
 
-  function ready() {
-    Module._tw_start();
+  function ready(answer) {
+    tables = answer;
     for (const element of document.querySelectorAll("[accesskey]")) {
       element.dataset.key = element.accessKey;
     }
     keysIn(ui.main);
     fillImportDialog();
-    drawPreview();
-    ui.savePcx.hidden = !(Module._tw_pcx && Module._tw_pcx_size);
-    for (let list = 0; list < ui.sendSettings.length; ++list) {
+    drawPreview(answer);
+    noteShown(answer, lastName);
+    shown.status = ui.report.textContent;
+    ui.savePcx.hidden = false;
+    tables.send.forEach(({ entries, initial }, list) => {
       const select = ui.sendSettings[list];
-      for (let n = 0; n < Module._tw_send_choice_count(list); ++n) {
-        select.add(new Option(text(Module._tw_send_choice_label(list, n)), String(n)));
-      }
-      select.value = String(Module._tw_send_choice_initial(list));
-    }
+      entries.forEach((label, n) => select.add(new Option(label, String(n))));
+      select.value = String(initial);
+    });
     if (!navigator.serial) {
       ui.send.title = NO_SERIAL;
     }
@@ -1049,14 +1091,11 @@
     document.body.dataset.ready = "1";
   }
 
-  // The module compiles asynchronously; the page may already be waiting for it.
-  if (runtimeInitialized) {
-    ready();
-  } else {
-    Module.onRuntimeInitialized = ready;
-  }
+  startWorker();
+  core("start").then(ready);
 
   // For the tests and the benchmark: a load from bytes, as a dropped file would be; kept when
-  // the load is over or its import dialog asks.
+  // the load is over or its import dialog asks; and one operation of the core.
   window.tamriloLoad = (name, bytes) => enqueue(new File([bytes], name));
+  window.tamriloCore = core;
 })();

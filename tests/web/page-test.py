@@ -156,6 +156,7 @@ def make_pictures(work):
     save("photo.png", photo())
     save("photo.gif", photo().convert("P", palette=Image.ADAPTIVE))
     save("bw.jpg", picture.convert("L"), quality=100, subsampling=0)
+    save("bw.webp", picture.convert("RGB"), lossless=True)
     save("photo.jpg", photo(), quality=100, subsampling=0)
     save("colour.pcx", photo(240, 32).convert("P", palette=Image.ADAPTIVE))
     save("colour24.pcx", photo(300, 40))
@@ -268,8 +269,8 @@ def fixtures(pictures):
         ("photo.png", {"dither": 0}), ("photo.png", {"fit": 1, "dither": 5}),
         ("photo.png", {"fit": 2, "dither": 3, "threshold": 90, "invert": 1, "full": 1}),
         ("photo.gif", {"dither": 2}), ("colour.pcx", {}), ("colour24.pcx", {"fit": 1}),
-        ("bw.jpg", {"full": 1, "jpeg": 1}),
-        ("photo.jpg", {"dither": 3, "full": 1, "jpeg": 1}),
+        ("bw.jpg", {"full": 1}),
+        ("photo.jpg", {"dither": 3, "full": 1}),
     ]:
         table.append({"path": pictures[name], "import": 1, **choice})
     for name in ("png-renamed.pcx", "eight-bits.pcx"):
@@ -326,10 +327,19 @@ def choose(b, row):
               e[prop] = prop === 'checked' ? !!value : String(value);
               e.dispatchEvent(new Event('input', {bubbles: true}));
             }""", settings)
+    wait_preview(b)
 
 
-def dots_differ(a, b):
-    return sum(x != y for ra, rb in zip(a, b) for x, y in zip(ra, rb))
+def wait_preview(b):
+    """Until the dialog's live preview shows the last choices: the core works in a worker."""
+    b.wait("document.body.dataset.previewing !== '1'", what="Live-Vorschau")
+
+
+def core(b, op, args=None):
+    """One operation of the page's core, in its worker, as the page asks it."""
+    return b.driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "window.tamriloCore(arguments[0], arguments[1]).then(done);", op, args or {})
 
 
 def test_table(b, work, pictures):
@@ -360,42 +370,32 @@ def test_table(b, work, pictures):
             check(b.js("return document.body.dataset.importOpen") == "1",
                   f"{name}: der Dialog »Bild anpassen« erscheint nicht")
             choose(b, row)
-            if not row.get("jpeg"):
-                live = b.canvas_rgb("import-preview")
-                check(live[2] == window_rgb, f"{name}: Live-Vorschau ungleich der des Fensters, "
-                      + first_difference(live[2], window_rgb, width))
+            live = b.canvas_rgb("import-preview")
+            check(live[2] == window_rgb, f"{name}: Live-Vorschau ungleich der des Fensters, "
+                  + first_difference(live[2], window_rgb, width))
             b.driver.find_element("id", "import-ok").click()
             b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what=name)
         got = text_area(b)
-        if row.get("jpeg"):
-            # The browser's JPEG decoder is not libjpeg-turbo's scaled one: at most 1 % of
-            # the points may differ (with a threshold; dithering spreads any difference).
-            page_lines = got.split("\n", 3)[3] + "\n"
-            differ = dots_differ(screen_dots(page_lines), screen_dots(lines))
-            check(differ <= 76, f"{name}: {differ} Punkte anders als beim Konverter (> 1 %)")
-            check(got.startswith(USER_TEXT + "\n" + report.split(",")[0]),
-                  f"{name}: Berichtszeile {got!r}")
-        else:
-            # No empty line for a file too short for a version line: it has no report line.
-            expected = "\n".join([USER_TEXT] + ([report] if report else [])
-                                 + [lines.rstrip("\n")])
-            check(got == expected,
-                  f"{name}: Textfeld weicht vom Konverter ab:\n{got!r}\n{expected!r}")
-            # The window loads without its full-width switch.
-            if window_text is not None and not row.get("full"):
-                check(got == USER_TEXT + "\n" + window_text,
-                      f"{name}: Textfeld weicht vom Fenster ab:\n{got!r}\n{window_text!r}")
-            page = b.canvas_rgb("preview")
-            check(page[:2] == (width, height),
-                  f"{name}: Vorschau {page[:2]} statt {(width, height)}")
-            check(page[2] == window_rgb, f"{name}: Vorschau ungleich der des Fensters, "
-                  + first_difference(page[2], window_rgb, width))
-            # The pocket computer's screen beside it: the model's dots after these lines.
-            dots = screen_dots(lines)
-            sw, sh, screen = b.canvas_rgb("screen")
-            shown = [[1 if screen[(y * sw + x) * 3] < 128 else 0 for x in range(sw)]
-                     for y in range(sh)]
-            check(shown == dots, f"{name}: der Bildschirm zeigt nicht, was die Zeilen zeichnen")
+        # No empty line for a file too short for a version line: it has no report line.
+        expected = "\n".join([USER_TEXT] + ([report] if report else [])
+                             + [lines.rstrip("\n")])
+        check(got == expected,
+              f"{name}: Textfeld weicht vom Konverter ab:\n{got!r}\n{expected!r}")
+        # The window loads without its full-width switch.
+        if window_text is not None and not row.get("full"):
+            check(got == USER_TEXT + "\n" + window_text,
+                  f"{name}: Textfeld weicht vom Fenster ab:\n{got!r}\n{window_text!r}")
+        page = b.canvas_rgb("preview")
+        check(page[:2] == (width, height),
+              f"{name}: Vorschau {page[:2]} statt {(width, height)}")
+        check(page[2] == window_rgb, f"{name}: Vorschau ungleich der des Fensters, "
+              + first_difference(page[2], window_rgb, width))
+        # The pocket computer's screen beside it: the model's dots after these lines.
+        dots = screen_dots(lines)
+        sw, sh, screen = b.canvas_rgb("screen")
+        shown = [[1 if screen[(y * sw + x) * 3] < 128 else 0 for x in range(sw)]
+                 for y in range(sh)]
+        check(shown == dots, f"{name}: der Bildschirm zeigt nicht, was die Zeilen zeichnen")
 
 
 # Tones, tone controls, rotation and flips, alone and together, on pictures the browser decodes
@@ -454,6 +454,7 @@ def test_tones_and_turns(b, pictures):
           not b.js("return document.getElementById('full').checked"),
           "Alt+A im Dialog erreicht nicht die Anpassung, sondern die Seite dahinter")
     alt(b, "z")
+    wait_preview(b)
     source = b.js("return document.getElementById('import-source').textContent")
     check(source == report, f"Alt+Z setzt nicht alles zurück: {source!r} statt {report!r}")
     b.driver.find_element("id", "import-ok").click()
@@ -500,12 +501,11 @@ def test_bad_files(b, pictures):
                                   (30_000, 30_000, "erlaubt sind höchstens 50.331.648 Punkte"),
                                   (7_000, 7_000, None),
                                   (2_000, 1_000, None)):
-        answer, message = b.js("const a = Module._tw_open_rgba(arguments[0], arguments[1], 0, 0);"
-                               "const m = UTF8ToString(Module._tw_message());"
-                               "Module._tw_import_cancel(); return [a, m];", width, height)
+        got = core(b, "openRgba", {"width": width, "height": height})
+        answer, message = got["answer"], got["message"]
         check((answer == 3) == (reason is not None) and (reason or "") in message,
               f"{width} × {height} Punkte: Antwort {answer}, Meldung {message!r}")
-    check(b.js("return Module._tw_start() === undefined"), "das Modul läuft nicht mehr")
+    check(core(b, "reform", {"form": 0})["answer"] == 0, "das Modul läuft nicht mehr")
 
 
 def paste(b):
@@ -643,7 +643,9 @@ def test_forms_and_pcx(b, downloads, work):
              ("hex", ("--program", "--full-width", "--hex")),
              ("program", ("--full-width", "--hex")))
     for box, options in steps:
+        before = b.settled()
         b.driver.find_element("id", box).click()
+        b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what=box)
         loads.append(converter(example, *options)[1:])
         check(text_area(b) == appended(*loads),
               f"nach {box}: {text_area(b)!r} statt {appended(*loads)!r}")
@@ -663,16 +665,6 @@ def test_forms_and_pcx(b, downloads, work):
           "»Als PCX speichern« gibt nicht die Bytes von --write-pcx")
 
 
-def watch_decodes(b):
-    """Records the options of every picture the browser is asked to decode."""
-    b.js("""window.decodes = [];
-            const decode = window.createImageBitmap;
-            window.createImageBitmap = (...args) => {
-              window.decodes.push(args[1] || {});
-              return decode(...args);
-            };""")
-
-
 def refusal(path):
     """The converter's reason for refusing a file: its message after the file's name."""
     run = subprocess.run([CONVERT, path], capture_output=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
@@ -682,14 +674,71 @@ def refusal(path):
     return lines[0] if run.returncode == 1 and lines else None
 
 
-def test_huge_pictures(b, work, pictures):
-    """A picture beyond the import's limits is refused by its header alone, with the
-    converter's words, before the browser decodes anything. One within them but larger than a
-    browser holds is decoded at a reduced size, and converts as the converter does within the
-    tolerance of a JPEG, its report line naming its own size, also when its EXIF orientation
-    turns it; the page shows it is busy until the dialog asks, and the module stays small."""
+def accept_as(b, row, what, before):
+    """Waits for the load begun after `before` loads had settled: its import dialog gets the
+    row's choices and OK."""
+    b.wait("document.body.dataset.importOpen === '1' || "
+           f"Number(document.body.dataset.settled || 0) > {before}", timeout=120, what=what)
+    if b.js("return document.body.dataset.importOpen") == "1":
+        choose(b, row)
+        b.driver.find_element("id", "import-ok").click()
+        b.wait(f"Number(document.body.dataset.settled || 0) > {before}", timeout=60, what=what)
+
+
+def message_of(b):
+    return b.js("const m = document.getElementById('message'); return m.hidden ? '' : m.textContent")
+
+
+def same_as_converter(b, path, row, what):
+    """Loads path into an empty text area with the row's choices: the page's text equals the
+    converter's report line and lines byte for byte, or the page refuses it with the
+    converter's reason."""
+    b.js("document.getElementById('text').value = ''")
+    before = b.settled()
+    b.driver.find_element("id", "file").send_keys(path)
+    accept_as(b, row, what, before)
+    full = {"full": 1} if b.js("return document.getElementById('full').checked") else {}
+    status, report, lines = converter(path, *options_of({"import": 1, **row, **full}))
+    if status != 0:
+        # The converter says that it cannot read the file before its reason; the page says so
+        # in its own words first.
+        reason = refusal(path).removeprefix("Datei kann nicht gelesen werden: ")
+        expected = f"Die Datei „{os.path.basename(path)}“ kann nicht gelesen werden:\n{reason}"
+        check(message_of(b) == expected and text_area(b) == "",
+              f"{what}: Meldung {message_of(b)!r} statt {expected!r}")
+        return
+    expected = appended((report, lines))
+    check(text_area(b) == expected, f"{what}: Textfeld weicht vom Konverter ab:\n"
+          f"{text_area(b)[:300]!r}\n{expected[:300]!r}")
+
+
+def test_every_kind(b, work):
+    """Every picture of the import's tests, each kind and layout the converter reads, with
+    profiles, transparency, 16 bits, damaged and truncated files and sizes beyond the limits:
+    the page gives the converter's lines or its refusal; every JPEG also at every fit, which
+    the core decodes reduced."""
+    folder = os.path.join(work, "kinds")
+    os.mkdir(folder)
+    subprocess.run([sys.executable, os.path.join(ROOT, "tests", "import", "make-pictures.py"),
+                    folder], check=True, capture_output=True)
     b.open(WEB)
-    watch_decodes(b)
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".icc"):
+            continue
+        path = os.path.join(folder, name)
+        fits = range(len(FITS)) if name.endswith(".jpg") else [0]
+        for fit in fits:
+            row = {"fit": fit, "dither": 3} if name.endswith(".jpg") else {}
+            same_as_converter(b, path, row, f"{name} {' '.join(options_of({'import': 1, **row}))}")
+
+
+def test_huge_pictures(b, work, pictures):
+    """A picture beyond the import's limits is refused by the core's size check, with the
+    converter's words. The largest square PNG the import takes and a large photo stored on its
+    side are read by the core in rows as the converter reads them, with its lines; the page
+    shows it is busy meanwhile, and the module stays within 64 MiB. A first file of 12 MB on a
+    fresh page converts, and a 40 MB one is taken as the converter takes it."""
+    b.open(WEB)
     for name in ("over.png", "over.gif", "over.jpg", "over.bmp", "over.webp"):
         reason = refusal(pictures[name])
         if name.endswith(".webp"):
@@ -700,63 +749,37 @@ def test_huge_pictures(b, work, pictures):
         check(reason is not None and "erlaubt sind höchstens" in reason,
               f"{name}: der Konverter lehnt nicht wegen der Größe ab: {reason!r}")
         b.load(pictures[name])
-        message, status, decodes = b.js(
-            "return [document.getElementById('message').textContent,"
-            " document.getElementById('report').textContent, window.decodes]")
+        message, status = b.js("return [document.getElementById('message').textContent,"
+                               " document.getElementById('report').textContent]")
         expected = f"Die Datei „{name}“ kann nicht gelesen werden:\n{reason}"
         check(message == expected, f"{name}: Meldung {message!r} statt {expected!r}")
         check(status == expected.replace("\n", " "), f"{name}: Statuszeile {status!r}")
-        check(decodes == [], f"{name}: der Browser sollte nichts entschlüsseln: {decodes}")
 
     huge = huge_png(os.path.join(work, "huge.png"))
     b.driver.find_element("id", "full").click()
+    started = time.monotonic()
+    before = b.settled()
     b.driver.find_element("id", "file").send_keys(huge)
     busy = b.wait("document.body.classList.contains('busy') && "
-                  "document.getElementById('report').textContent.includes('verkleinert') && "
                   "document.getElementById('report').textContent", what="Arbeitsanzeige")
-    check(busy.startswith(f"„huge.png“ ({HUGE_SIDE} × {HUGE_SIDE} Punkte)"),
-          f"Arbeitsanzeige {busy!r}")
-    started = time.monotonic()
+    check(busy == "„huge.png“ wird gelesen …", f"Arbeitsanzeige {busy!r}")
     b.wait("document.body.dataset.importOpen === '1'", timeout=120, what="Dialog für huge.png")
     seconds = time.monotonic() - started
     check(not b.js("return document.body.classList.contains('busy')"),
           "die Arbeitsanzeige bleibt im Dialog")
-    decodes = b.js("return window.decodes")
-    check(len(decodes) == 1 and decodes[0].get("resizeWidth", 0) >= 1920
-          and "resizeHeight" not in decodes[0],
-          f"huge.png: nicht verkleinert unter Wahrung des Seitenverhältnisses entschlüsselt: {decodes}")
-    # The report line names the picture's own size and how it was read, at least eight times the
-    # screen in each direction.
-    reduced = f"PNG {HUGE_SIDE}×{HUGE_SIDE} (verkleinert gelesen, 1920×1920)"
-    dialog = b.js("return document.getElementById('import-source').textContent")
-    check(dialog.startswith(reduced + " → 240×32"), f"huge.png: Bericht im Dialog {dialog!r}")
-    for fit, tolerance in ((0, 76), (3, 768)):
+    for fit in (0, 3):
         if fit:
-            # Point for point, the picture's centre as the whole one has it, drawn from the
-            # reduced points: one of them spans about ten screen points, hence the edges may
-            # differ by that much. The dialog feeds the points again for the new fit.
+            before = b.settled()
             b.driver.find_element("id", "file").send_keys(huge)
-            b.wait("document.body.dataset.importOpen === '1'", timeout=120,
-                   what="Dialog für huge.png")
-        before = b.settled()
-        choose(b, {"dither": 3, "fit": fit})
-        b.driver.find_element("id", "import-ok").click()
-        b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="huge.png")
+        accept_as(b, {"dither": 3, "fit": fit}, "huge.png", before)
         _, report, lines = converter(huge, "--dither=threshold", f"--fit={FITS[fit]}",
                                      "--full-width")
-        report_line, page_lines = text_area(b).split("\n")[-41], \
-            "\n".join(text_area(b).split("\n")[-40:]) + "\n"
-        check(report_line == reduced + report[len(f"PNG {HUGE_SIDE}×{HUGE_SIDE}"):],
-              f"huge.png, {FITS[fit]}: Berichtszeile {report_line!r} zu {report!r}")
-        differ = dots_differ(screen_dots(page_lines), screen_dots(lines))
-        check(differ <= tolerance,
-              f"huge.png, {FITS[fit]}: {differ} Punkte anders als beim Konverter (> {tolerance})")
-    memory = b.js("return HEAPU8.buffer.byteLength")
-    check(memory < 64 << 20, f"huge.png: das Modul hält {memory / 2 ** 20:.0f} MiB")
+        check(text_area(b).endswith(appended((report, lines))),
+              f"huge.png, {FITS[fit]}: weicht vom Konverter ab: {text_area(b)[-200:]!r}")
+    memory = int(b.js("return document.body.dataset.moduleMemory"))
+    check(memory <= 64 << 20, f"huge.png: das Modul hält {memory / 2 ** 20:.0f} MiB")
 
-    # A photo stored lying on its side (EXIF orientation 6) and larger than a browser holds: the
-    # browser decodes it upright, and the page, told by the core that it is turned, reduces it
-    # keeping the aspect it is seen with.
+    # A photo stored lying on its side (EXIF orientation 6): the core turns it upright.
     from PIL import Image, ImageDraw
     turned = os.path.join(work, "turned.jpg")
     stored = Image.new("L", (5000, 3500), 255)
@@ -764,22 +787,150 @@ def test_huge_pictures(b, work, pictures):
     exif = Image.Exif()
     exif[0x0112] = 6
     stored.save(turned, quality=90, exif=exif.tobytes())
-    before = b.settled()
-    b.driver.find_element("id", "file").send_keys(turned)
-    b.wait("document.body.dataset.importOpen === '1'", timeout=60, what="Dialog für turned.jpg")
-    choose(b, {"dither": 3})
-    b.driver.find_element("id", "import-ok").click()
-    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="turned.jpg")
-    _, report, lines = converter(turned, "--dither=threshold", "--full-width")
-    report_line = text_area(b).split("\n")[-41]
-    page_lines = "\n".join(text_area(b).split("\n")[-40:]) + "\n"
-    check(report_line == "JPEG 3500×5000 (verkleinert gelesen, 1920×2743)"
-          + report[len("JPEG 3500×5000"):], f"turned.jpg: Berichtszeile {report_line!r} zu {report!r}")
-    differ = dots_differ(screen_dots(page_lines), screen_dots(lines))
-    check(differ <= 76, f"turned.jpg: {differ} Punkte anders als beim Konverter (> 1 %)")
-    memory = b.js("return HEAPU8.buffer.byteLength")
+    same_as_converter(b, turned, {"dither": 3}, "turned.jpg")
+
+    # Files of 12 MB and 40 MB, each the first on a fresh page.
+    for side, what in ((2000, "12 MB"), (3700, "40 MB")):
+        big = os.path.join(work, f"big-{side}.bmp")
+        Image.new("RGB", (side, side), (90, 160, 220)).save(big)
+        b.open(WEB)
+        same_as_converter(b, big, {}, f"{what}: {os.path.basename(big)}")
     print(f"huge.png, {HUGE_SIDE} × {HUGE_SIDE} Punkte: {seconds:.1f} s bis zum Dialog, Speicher des "
           f"Moduls danach {memory / 2 ** 20:.0f} MiB")
+
+
+def test_webp(b, pictures):
+    """WebP, which the core does not read in the page, is decoded by the browser in the core's
+    worker and handed over in strips: a lossless one gives the lines of the same points as PNG."""
+    b.open(WEB)
+    before = b.settled()
+    b.load(pictures["bw.webp"])
+    accept_as(b, {}, "bw.webp", before)
+    _, report, lines = converter(pictures["bw.png"], *options_of({"import": 1}))
+    got = text_area(b).split("\n", 1)
+    check(got[0] == "WebP" + report[len("PNG"):] and got[1] == lines.rstrip("\n"),
+          f"bw.webp: {text_area(b)[:200]!r} statt {report!r}")
+
+
+def ctrl(b, key, shift=False):
+    chain = ActionChains(b.driver).key_down(Keys.CONTROL)
+    if shift:
+        chain = chain.key_down(Keys.SHIFT)
+    chain = chain.send_keys(key)
+    if shift:
+        chain = chain.key_up(Keys.SHIFT)
+    chain.key_up(Keys.CONTROL).perform()
+
+
+def test_habits(b, work, pictures):
+    """The window's habits on the page: Ctrl+Z and Ctrl+Shift+Z take back and bring again a
+    whole load (text, preview, the lines to copy, the picture the switches reform), typing
+    undoing in between; "Abbrechen" while the core decodes ends that decode and leaves the
+    page as it was; a picture pasted with Ctrl+V loads; text dropped on the text area is left
+    to the browser to insert; the Info names the ways into the machine."""
+    example = os.path.join(ROOT, "examples", "tamrilo.pcx")
+    frame = os.path.join(ROOT, "examples", "frame.pcx")
+    b.open(WEB)
+    empty = b.canvas_rgb("preview")
+    text = b.driver.find_element("id", "text")
+    text.send_keys("10 REM getippt")
+    b.load(example)
+    after_example = text_area(b)
+    shown_example = b.canvas_rgb("preview")
+    b.load(frame)
+    after_frame = text_area(b)
+    b.js("document.getElementById('load').focus()")  # outside the text area
+    ctrl(b, "z")
+    b.wait(f"document.getElementById('text').value.length < {len(after_frame)}", what="Strg+Z")
+    check(text_area(b) == after_example, f"Strg+Z: {text_area(b)[-100:]!r}")
+    check(b.canvas_rgb("preview") == shown_example, "Strg+Z bringt die Vorschau nicht zurück")
+    # The switch reforms the picture loaded before the undone one.
+    before = b.settled()
+    b.driver.find_element("id", "full").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Schalter nach Strg+Z")
+    expected = after_example + "\n" + appended(converter(example, "--full-width")[1:])
+    check(text_area(b) == expected, "nach Strg+Z formt der Schalter nicht das Bild davor um")
+    b.driver.find_element("id", "full").click()  # off again: one more load of the example
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before + 1}", what="Schalter")
+    for _ in range(3):
+        ctrl(b, "z")
+    b.wait("document.getElementById('text').value === '10 REM getippt'", what="dreimal Strg+Z")
+    check(b.canvas_rgb("preview") == empty, "Strg+Z bis vor das erste Laden: Vorschau nicht leer")
+    ctrl(b, "z", shift=True)
+    b.wait(f"document.getElementById('text').value.length === {len(after_example)}",
+           what="Strg+Umschalt+Z")
+    check(text_area(b) == after_example and b.canvas_rgb("preview") == shown_example,
+          "Strg+Umschalt+Z bringt das Laden nicht wieder")
+    b.js("document.getElementById('text').setSelectionRange(0, 0);")
+    copy(b)
+    check(paste(b) == converter(example)[2], "nach Strg+Umschalt+Z kopiert »Kopieren« anderes")
+
+    # "Abbrechen" while "Unverändert" decodes a large photo whole, which the other fits read
+    # reduced.
+    from PIL import Image
+    photo = os.path.join(work, "habits-photo.jpg")
+    Image.linear_gradient("L").resize((8000, 6000)).save(photo, quality=90)
+    kept = text_area(b)
+    before = b.settled()
+    b.driver.find_element("id", "file").send_keys(photo)
+    b.wait("document.body.dataset.importOpen === '1'", timeout=120, what="Dialog")
+    b.js("const f = document.getElementById('fit'); f.value = '3';"
+         "f.dispatchEvent(new Event('input', {bubbles: true}));"
+         "document.getElementById('import-cancel').click();")
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", timeout=10,
+           what="Abbrechen während des Dekodierens")
+    check(b.js("return document.body.dataset.stopped") == "1",
+          "Abbrechen hat das Dekodieren nicht beendet")
+    check(text_area(b) == kept and b.canvas_rgb("preview") == shown_example,
+          "Abbrechen während des Dekodierens ändert die Seite")
+    before = b.settled()
+    b.driver.find_element("id", "hex").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Schalter nach Abbrechen")
+    check(text_area(b).endswith(appended(converter(example, "--hex")[1:])),
+          "nach dem Abbrechen kennt der Kern das letzte Bild nicht mehr")
+    before = b.settled()
+    b.driver.find_element("id", "hex").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="Schalter")
+    # Esc while the picture is still being read, before its dialog asks.
+    huge = huge_png(os.path.join(work, "habits-huge.png"))
+    kept = text_area(b)
+    before = b.settled()
+    b.driver.find_element("id", "file").send_keys(huge)
+    b.wait("document.body.classList.contains('busy')", what="Lesen")
+    ActionChains(b.driver).send_keys(Keys.ESCAPE).perform()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", timeout=10, what="Esc beim Lesen")
+    status = b.js("return document.getElementById('report').textContent")
+    check(b.js("return document.body.dataset.stopped") == "2" and text_area(b) == kept
+          and status == "habits-huge.png: abgebrochen", f"Esc beim Lesen: {status!r}")
+
+    # Ctrl+V of a picture, as the clipboard hands it over.
+    before = b.settled()
+    b.js("""const dt = new DataTransfer();
+            dt.items.add(new File([new Uint8Array(arguments[0])], 'image.png', {type: 'image/png'}));
+            document.getElementById('text').dispatchEvent(
+              new ClipboardEvent('paste', {clipboardData: dt, bubbles: true, cancelable: true}));""",
+         list(read_bytes(pictures["photo.png"])))
+    b.wait("document.body.dataset.importOpen === '1'", what="eingefügtes Bild")
+    choose(b, {})  # the dialog keeps the choices of the picture before
+    b.driver.find_element("id", "import-ok").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="eingefügtes Bild")
+    _, report, lines = converter(pictures["photo.png"], *options_of({"import": 1}))
+    check(text_area(b).endswith(appended((report, lines))),
+          f"Strg+V eines Bildes lädt es nicht: {text_area(b)[-300:]!r} statt {report!r}")
+
+    # Text dropped on the text area is the browser's to insert; files dropped there load.
+    refused = b.js("""const dt = new DataTransfer();
+        dt.setData('text/plain', '20 REM abgelegt');
+        const e = new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true});
+        document.getElementById('text').dispatchEvent(e);
+        return e.defaultPrevented;""")
+    check(not refused, "auf das Textfeld gezogener Text wird abgewiesen")
+
+    b.driver.find_element("id", "info").click()
+    info = b.js("return document.getElementById('info-text').textContent")
+    for words in ("NEW", "RUN", 'LOAD "COM:"', "»An den PC-E500 senden …«", "PNG, JPEG"):
+        check(words in info, f"die Info nennt {words!r} nicht: {info!r}")
+    ActionChains(b.driver).send_keys(Keys.ESCAPE).perform()
 
 
 def test_keyboard(b):
@@ -867,6 +1018,7 @@ def open_send_dialog(b, settings):
               e.value = String(value);
               e.dispatchEvent(new Event('input', {bubbles: true}));
             }""", [[SEND_LISTS[k], v] for k, v in settings.items()])
+    b.wait("document.body.dataset.choosing === '0'", what="Einstellungen zum Senden")
 
 
 def received(b):
@@ -1174,12 +1326,15 @@ def main():
         with Browser(downloads=downloads) as b:
             pictures = make_pictures(work)
             test_table(b, work, pictures)
+            test_every_kind(b, work)
             test_tones_and_turns(b, pictures)
             test_bad_files(b, pictures)
             test_copy_and_save(b, downloads)
             test_forms_and_pcx(b, downloads, work)
             test_several_files(b, pictures)
             test_huge_pictures(b, work, pictures)
+            test_habits(b, work, pictures)
+            test_webp(b, pictures)
             test_keyboard(b)
             test_send(b)
             test_layout(b, pictures)
