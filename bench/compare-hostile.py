@@ -1,13 +1,15 @@
 #!/usr/bin/python3
-"""Runs the converter on every hostile file that make-hostile.py writes, and on two inputs of
-its own (40 MiB on standard input, --write-pcx naming standard output), and prints for each
-its exit status, peak memory (GNU time) and whole-process time against the goal: at most
-64 MiB and 2 s, whether the file converts or is refused.
+"""Runs the converter on every hostile file that make-hostile.py and make-hostile-extra.py
+write, and on two inputs of its own (40 MiB on standard input, --write-pcx naming standard
+output), and prints for each its exit status, peak memory (GNU time) and whole-process time
+against the goal: at most 64 MiB and 2 s, whether the file converts or is refused.
 
-  bench/compare-hostile.py [BUILD_DIR] [FOLDER] [RUNS]
+  bench/compare-hostile.py [BUILD_DIR] [FOLDER] [RUNS] [SET]
 
 FOLDER keeps the files (made there when missing); without it they go to a temporary folder.
-Each file runs RUNS times (3 by default): the median time and the highest peak count."""
+Each file runs RUNS times (3 by default): the median time and the highest peak count. SET is
+"all" (the default), "first" (make-hostile.py and the two inputs) or "extra"
+(make-hostile-extra.py alone)."""
 import os
 import subprocess
 import sys
@@ -61,18 +63,24 @@ def mib(n):
 
 def main():
     folder = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="hostile-")
-    listing = os.path.join(folder, "LISTING")
-    if not os.path.exists(listing):
-        made = subprocess.run(["/usr/bin/python3", os.path.join(here, "make-hostile.py"), folder],
-                              check=True, stdout=subprocess.PIPE, text=True).stdout
-        with open(listing, "w") as f:
-            f.write(made)
+    chosen = sys.argv[4] if len(sys.argv) > 4 else "all"
+    generators = {"first": ["make-hostile.py"], "extra": ["make-hostile-extra.py"],
+                  "all": ["make-hostile.py", "make-hostile-extra.py"]}[chosen]
     print("%-62s %9s %7s %9s %7s  %-3s %s" % ("file", "size", "status", "peak MiB", "s", "met",
                                               "last line of standard error"))
-    for line in open(listing):
-        name, what = line.rstrip("\n").split("\t")
-        path = os.path.join(folder, name)
-        row(what, mib(os.path.getsize(path)), measure([convert, path]))
+    for generator in generators:
+        listing = os.path.join(folder, "LISTING-" + generator)
+        if not os.path.exists(listing):
+            made = subprocess.run(["/usr/bin/python3", os.path.join(here, generator), folder],
+                                  check=True, stdout=subprocess.PIPE, text=True).stdout
+            with open(listing, "w") as f:
+                f.write(made)
+        for line in open(listing):
+            name, what = line.rstrip("\n").split("\t")
+            path = os.path.join(folder, name)
+            row(what, mib(os.path.getsize(path)), measure([convert, path]))
+    if chosen == "extra":
+        return
 
     big = os.path.join(folder, "stdin-40MiB.png")
     with open(big, "wb") as f:

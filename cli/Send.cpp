@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "image/ShownText.h"
 #include "serial/LineSender.h"
 
 namespace {
@@ -119,7 +120,7 @@ int sendToMachine(const std::vector<std::string>& lines, const tamrilo::SendSett
                   const std::string& device) {
     // The system's reasons in the user's language.
     std::setlocale(LC_ALL, "");
-    std::fprintf(stderr, "Senden an %s, %s\n", device.c_str(),
+    std::fprintf(stderr, "Senden an %s, %s\n", tamrilo::escapeControls(device).c_str(),
                  tamrilo::describeSettings(settings).c_str());
     std::fprintf(stderr, "Auf dem PC-E500 zuerst eingeben: %s und %s\n",
                  tamrilo::machineOpenLine(settings).c_str(),
@@ -152,6 +153,7 @@ int sendToMachine(const std::vector<std::string>& lines, const tamrilo::SendSett
         case tamrilo::SendOutcome::Failed:
             break;
     }
-    std::fprintf(stderr, "%s: %s\n", kProgram, result.failure->message.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram,
+                 tamrilo::escapeControls(result.failure->message).c_str());
     return 1;
 }

@@ -15,6 +15,7 @@
 #include "Version.h"
 #include "cli/Send.h"
 #include "image/PcxFile.h"
+#include "image/ShownText.h"
 #include "import/Import.h"
 #include "load/Load.h"
 #include "output/OutputFile.h"
@@ -105,7 +106,7 @@ struct Options {
 };
 
 int usageError(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, tamrilo::escapeControls(what).c_str());
     std::fprintf(stderr, "Weitere Informationen mit »%s --help«.\n", kProgram);
     return kExitUsage;
 }
@@ -128,18 +129,21 @@ bool writePcxFile(const std::string& path, const tamrilo::ImageStore& store) {
         path, std::string_view(reinterpret_cast<const char*>(pcx.data()), pcx.size()));
     if (failure) {
         std::fprintf(stderr, "%s: %s: PCX-Datei kann nicht geschrieben werden: %s\n", kProgram,
-                     path.c_str(), failure->text.c_str());
+                     tamrilo::escapeControls(path).c_str(),
+                     tamrilo::escapeControls(failure->text).c_str());
     }
     return !failure;
 }
 
+// A file's name as messages show it, control bytes escaped like everything else that a
+// message takes from a file or a command line.
 std::string shownName(const std::string& name) {
-    return name == "-" ? std::string("Standardeingabe") : name;
+    return name == "-" ? std::string("Standardeingabe") : tamrilo::escapeControls(name);
 }
 
 int unreadable(const std::string& name, const tamrilo::Failure& failure) {
     std::fprintf(stderr, "%s: %s: Datei kann nicht gelesen werden: %s\n", kProgram,
-                 shownName(name).c_str(), failure.text.c_str());
+                 shownName(name).c_str(), tamrilo::escapeControls(failure.text).c_str());
     return kExitUnreadable;
 }
 
@@ -157,7 +161,8 @@ int convert(const Options& options) {
     const tamrilo::LoadResult result =
         tamrilo::loadBytes(file.bytes, options.import, fresh, options.form);
     if (!result.ok()) {
-        std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(), result.failure->text.c_str());
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, shown.c_str(),
+                     tamrilo::escapeControls(result.failure->text).c_str());
         return kExitUnreadable;
     }
     // The report goes to standard error, the lines alone to standard output.
@@ -165,24 +170,29 @@ int convert(const Options& options) {
         std::fprintf(stderr, "%s\n", result.report->c_str());
     }
     for (const std::string& warning : result.warnings) {
-        std::fprintf(stderr, "%s: Warnung: %s: %s\n", kProgram, shown.c_str(), warning.c_str());
+        std::fprintf(stderr, "%s: Warnung: %s: %s\n", kProgram, shown.c_str(),
+                     tamrilo::escapeControls(warning).c_str());
+    }
+    // The lines first: a PCX written beside lines that never arrived would replace the old
+    // file for nothing, so it is written only once they are out.
+    if (!options.send.device.empty()) {
+        // --send: the lines go to the pocket computer instead of standard output.
+        const int sent = sendToMachine(result.lines, options.send.settings, options.send.device);
+        if (sent != kExitOk) {
+            return sent;
+        }
+    } else {
+        std::string text;
+        for (const std::string& line : result.lines) {
+            text += line;
+            text += '\n';
+        }
+        if (!writeAll(stdout, text) || std::fflush(stdout) != 0) {
+            return standardOutputFailed();
+        }
     }
     if (!options.writePcx.empty() && !writePcxFile(options.writePcx, result.picture)) {
         return kExitUnreadable;
-    }
-
-    // --send: the lines go to the pocket computer instead of standard output.
-    if (!options.send.device.empty()) {
-        return sendToMachine(result.lines, options.send.settings, options.send.device);
-    }
-
-    std::string text;
-    for (const std::string& line : result.lines) {
-        text += line;
-        text += '\n';
-    }
-    if (!writeAll(stdout, text) || std::fflush(stdout) != 0) {
-        return standardOutputFailed();
     }
     return kExitOk;
 }
@@ -306,12 +316,12 @@ int check(const std::string& name) {
                                 file.bytes.size());
     const tamrilo::ScreenRun run = tamrilo::runLines(text);
     if (!run.ok()) {
-        std::string line = run.lineText.substr(0, kShownLineChars);
-        if (line.size() < run.lineText.size()) {
+        std::string line = tamrilo::escapeControls(run.lineText.substr(0, kShownLineChars));
+        if (kShownLineChars < run.lineText.size()) {
             line += "…";
         }
         std::fprintf(stderr, "%s: %s: Zeile %zu: %s\n  %s\n", kProgram, shown.c_str(), run.badLine,
-                     run.reason().c_str(), line.c_str());
+                     tamrilo::escapeControls(run.reason()).c_str(), line.c_str());
         return kExitUnreadable;
     }
     if (!writeAll(stdout, tamrilo::toPbm(run.screen)) || std::fflush(stdout) != 0) {
@@ -391,6 +401,13 @@ int main(int argc, char** argv) {
         return usageError("--write-pcx=" + options.writePcx +
                           " ist dieselbe Datei wie die Standardausgabe; die BASIC-Zeilen gingen "
                           "verloren");
+    }
+    // Nor may it replace the picture it is made from.
+    if (!options.writePcx.empty() &&
+        (options.file == "-" ? tamrilo::namesSameRegularFile(options.writePcx, STDIN_FILENO)
+                             : tamrilo::namesSameRegularFile(options.writePcx, options.file))) {
+        return usageError("--write-pcx=" + options.writePcx +
+                          " ist dieselbe Datei wie die Eingabe; die Grafik ginge verloren");
     }
     return options.check ? check(options.file) : convert(options);
 }

@@ -6,7 +6,8 @@ set(TAMRILO_CORE_IMAGE
   image/Memo.cpp
   image/LineText.cpp
   image/PcxReader.cpp
-  image/PcxFile.cpp)
+  image/PcxFile.cpp
+  image/ShownText.cpp)
 set(TAMRILO_CORE_CODEGEN
   codegen/GPrint.cpp
   codegen/OutputForm.cpp)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Writes the import fuzzer's seeds: the small pictures of the import tests, every format and
 # layout, EXIF orientations and colour profiles, damaged ones included, and small bombs of
-# every kind (hostile-*), so that the fuzzer starts where decoding costs the most.
+# every kind (hostile-*, of both generators), so that the fuzzer starts where decoding costs the most.
 # Usage: fuzz/make-import-corpus.sh
 set -eu
 cd "$(dirname "$0")"
@@ -9,6 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ../tests/import/make-pictures.py "$work"
 ../bench/make-hostile.py --seeds "$work" >/dev/null
+../bench/make-hostile-extra.py --seeds "$work" >/dev/null
 mkdir -p corpus-import
 for f in "$work"/*.*; do
     case "$f" in *.icc) continue ;; esac

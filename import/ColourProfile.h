@@ -17,8 +17,13 @@ class ProfileConversion {
     // The conversion of such samples from `icc` to sRGB. Null with `note` empty when the
     // profile describes sRGB, so that the points stay exactly as they are; null with `note`
     // set (German) when the profile cannot be used and the picture is taken as sRGB.
+    // An RGB profile of tone curves and a matrix is converted with tables of its own, which
+    // cost the same for every such profile; LittleCms takes Little CMS's transform for it
+    // too (for comparison).
+    enum class Route { Fastest, LittleCms };
     static std::unique_ptr<ProfileConversion> make(std::span<const std::uint8_t> icc, Input input,
-                                                   int bytesPerSample, std::string& note);
+                                                   int bytesPerSample, std::string& note,
+                                                   Route route = Route::Fastest);
     ~ProfileConversion();
     ProfileConversion(const ProfileConversion&) = delete;
     ProfileConversion& operator=(const ProfileConversion&) = delete;
@@ -36,5 +41,10 @@ class ProfileConversion {
 // Whether the profile describes sRGB or sRGB's grey, within rounding: its colorants and tone
 // curves give every 8-bit value back as sRGB would. False for a profile that cannot be read.
 bool describesSrgb(std::span<const std::uint8_t> icc);
+
+// Why the profile's structure is beyond what any real profile needs (too many stages, curve
+// segments or table values, counted as its tags name them), in German; empty when within the
+// budget. Read from the bytes alone, before Little CMS builds anything.
+std::string profileTooCostly(std::span<const std::uint8_t> icc);
 
 }  // namespace tamrilo

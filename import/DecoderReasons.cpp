@@ -2,6 +2,8 @@
 // reasons a file can cause are listed; the library's misuse by a program never reaches a user.
 #include "import/DecoderReasons.h"
 
+#include "image/ShownText.h"
+
 #include <cstdio>
 #if TAMRILO_HAVE_JPEG
 // jpeglib.h first: its configuration decides which codes jerror.h lists.
@@ -18,7 +20,7 @@ namespace tamrilo {
 namespace {
 
 std::string unknownReason(const char* library, std::string_view message) {
-    return std::string(library) + " meldet einen Fehler (" + std::string(message) + ")";
+    return std::string(library) + " meldet einen Fehler (" + escapeControls(message) + ")";
 }
 
 [[maybe_unused]] std::string hex(int value) {

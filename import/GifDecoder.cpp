@@ -45,9 +45,79 @@ const GifApi& api() {
     return a;
 }
 
+// The file as giflib reads it, and whether a read came up short: giflib gives the same code
+// for the file's end and for data it refuses.
+struct GifInput {
+    MemoryInput in;
+    bool cameShort = false;
+};
+
 int onRead(GifFileType* gif, GifByteType* out, int length) {
-    return static_cast<int>(
-        static_cast<MemoryInput*>(gif->UserData)->read(out, static_cast<std::size_t>(length)));
+    auto* input = static_cast<GifInput*>(gif->UserData);
+    const std::size_t n = input->in.read(out, static_cast<std::size_t>(length));
+    input->cameShort = input->cameShort || n < static_cast<std::size_t>(length);
+    return static_cast<int>(n);
+}
+
+// Each clear code makes giflib reset its whole table (4096 entries) and gives no point: one
+// costs about as much as decoding 48 points. The work of the points to decode and of the
+// clear codes together stays within what the point limit allows and a quarter more, so that
+// any GIF keeps two seconds. Encoders clear when the table is full, or every two codes at
+// most when they store a picture of four colours unpacked, which a picture of some two million
+// points may still do (with 256 colours, every 254 codes: any size).
+constexpr std::uint64_t kClearCost = 48;
+constexpr std::uint64_t kMostGifWork = kMaxImportPoints + kMaxImportPoints / 4;
+
+// The clear codes in a frame's LZW data (from its first sub-block at pos, codes of
+// minSize + 1 bits at first), counted as giflib reads the codes, up to the end code or the
+// end of the data; stops once more than `most` are counted.
+std::uint64_t countClearCodes(Bytes data, std::size_t pos, int minSize, std::uint64_t most) {
+    if (minSize < 1 || minSize > 8) {
+        return 0;  // giflib refuses the frame before any code
+    }
+    const unsigned clear = 1u << minSize;
+    const unsigned end = clear + 1;
+    unsigned bits = minSize + 1;
+    unsigned running = end + 1;
+    unsigned top = 1u << bits;
+    std::uint64_t clears = 0;
+    std::uint32_t buffer = 0;
+    unsigned held = 0;
+    std::size_t blockLeft = 0;
+    for (;;) {
+        while (held < bits) {
+            if (blockLeft == 0) {
+                if (pos >= data.size() || data[pos] == 0) {
+                    return clears;
+                }
+                blockLeft = data[pos++];
+            }
+            if (pos >= data.size()) {
+                return clears;
+            }
+            buffer |= std::uint32_t{data[pos++]} << held;
+            held += 8;
+            --blockLeft;
+        }
+        const unsigned code = buffer & ((1u << bits) - 1);
+        buffer >>= bits;
+        held -= bits;
+        if (running < 4097 && ++running > top && bits < 12) {
+            top <<= 1;
+            ++bits;
+        }
+        if (code == end) {
+            return clears;
+        }
+        if (code == clear) {
+            if (++clears > most) {
+                return clears;
+            }
+            bits = minSize + 1;
+            running = end + 1;
+            top = 1u << bits;
+        }
+    }
 }
 
 std::string reasonOf(const GifApi& a, int code) {
@@ -79,7 +149,7 @@ std::uint64_t rowsToDecode(const GifImageDesc& frame, std::int64_t visible) {
     return needed;
 }
 
-void readFirstFrame(const GifApi& a, GifFileType* gif, RowSink& sink) {
+void readFirstFrame(const GifApi& a, GifFileType* gif, const GifInput& input, RowSink& sink) {
     int transparent = -1;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -114,7 +184,15 @@ void readFirstFrame(const GifApi& a, GifFileType* gif, RowSink& sink) {
             continue;
         }
         if (a.getImageDesc(gif) == GIF_ERROR) {
-            sink.fail(reasonOf(a, gif->Error));
+            // The LZW code size is the last byte giflib read: one beyond 8 is refused with the
+            // code of a failed read.
+            const std::size_t at = input.in.pos;
+            if (!input.cameShort && at > 0 && input.in.data[at - 1] > 8) {
+                sink.fail("die LZW-Codegröße " + std::to_string(input.in.data[at - 1]) +
+                          " ist ungültig (höchstens 8)");
+            } else {
+                sink.fail(reasonOf(a, gif->Error));
+            }
             return;
         }
         break;
@@ -151,6 +229,16 @@ void readFirstFrame(const GifApi& a, GifFileType* gif, RowSink& sink) {
                     " Zeilen zu " + std::to_string(frameWidth) + " Punkten zu dekodieren, " +
                     withPoints(rows * frameWidth) + " Punkte; erlaubt sind höchstens " +
                     withPoints(kMaxImportPoints) + " Punkte.");
+        return;
+    }
+    // giflib has read the code size; the codes follow.
+    const std::size_t lzwAt = input.in.pos;
+    const std::uint64_t mostClears = (kMostGifWork - rows * frameWidth) / kClearCost;
+    if (lzwAt > 0 &&
+        countClearCodes(input.in.data, lzwAt, input.in.data[lzwAt - 1], mostClears) > mostClears) {
+        sink.refuse("die Bilddaten haben mehr als " + withPoints(mostClears) +
+                    " LZW-Löschcodes; jeder kostet so viel wie " + std::to_string(kClearCost) +
+                    " Punkte, und so viele braucht kein Bild dieser Größe");
         return;
     }
     const auto left = static_cast<std::uint32_t>(std::max(frame.Left, 0));
@@ -193,14 +281,14 @@ void decodeGif(Bytes data, RowSink& sink) {
     if (!libraryReady(a.error, sink)) {
         return;
     }
-    MemoryInput src{data};
+    GifInput src{MemoryInput{data}};
     int error = 0;
     GifFileType* gif = a.open(&src, onRead, &error);
     if (gif == nullptr) {
         sink.fail(reasonOf(a, error));
         return;
     }
-    readFirstFrame(a, gif, sink);
+    readFirstFrame(a, gif, src, sink);
     a.close(gif, &error);
 }
 

@@ -151,6 +151,15 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
                        std::to_string(kMaxDecoderMemory >> 20) + " MiB");
         return true;
     }
+    // Arithmetic decoding costs every block in full even when reduced, and even without data
+    // (which that coding allows): such a picture meets the limit of the points decoded.
+    if (cinfo.arith_code && std::uint64_t{width} * height > kMaxImportPoints) {
+        ctx.sink->refuse(std::to_string(width) + " × " + std::to_string(height) + " = " +
+                         withPoints(std::uint64_t{width} * height) +
+                         " Punkte, arithmetisch kodiert; erlaubt sind davon höchstens " +
+                         withPoints(kMaxImportPoints) + " Punkte.");
+        return true;
+    }
     const auto [space, layout] = outputOf(cinfo);
     cinfo.out_color_space = space;
     cinfo.scale_num = 1;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "image/ShownText.h"
 #include "import/Decoder.h"
 
 namespace tamrilo {
@@ -153,7 +154,7 @@ bool readPamHeader(Reader& in, Header& h, std::string& reason) {
         } else if (key == "MAXVAL") {
             read = haveMax = headerNumber(in, h.maxval, 65535, "MAXVAL", reason);
         } else {
-            reason = "unbekannte Kopfzeile »" + key + "«";
+            reason = "unbekannte Kopfzeile »" + escapeControls(key) + "«";
             return false;
         }
         if (!read) {

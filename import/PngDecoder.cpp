@@ -5,8 +5,10 @@
 #if TAMRILO_HAVE_PNG
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 #include "import/DecoderReasons.h"
@@ -72,6 +74,81 @@ const PngApi& api() {
     return a;
 }
 
+// zlib, which libpng brings with it, for counting the picture's deflate blocks.
+struct ZlibApi {
+    decltype(&::inflateInit2_) init;
+    decltype(&::inflate) inflateSome;
+    decltype(&::inflateEnd) end;
+    std::string error;
+};
+
+const ZlibApi& zlib() {
+    static const ZlibApi z = [] {
+        ZlibApi p{};
+        SharedLibrary lib("libz.so.1", "zlib", "zlib1g");
+        lib.bind(p.init, "inflateInit2_").bind(p.inflateSome, "inflate").bind(p.end, "inflateEnd");
+        p.error = lib.error();
+        return p;
+    }();
+    return z;
+}
+
+// Each deflate block with codes of its own costs zlib a microsecond to set up, however little
+// it holds: compressed data larger than this are inflated once beforehand, counting their
+// blocks, so that a file of millions of empty blocks between its rows is refused. Below it the
+// bound on compressed bytes per row keeps the cost under a second. Encoders write a block for
+// every few ten thousand bytes, and at most a few more for each row when they flush it.
+constexpr std::uint64_t kCountBlocksAbove = 8u << 20;
+constexpr std::uint64_t kBlocksPerRow = 4;
+constexpr std::uint64_t kBaseBlocks = 4096;
+
+// The concatenated data of the IDAT chunks from `pos` (the first IDAT chunk's start) on.
+std::vector<Bytes> pictureData(Bytes file, std::size_t pos) {
+    std::vector<Bytes> pieces;
+    while (pos + 12 <= file.size()) {
+        const std::uint32_t length = std::uint32_t{file[pos]} << 24 |
+                                     std::uint32_t{file[pos + 1]} << 16 |
+                                     std::uint32_t{file[pos + 2]} << 8 | file[pos + 3];
+        if (std::memcmp(file.data() + pos + 4, "IDAT", 4) != 0 || length > file.size() - pos - 12) {
+            break;
+        }
+        pieces.push_back(file.subspan(pos + 8, length));
+        pos += 12 + std::size_t{length};
+    }
+    return pieces;
+}
+
+// The deflate blocks in the data, counted up to most + 1.
+std::uint64_t countBlocks(const std::vector<Bytes>& pieces, std::uint64_t most) {
+    const ZlibApi& z = zlib();
+    if (!z.error.empty()) {
+        return 0;  // libpng reports what is wrong when it inflates
+    }
+    z_stream stream{};
+    if (z.init(&stream, 15, ZLIB_VERSION, static_cast<int>(sizeof stream)) != Z_OK) {
+        return 0;
+    }
+    std::vector<unsigned char> scratch(64u << 10);
+    std::uint64_t blocks = 0;
+    bool done = false;
+    for (const Bytes& piece : pieces) {
+        stream.next_in = const_cast<Bytef*>(piece.data());
+        stream.avail_in = static_cast<uInt>(piece.size());
+        while (stream.avail_in > 0 && !done && blocks <= most) {
+            stream.next_out = scratch.data();
+            stream.avail_out = static_cast<uInt>(scratch.size());
+            const int result = z.inflateSome(&stream, Z_BLOCK);
+            // Bit 7: inflate stopped at the end of a block (or of the stream's header).
+            if ((stream.data_type & 128) != 0 && stream.total_out + stream.total_in > 2) {
+                ++blocks;
+            }
+            done = result != Z_OK;
+        }
+    }
+    z.end(&stream);
+    return blocks;
+}
+
 // Everything the decoding touches lives here, outside the frame that setjmp guards.
 struct Context {
     const PngApi* png = nullptr;
@@ -81,7 +158,19 @@ struct Context {
     std::string reason;
     std::vector<std::uint8_t> raw;
     std::vector<Shade> grey;
+    // The picture's data read so far, and how much they may be: inflating costs work for
+    // input that gives no output (empty deflate blocks, each with codes of its own), so the
+    // compressed bytes may not run far ahead of the rows they give.
+    std::size_t dataStart = 0;
+    std::uint64_t dataAllowed = ~std::uint64_t{0};
 };
+
+// Compressed data may be at most this much larger than the rows they give (deflate stores
+// what it cannot pack with five bytes per 64 KiB), plus what libpng reads ahead.
+constexpr std::uint64_t kDataSlack = 1u << 20;
+std::uint64_t dataAllowedFor(std::uint64_t rawBytes) {
+    return kDataSlack + rawBytes + rawBytes / 10;
+}
 
 [[noreturn]] void onError(png_structp ptr, png_const_charp message) {
     auto* ctx = static_cast<Context*>(api().get_error_ptr(ptr));
@@ -97,6 +186,12 @@ void onRead(png_structp ptr, png_bytep out, png_size_t length) {
         ctx->reason = "die Datei endet vorzeitig";
         std::longjmp(ctx->jump, 1);
     }
+    if (ctx->input.pos - ctx->dataStart > ctx->dataAllowed) {
+        ctx->sink->refuse(
+            "die komprimierten Bilddaten sind weit größer als die Zeilen, die sie ergeben "
+            "(etwa leere Deflate-Blöcke); so packt kein Programm ein Bild");
+        std::longjmp(ctx->jump, 1);
+    }
 }
 
 // Only plain locals here: a longjmp back into this frame skips no destructor.
@@ -110,11 +205,14 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     // with the import's message, before any row buffer exists.
     a.set_user_limits(png, 0x7fffffff, 0x7fffffff);
     a.set_chunk_malloc_max(png, kMaxChunkBytes);
-    // The EXIF block is read from the file's bytes (pngExif). Text and suggested palettes are
-    // of no use here: skipped unread, so that no number of them costs memory or inflating.
-    static const char kSkipped[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf";
-    a.set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER,
-                              reinterpret_cast<png_const_bytep>(kSkipped), 5);
+    // Every chunk but the picture's own (IHDR, PLTE, tRNS, IDAT, IEND) and its colour profile
+    // is of no use here: skipped unread, so that none costs memory or inflating, and none can
+    // make libpng allocate the length it claims before its bytes are there (its limit on a
+    // chunk's size only warns). The EXIF block is read from the file's bytes (pngExif).
+    a.set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    static const char kProfile[] = "iCCP";
+    a.set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT,
+                              reinterpret_cast<png_const_bytep>(kProfile), 1);
     a.set_chunk_cache_max(png, 64);
     // Each chunk's CRC guards its data; zlib's checksum over every inflated byte would cost a
     // third of a large picture's time.
@@ -154,7 +252,29 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     constexpr Samples kLayouts[] = {Samples::Grey, Samples::GreyAlpha, Samples::Rgb, Samples::Rgba};
     const Samples layout = kLayouts[std::clamp(channels, 1, 4) - 1];
     ctx.grey.resize(width);
+    // The bytes a row of the file holds before expansion: its points, and the filter byte.
+    constexpr int kFileChannels[] = {1, 0, 3, 1, 2, 0, 4};
+    const int bitsPerPoint = depth * kFileChannels[std::clamp(colourType, 0, 6)];
+    const auto fileRowBytes = [&](png_uint_32 cols) {
+        return (std::uint64_t{cols} * bitsPerPoint + 7) / 8 + 1;
+    };
+    ctx.dataStart = ctx.input.pos;
+    std::uint64_t rawBytes = 0;
     const bool adam7 = interlace == PNG_INTERLACE_ADAM7;
+    // read_info has read the first IDAT chunk's length and name.
+    if (ctx.input.pos >= 8 && ctx.input.data.size() - ctx.input.pos > kCountBlocksAbove) {
+        const std::uint64_t allRows = adam7 ? std::uint64_t{height} * 15 / 8 + 7 : height;
+        const std::uint64_t most = kBaseBlocks + kBlocksPerRow * allRows;
+        const std::uint64_t blocks =
+            countBlocks(pictureData(ctx.input.data, ctx.input.pos - 8), most);
+        if (blocks > most) {
+            ctx.sink->refuse("die komprimierten Bilddaten bestehen aus mehr als " +
+                             withPoints(most) +
+                             " Deflate-Blöcken; jeder kostet Zeit, und so viele braucht kein "
+                             "Bild dieser Größe");
+            return true;
+        }
+    }
     for (int pass = 0; pass < (adam7 ? 7 : 1); ++pass) {
         const png_uint_32 rows = adam7 ? PNG_PASS_ROWS(height, pass) : height;
         const png_uint_32 cols = adam7 ? PNG_PASS_COLS(width, pass) : width;
@@ -165,6 +285,8 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
             if (ctx.sink->stopped()) {
                 return true;
             }
+            rawBytes += fileRowBytes(cols);
+            ctx.dataAllowed = dataAllowedFor(rawBytes);
             a.read_row(png, ctx.raw.data(), nullptr);
             ctx.sink->rowArrived(layout, bytesPerSample);
             const png_uint_32 y =

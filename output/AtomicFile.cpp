@@ -48,10 +48,11 @@ std::optional<Failure> writeFileAtomically(const std::string& path, std::string_
                    ? reason(EISDIR)
                    : Failure{FailureKind::Unwritable, "keine gewöhnliche Datei"};
     }
+    // A short name of its own in the same folder (so that the rename stays on one file
+    // system): any name the target may have, up to the longest, leaves room for it.
     const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + (folder == "." ? "/." : ".") + name + ".XXXXXX";
+    const std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
+    std::string temp = folder + ".tamrilo-XXXXXX";
     std::vector<char> pattern(temp.begin(), temp.end());
     pattern.push_back('\0');
 

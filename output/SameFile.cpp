@@ -11,4 +11,12 @@ bool namesSameRegularFile(const std::string& path, int fd) {
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+bool namesSameRegularFile(const std::string& path, const std::string& other) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(other.c_str(), &second) == 0 && S_ISREG(second.st_mode) &&
+           ::stat(path.c_str(), &first) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 }  // namespace tamrilo

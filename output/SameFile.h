@@ -11,5 +11,7 @@ namespace tamrilo {
 // device and inode. A pipe, a terminal or a device is never a replaced file, so false then;
 // also when either cannot be examined.
 bool namesSameRegularFile(const std::string& path, int fd);
+// True when both paths lead to the same regular file, by device and inode.
+bool namesSameRegularFile(const std::string& path, const std::string& other);
 
 }  // namespace tamrilo

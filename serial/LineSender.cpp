@@ -114,6 +114,7 @@ class Transmission {
             }
         }
         std::this_thread::sleep_until(start + static_cast<long>(piece.size()) * byteTime_);
+        progressed_ = true;
         return Step::Go;
     }
 
@@ -138,7 +139,12 @@ class Transmission {
             for (const char c : std::string_view(buffer, static_cast<std::size_t>(n))) {
                 if (c == kXoff && !held_) {
                     held_ = true;
-                    heldSince_ = Clock::now();
+                    // The limit counts from the first hold since a piece went out: an XON
+                    // that lets nothing through before the next XOFF restarts nothing.
+                    if (progressed_) {
+                        heldSince_ = Clock::now();
+                        progressed_ = false;
+                    }
                 } else if (c == kXon) {
                     held_ = false;
                 }
@@ -188,6 +194,7 @@ class Transmission {
     std::size_t index_ = 0;
     Clock::duration byteTime_{};
     bool held_ = false;
+    bool progressed_ = true;  // a piece went out since the hold began
     Clock::time_point heldSince_{};
     std::optional<SendFailure> failure_;
 };

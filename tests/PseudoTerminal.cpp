@@ -46,6 +46,12 @@ void PseudoTerminal::send(std::uint8_t byte) {
     }
 }
 
+void PseudoTerminal::send(const std::string& bytes) {
+    if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        throw std::runtime_error("cannot write to the master");
+    }
+}
+
 void PseudoTerminal::closeMachineEnd() {
     if (master_ >= 0) {
         ::close(master_);

@@ -25,6 +25,8 @@ class PseudoTerminal {
 
     // A byte to the sender, as the machine sends XON and XOFF.
     void send(std::uint8_t byte);
+    // Several bytes in one write, so that the sender reads them together.
+    void send(const std::string& bytes);
 
     // Hangs up, as a cable that is pulled.
     void closeMachineEnd();

@@ -53,6 +53,20 @@ TEST(AtomicFile, ReplacesKeepingPermissionsAndLinks) {
     EXPECT_EQ(entries(dir), 3u);  // no temporary file left
 }
 
+// Names up to the longest a folder takes (255 bytes) are written, new and replaced: the
+// temporary file's name does not grow with the target's.
+TEST(AtomicFile, WritesNamesOfEveryValidLength) {
+    const std::string dir = test::scratchDir("atomic-long");
+    for (const std::size_t length : {std::size_t{248}, std::size_t{255}}) {
+        SCOPED_TRACE(length);
+        const std::string file = dir + "/" + std::string(length - 4, 'n') + ".bas";
+        ASSERT_FALSE(writeFileAtomically(file, "alt\n"));
+        ASSERT_FALSE(writeFileAtomically(file, "neu\n"));
+        EXPECT_EQ(test::readText(file), "neu\n");
+    }
+    EXPECT_EQ(entries(dir), 2u);
+}
+
 TEST(AtomicFile, ReplacedFileKeepsItsOwnerAndGroup) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root may give a file to another owner";

@@ -241,11 +241,12 @@ TEST(Converter, TableOfCalls) {
          1,
          0,
          "kaputt.png: PNG-Bild kann nicht dekodiert werden: die Datei endet vorzeitig"},
+        // The lines are out before the PCX is written.
         {"pcx not writable",
          {"--write-pcx=" + dir + "/fehlt/x.pcx", pgm},
          Stdin::Null,
          1,
-         0,
+         16,
          "x.pcx: PCX-Datei kann nicht geschrieben werden: Datei oder Verzeichnis nicht gefunden"},
         {"closed stdin",
          {"-"},
@@ -262,7 +263,7 @@ TEST(Converter, TableOfCalls) {
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(lineCount(r.out), c.stdoutLines) << r.out;
         EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << r.err;
-        if (c.exitCode != 0) {
+        if (c.exitCode != 0 && c.stdoutLines == 0) {
             EXPECT_TRUE(r.out.empty());
         }
     }
@@ -473,14 +474,78 @@ TEST(Converter, PcxNamingStandardOutputIsRefusedWhenThatIsAFile) {
             << r.err;
         EXPECT_EQ(test::readText(out), "");  // nothing written, neither PCX nor lines
     }
-    // Into a pipe both go, the PCX first.
+    // Into a pipe both go, the lines first.
     const ProcessResult piped =
         runProcess({"/bin/sh", "-c",
                     "{ \"$0\" --write-pcx=/dev/stdout \"$1\"; echo \"Status $?\" >&2; } | cat",
                     kConvert, example});
     EXPECT_NE(piped.err.find("Status 0"), std::string::npos) << piped.err;
-    EXPECT_EQ(piped.out.substr(0, 4), std::string("\x0a\x05\x01\x01"));
-    EXPECT_NE(piped.out.find("10 GPRINT ", 128), std::string::npos);  // after the PCX header
+    EXPECT_EQ(piped.out.substr(0, 10), "10 GPRINT ");
+    const std::size_t pcxAt = piped.out.rfind("\n") + 1;
+    EXPECT_EQ(piped.out.find(std::string("\x0a\x05\x01\x01")), pcxAt - 1) << piped.out;
+}
+
+// The picture the PCX would be made from is never replaced by it, under any of its names;
+// refused as a usage error before anything is written.
+TEST(Converter, PcxNamingTheInputIsRefused) {
+    const std::string dir = test::scratchDir("cli-pcx-input");
+    const std::string picture = dir + "/bild.pgm";
+    const test::Bytes pgm = {'P', '5', '\n', '1', ' ', '1', '\n', '2', '5', '5', '\n', 0};
+    test::writeFile(picture, pgm);
+    std::filesystem::create_symlink("bild.pgm", dir + "/verweis.pgm");
+    for (const auto& [pcx, input] :
+         {std::pair{picture, picture}, std::pair{dir + "/verweis.pgm", picture},
+          std::pair{picture, std::string("-")}}) {
+        SCOPED_TRACE(pcx + " " + input);
+        const ProcessResult r = runProcess({kConvert, "--write-pcx=" + pcx, input},
+                                           input == "-" ? Stdin::File : Stdin::Null, picture);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(" ist dieselbe Datei wie die Eingabe; die Grafik ginge verloren"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(test::readText(picture), std::string(pgm.begin(), pgm.end()));
+    }
+}
+
+// Status 1 means nothing was replaced: the PCX is written only once the lines are out.
+TEST(Converter, APcxIsKeptWhenTheLinesCannotBeWrittenOrSent) {
+    const std::string dir = test::scratchDir("cli-pcx-order");
+    const std::string pcx = dir + "/alt.pcx";
+    const std::string example = TAMRILO_EXAMPLES "/tamrilo.pcx";
+    test::writeFile(pcx, test::Bytes{'a', 'l', 't'});
+    const ProcessResult full =
+        runProcess({kConvert, "--write-pcx=" + pcx, example}, Stdin::Null, {}, "/dev/full");
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_NE(full.err.find("Standardausgabe: "), std::string::npos) << full.err;
+    const ProcessResult sent =
+        runProcess({kConvert, "--write-pcx=" + pcx, "--send=" + dir + "/kein-geraet", example});
+    EXPECT_EQ(sent.exitCode, 1);
+    EXPECT_EQ(test::readText(pcx), "alt");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+// Text from a file or a name reaches the terminal with its control bytes escaped.
+TEST(Converter, ControlBytesFromAFileAreEscapedInMessages) {
+    const std::string dir = test::scratchDir("cli-escape");
+    const std::string pam = dir + "/titel\x1b]0;x\x07.pam";
+    test::writeFile(pam, test::Bytes{'P', '7', '\n', 0x1b, '[', '2', 'J', '\n'});
+    const ProcessResult r = runProcess({kConvert, pam});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("titel\\x1b]0;x\\x07.pam: PAM-Bild kann nicht dekodiert werden: "
+                         "unbekannte Kopfzeile »\\x1b[2J«"),
+              std::string::npos)
+        << r.err;
+    const std::string bas = dir + "/zeilen.bas";
+    test::writeFile(bas, test::Bytes{'1', '0', ' ', 'G', 'P', 'R', 'I', 'N', 'T', ' ', 0x1b, 'c',
+                                     0xc2, 0x9b, '2', 'J', 0xff, '\n'});
+    const ProcessResult check = runProcess({kConvert, "--check", bas});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_NE(check.err.find("\n  10 GPRINT \\x1bc\\xc2\\x9b2J\\xff\n"), std::string::npos)
+        << check.err;
+    for (const char c : r.err + check.err) {
+        EXPECT_FALSE(c == '\x1b' || c == '\x07') << "raw control byte";
+    }
 }
 
 TEST(Converter, AFailedWriteIsNotReportedAsSuccess) {

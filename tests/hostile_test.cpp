@@ -1,6 +1,8 @@
 // Hostile pictures: small files that would cost a decoder far more than their size suggests
-// (text chunk, scan, frame, run and header bombs), each converted or refused with its message
-// and in bounded memory; a decoding that is asked to stop; the libraries' reasons in German.
+// (text chunk, scan, frame, run and header bombs; costly profiles, claimed chunks, empty
+// deflate blocks, clear codes, arithmetic coding), each converted or refused with its message
+// and in bounded memory; a decoding that is asked to stop; the libraries' reasons in German;
+// text from a file escaped.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +17,8 @@
 #include "PcxBuilder.h"
 #include "Process.h"
 #include "image/PcxFile.h"
+#include "image/ShownText.h"
+#include "import/ColourProfile.h"
 #include "import/DecoderReasons.h"
 #include "import/Import.h"
 
@@ -126,6 +130,142 @@ TEST(Hostile, EachFileConvertsOrIsRefusedWithItsMessageInBoundedMemory) {
         EXPECT_LE(run.peakKiB, kGoalKiB);
 #endif
     }
+}
+
+// The small variants of bench/make-hostile-extra.py: profiles, claimed chunks, empty deflate
+// blocks, clear codes and arithmetic coding.
+const std::string& hostileExtraFiles() {
+    static const std::string dir = [] {
+        const std::string d = test::scratchDir("hostile-extra");
+        const test::ProcessResult r =
+            test::runProcess({TAMRILO_BENCH_DIR "/make-hostile-extra.py", "--quick", d});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return d;
+    }();
+    return dir;
+}
+
+TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
+    const struct {
+        const char* name;
+        int exitCode;
+        const char* says;   // part of standard error
+        const char* warns;  // the warning, or null for none
+    } cases[] = {
+        // Converted with tables of its own, not Little CMS's unoptimised pipeline.
+        {"png-rgb16-1024sq-linear.png", 0, "PNG 1024×1024 → 240×32", nullptr},
+        // Refused before Little CMS builds anything; the picture is converted without it.
+        {"png-profile-2000-matrices.png", 0, "PNG 240×32 → 240×32",
+         "Das eingebettete Farbprofil ist zu aufwendig (2000 Stufen) und wird nicht verwendet; "
+         "das Bild gilt als sRGB."},
+        {"png-200000-empty-blocks.png", 1,
+         "PNG-Bild wird nicht gelesen: die komprimierten Bilddaten sind weit größer als die "
+         "Zeilen, die sie ergeben (etwa leere Deflate-Blöcke)",
+         nullptr},
+        {"png-8-empty-blocks.png", 0, "PNG 1×1 → 240×32", nullptr},
+        // Within the bytes the rows allow, but counted block by block.
+        {"png-4096x2048-empty-blocks-between-rows.png", 1,
+         "PNG-Bild wird nicht gelesen: die komprimierten Bilddaten bestehen aus mehr als 12.288 "
+         "Deflate-Blöcken",
+         nullptr},
+        // As much data as that, packed by zlib, also with a flush after each row.
+        {"png-noise-1800x1600.png", 0, "PNG 1800×1600 → 240×32", nullptr},
+        {"png-noise-1800x1600-flushed.png", 0, "PNG 1800×1600 → 240×32", nullptr},
+        {"gif-1x1-2MiB-clear-codes.gif", 1,
+         "GIF-Bild wird nicht gelesen: die Bilddaten haben mehr als 1.310.719 LZW-Löschcodes",
+         nullptr},
+        {"gif-1x1-3KiB-clear-codes.gif", 0, "GIF 1×1 → 240×32", nullptr},
+        {"gif-code-size-11.gif", 1,
+         "GIF-Bild kann nicht dekodiert werden: die LZW-Codegröße 11 ist ungültig (höchstens 8)",
+         nullptr},
+        {"jpeg-arith-cmyk-32768sq-empty.jpg", 1,
+         "JPEG-Bild wird nicht gelesen: 32768 × 32768 = 1.073.741.824 Punkte, arithmetisch "
+         "kodiert; erlaubt sind davon höchstens 50.331.648 Punkte.",
+         nullptr},
+        {"jpeg-arith-grey-256sq-restarts.jpg", 0, "JPEG 256×256 → 240×32", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConverterRun run = convert(hostileExtraFiles() + "/" + c.name);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        if (c.warns != nullptr) {
+            EXPECT_NE(run.err.find(std::string("Warnung: ") + hostileExtraFiles() + "/" + c.name +
+                                   ": " + c.warns),
+                      std::string::npos)
+                << run.err;
+        } else {
+            EXPECT_EQ(run.err.find("Warnung"), std::string::npos) << run.err;
+        }
+#ifndef TAMRILO_UNDER_ASAN
+        EXPECT_LE(run.peakKiB, kGoalKiB);
+#endif
+    }
+}
+
+// A profile's structure is judged from its bytes, each limit just within and just beyond.
+TEST(Hostile, AProfileBeyondItsBudgetIsNamedBeforeUse) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"icc-100-tags.icc", ""},
+        {"icc-101-tags.icc", "101 Einträge"},
+        {"icc-table-33-cubed.icc", ""},
+        {"icc-table-255-cubed.icc", "mehr als 4.194.304 Tabellenwerte"},
+        {"icc-64-segments.icc", ""},
+        {"icc-65-segments.icc", "65 Abschnitte in einer Kurve"},
+    };
+    for (const auto& [name, says] : cases) {
+        const std::string bytes = test::readText(hostileExtraFiles() + "/" + name);
+        EXPECT_EQ(
+            profileTooCostly({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
+            says)
+            << name;
+    }
+}
+
+// A chunk of every kind libpng reads that claims 0x3FFFFFFF bytes in a file that ends after
+// it: none may make libpng allocate what it claims before the bytes are there.
+TEST(Hostile, NoChunkCostsMoreThanTheFileHolds) {
+    for (const char* kind :
+         {"bKGD", "cHRM", "eXIf", "gAMA", "hIST", "iCCP", "iTXt", "oFFs", "pCAL", "pHYs",
+          "sBIT", "sCAL", "sPLT", "sRGB", "tEXt", "tIME", "tRNS", "zTXt", "PLTE", "IDAT"}) {
+        SCOPED_TRACE(kind);
+        const ConverterRun run =
+            convert(hostileExtraFiles() + "/png-claims-" + std::string(kind) + ".png");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("PNG-Bild kann nicht dekodiert werden: die Datei endet vorzeitig"),
+                  std::string::npos)
+            << run.err;
+#ifndef TAMRILO_UNDER_ASAN
+        EXPECT_LE(run.peakKiB, kGoalKiB);
+#endif
+    }
+}
+
+TEST(Hostile, ControlBytesInTextFromAFileAreEscaped) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain Größe »x« ×", "plain Größe »x« ×"},
+        {"\x1b]0;Titel\x07", "\\x1b]0;Titel\\x07"},
+        {std::string("a\0b\n\t\x7f", 6), "a\\x00b\\x0a\\x09\\x7f"},
+        {"\xc2\x9b"
+         "2J",
+         "\\xc2\\x9b2J"},  // C1's CSI in UTF-8
+        {"\x9b"
+         "2J \xff \xc3",
+         "\\x9b2J \\xff \\xc3"},                                  // bytes that are no UTF-8
+        {"\xc0\xaf \xed\xa0\x80", "\\xc0\\xaf \\xed\\xa0\\x80"},  // overlong, surrogate
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(escapeControls(c.text), c.shown);
+    }
+    // A PAM's header word, as the window and the page show it too.
+    const std::string pam = "P7\n\x1b[2J\n";
+    const ScaledPicture picture =
+        scalePictureBytes(test::Bytes(pam.begin(), pam.end()), Fit::Contain);
+    EXPECT_EQ(picture.error,
+              "PAM-Bild kann nicht dekodiert werden: unbekannte Kopfzeile »\\x1b[2J«");
 }
 
 TEST(Hostile, StandardInputAboveTheLimitIsRefusedWithinTheBound) {

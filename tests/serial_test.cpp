@@ -7,6 +7,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "PcxBuilder.h"
 #include "PseudoTerminal.h"
@@ -226,6 +227,34 @@ TEST(LineSender, GivesUpWhenXoffIsHeldBeyondTheLimit) {
     EXPECT_EQ(result.linesSent, 1u);
     machine.takeFor(50ms);
     EXPECT_FALSE(machine.ended());
+}
+
+// A machine that answers each hold with XON and XOFF at once lets nothing through: the limit
+// counts from the first XOFF, not from the last one.
+TEST(LineSender, XonAndXoffInTurnWithoutProgressStillMeetTheLimit) {
+    PseudoTerminal pty;
+    Machine machine(pty);
+    SendControl control;
+    control.xoffLimit = 300ms;
+    Sending sending(pty.name(), at(9600, FlowControl::XonXoff), kShortLines, control);
+    machine.takeUntil(20);
+    const Clock::time_point held = Clock::now();
+    pty.send(test::kXoff);
+    std::atomic<bool> done{false};
+    std::thread peer([&] {
+        while (!done) {
+            std::this_thread::sleep_for(50ms);
+            pty.send(std::string{static_cast<char>(test::kXon), static_cast<char>(test::kXoff)});
+        }
+    });
+    const SendResult result = sending.result();
+    const Clock::duration took = Clock::now() - held;
+    done = true;
+    peer.join();
+    ASSERT_EQ(result.outcome, SendOutcome::Failed);
+    EXPECT_EQ(result.failure->kind, SendFailure::Kind::XoffHeld);
+    EXPECT_GE(took, 300ms);
+    EXPECT_LT(took, 3s);  // a limit restarted at each XOFF would never end
 }
 
 // Without flow control the machine gets time to store each line.

@@ -289,6 +289,56 @@ TEST(Tone, ProfilesThatDescribeSrgbAreKnownAsSuch) {
     }
 }
 
+// The tables that convert an RGB profile of curves and a matrix give Little CMS's 8-bit
+// result within rounding, for 8 and 16 bits a sample, with and without alpha. (Its 16-bit
+// transform samples a table, which strays near the edge of sRGB's colours.)
+TEST(Tone, ProfileTablesGiveLittleCmssResult) {
+    using Input = ProfileConversion::Input;
+    for (const char* name : {"profile-wide.icc", "profile-gamma22.icc"}) {
+        const std::string bytes = test::readText(picture(name));
+        const std::span<const std::uint8_t> icc(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                bytes.size());
+        for (const auto& [input, bytesPerSample] :
+             {std::pair{Input::Rgb, 1}, std::pair{Input::Rgba, 1}, std::pair{Input::Rgb, 2},
+              std::pair{Input::Rgba, 2}}) {
+            SCOPED_TRACE(std::string(name) + (input == Input::Rgba ? " RGBA " : " RGB ") +
+                         std::to_string(8 * bytesPerSample) + " bits");
+            std::string note;
+            const auto tables = ProfileConversion::make(icc, input, bytesPerSample, note);
+            ASSERT_TRUE(tables) << note;
+            const auto reference =
+                ProfileConversion::make(icc, input, 1, note, ProfileConversion::Route::LittleCms);
+            ASSERT_TRUE(reference) << note;
+            // Every 17th code value in each channel, alpha falling; at 16 bits the same values.
+            std::vector<std::uint8_t> narrow, samples;
+            for (int r = 0; r <= 255; r += 17) {
+                for (int g = 0; g <= 255; g += 17) {
+                    for (int b = 0; b <= 255; b += 17) {
+                        for (int c = 0; c < (input == Input::Rgba ? 4 : 3); ++c) {
+                            const int v = c == 0 ? r : c == 1 ? g : c == 2 ? b : 255 - r;
+                            narrow.push_back(static_cast<std::uint8_t>(v));
+                            for (int k = 0; k < bytesPerSample; ++k) {
+                                samples.push_back(static_cast<std::uint8_t>(v));
+                            }
+                        }
+                    }
+                }
+            }
+            const auto count = static_cast<std::uint32_t>(16 * 16 * 16);
+            std::vector<std::uint8_t> fast(samples.size()), slow(narrow.size());
+            tables->apply(samples.data(), fast.data(), count);
+            reference->apply(narrow.data(), slow.data(), count);
+            double worst = 0;
+            for (std::size_t k = 0; k < narrow.size(); ++k) {
+                const double v =
+                    bytesPerSample == 2 ? (fast[2 * k] << 8 | fast[2 * k + 1]) / 257.0 : fast[k];
+                worst = std::max(worst, std::abs(v - slow[k]));
+            }
+            EXPECT_LE(worst, 1.0);
+        }
+    }
+}
+
 double correlation(const std::vector<double>& a, const std::vector<double>& b) {
     const auto mean = [](const std::vector<double>& v) {
         double s = 0;
