@@ -28,7 +28,8 @@ const ScaledPicture* BackgroundScaling::scaled(const ImportOptions& choices) {
     wanted_ = choices;
     if (!running_) {
         start(choices);
-    } else if (index(*running_) != index(choices)) {
+    } else if (index(*running_) != index(choices) || running_->zoom != choices.zoom ||
+               running_->shiftX != choices.shiftX || running_->shiftY != choices.shiftY) {
         stopRunning_->store(true);  // of no use now; the scaling wanted follows it
     }
     return nullptr;

@@ -31,13 +31,16 @@ class BackgroundScaling : public QObject {
     ~BackgroundScaling() override;
 
     const std::string& name() const { return name_; }
+    // The picture's bytes, for a load that keeps them to fit the picture anew later.
+    const std::shared_ptr<const std::vector<std::uint8_t>>& file() const { return kept_->bytes(); }
 
     // The picture scaled for the choices' fit and orientation; nullptr while that is being
     // prepared: it is asked for then, and ready() follows.
     const ScaledPicture* scaled(const ImportOptions& choices);
     // What is done for those so far, without asking for it.
     const ScaledPicture* done(const ImportOptions& choices) const {
-        return done_[index(choices)].get();
+        const ScaledPicture* picture = done_[index(choices)].get();
+        return picture != nullptr && placedAs(*picture, choices) ? picture : nullptr;
     }
     // Stops the work in progress and asks for nothing more: the picture is not wanted.
     void stop();
@@ -47,10 +50,11 @@ class BackgroundScaling : public QObject {
     void ready();
 
   private:
-    // Each fit, rotation and pair of flips has a place of its own.
-    static constexpr std::size_t kScalings = 4 * 4 * 2 * 2;
+    // Each area (the forms' two widths), fit, rotation and pair of flips has a place of its own.
+    static constexpr std::size_t kScalings = 2 * 4 * 4 * 2 * 2;
     static std::size_t index(const ImportOptions& c) {
-        return ((static_cast<std::size_t>(c.fit) * 4 + static_cast<std::size_t>(c.rotation)) * 2 +
+        return (c.areaWidth >= kWidth ? kScalings / 2 : 0) +
+               ((static_cast<std::size_t>(c.fit) * 4 + static_cast<std::size_t>(c.rotation)) * 2 +
                 (c.flipHorizontal ? 1 : 0)) *
                    2 +
                (c.flipVertical ? 1 : 0);

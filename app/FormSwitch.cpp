@@ -1,18 +1,26 @@
 #include "app/FormSwitch.h"
 
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <string>
+
 #include "app/MainWindow.h"
 #include "load/Load.h"
 
 namespace tamrilo {
 
-FormSwitch::FormSwitch(MainWindow& window, QWidget& preview, const QString& text,
-                       const QString& name, const QKeySequence& key)
-    : QObject(&window.widget()), action_(new QAction(text, &window.widget())) {
+FormSwitch::FormSwitch(MainWindow& window, QWidget& preview, const FormChoice& choice,
+                       const QString& name)
+    : QObject(&window.widget()),
+      action_(
+          new QAction(QCoreApplication::translate("FormSwitch", std::string(choice.label).c_str()),
+                      &window.widget())) {
     action_->setObjectName(name);
     action_->setCheckable(true);
     action_->setChecked(false);
-    if (!key.isEmpty()) {
-        action_->setShortcut(key);
+    if (!choice.key.empty()) {
+        action_->setShortcut(QKeySequence(QString::fromLatin1(choice.key.data(), choice.key.size()),
+                                          QKeySequence::PortableText));
         action_->setShortcutContext(Qt::WindowShortcut);
     }
     window.widget().addAction(action_);
@@ -26,20 +34,6 @@ FormSwitch::FormSwitch(MainWindow& window, QWidget& preview, const QString& text
             window.showLoad(again);
         }
     });
-}
-
-FullWidth::FullWidth(MainWindow& window, QWidget& preview)
-    : FormSwitch(window, preview, tr("Alle 240 Spalten umwandeln"), QStringLiteral("AlleSpalten"),
-                 key()) {}
-
-FormSwitch* makeProgramSwitch(MainWindow& window, QWidget& preview) {
-    return new FormSwitch(window, preview, QObject::tr("Als Programm (CLS, auf Taste warten)"),
-                          QStringLiteral("AlsProgramm"));
-}
-
-FormSwitch* makeHexSwitch(MainWindow& window, QWidget& preview) {
-    return new FormSwitch(window, preview, QObject::tr("Als Hex-Zeichenketten"),
-                          QStringLiteral("AlsHex"));
 }
 
 }  // namespace tamrilo

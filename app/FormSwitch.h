@@ -6,10 +6,11 @@
 #pragma once
 
 #include <QAction>
-#include <QKeySequence>
 #include <QObject>
 #include <QString>
 #include <QWidget>
+
+#include "codegen/OutputForm.h"
 
 namespace tamrilo {
 
@@ -17,10 +18,9 @@ class MainWindow;
 
 class FormSwitch : public QObject {
   public:
-    // Puts the entry into the preview's context menu (the text area's menu takes it from
-    // action()); a key, if one is given, works anywhere in the window.
-    FormSwitch(MainWindow& window, QWidget& preview, const QString& text, const QString& name,
-               const QKeySequence& key = {});
+    // Puts the entry of `choice`, with its label and key, into the preview's context menu (the
+    // text area's menu takes it from action()); its key works anywhere in the window.
+    FormSwitch(MainWindow& window, QWidget& preview, const FormChoice& choice, const QString& name);
 
     QAction* action() const { return action_; }
     bool isOn() const { return action_->isChecked(); }
@@ -30,18 +30,5 @@ class FormSwitch : public QObject {
   private:
     QAction* action_;
 };
-
-// "Alle 240 Spalten umwandeln".
-class FullWidth : public FormSwitch {
-  public:
-    // B as in "Breite"; no standard key of Qt's text area and no other key of the window.
-    static QKeySequence key() { return QKeySequence(Qt::CTRL | Qt::Key_B); }
-
-    FullWidth(MainWindow& window, QWidget& preview);
-};
-
-// "Als Programm (CLS, auf Taste warten)" and "Als Hex-Zeichenketten".
-FormSwitch* makeProgramSwitch(MainWindow& window, QWidget& preview);
-FormSwitch* makeHexSwitch(MainWindow& window, QWidget& preview);
 
 }  // namespace tamrilo

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -17,6 +19,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -165,6 +168,19 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
         turnRow->addWidget(w);
     }
     turnRow->addWidget(rotationLabel, 1);
+    // Moving and enlarging: the preview takes drags, arrow keys and the wheel.
+    preview->setFocusPolicy(Qt::StrongFocus);
+    preview->setCursor(Qt::OpenHandCursor);
+    preview->setToolTip(
+        tr("Ziehen, Pfeiltasten (mit Umschalt acht Punkte) oder Mausrad: "
+           "Bild verschieben und vergrößern"));
+    preview->installEventFilter(this);
+    zoomBox = new QSpinBox(this);
+    zoomBox->setObjectName(QStringLiteral("zoomBox"));
+    zoomBox->setRange(100, 800);
+    zoomBox->setSingleStep(10);
+    zoomBox->setSuffix(QStringLiteral(" %"));
+    zoomBox->setToolTip(tr("Das Bild vergrößern (100 bis 800 %), nicht beim Strecken"));
     resetButton = new QPushButton(tr("&Zurücksetzen"), this);
     resetButton->setObjectName(QStringLiteral("resetButton"));
     resetButton->setToolTip(tr("Alle Einstellungen auf ihre Vorgaben zurücksetzen"));
@@ -197,6 +213,7 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     choices->addRow(contrastLabel, contrastRow);
     choices->addRow(QString(), autoLevelsBox);
     choices->addRow(tr("Drehen:"), turnRow);
+    choices->addRow(tr("&Vergrößerung:"), zoomBox);
     choices->addRow(QString(), resetButton);
     // Everything but the buttons scrolls on a screen too small for it; the buttons stay.
     content_ = new QWidget(this);
@@ -243,6 +260,7 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     connect(rotateRightButton, &QPushButton::clicked, this, [this] { rotate(1); });
     connect(flipHorizontalButton, &QPushButton::toggled, this, &ImportDialog::rescale);
     connect(flipVerticalButton, &QPushButton::toggled, this, &ImportDialog::rescale);
+    connect(zoomBox, &QSpinBox::valueChanged, this, &ImportDialog::rescale);
     connect(resetButton, &QPushButton::clicked, this, [this] {
         ImportOptions defaults;
         defaults.fit = options().fit;  // kept below, so that its change rescales once
@@ -258,7 +276,8 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
                                                QSignalBlocker(contrastBox),
                                                QSignalBlocker(autoLevelsBox),
                                                QSignalBlocker(flipHorizontalButton),
-                                               QSignalBlocker(flipVerticalButton)};
+                                               QSignalBlocker(flipVerticalButton),
+                                               QSignalBlocker(zoomBox)};
             showChoices(defaults);
         }
         const int contain = fitBox->findData(static_cast<int>(ImportOptions{}.fit));
@@ -276,6 +295,7 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
 
 ImportOptions ImportDialog::options() const {
     ImportOptions o;
+    o.areaWidth = initial_.areaWidth;  // the form's columns, which the dialog does not choose
     o.fit = choiceAt(kFits, fitBox->currentIndex()).value_or(o.fit);
     o.dither = choiceAt(kDithers, ditherBox->currentIndex()).value_or(o.dither);
     o.threshold = thresholdSlider->value();
@@ -287,10 +307,16 @@ ImportOptions ImportDialog::options() const {
     o.rotation = rotation_;
     o.flipHorizontal = flipHorizontalButton->isChecked();
     o.flipVertical = flipVerticalButton->isChecked();
+    o.zoom = zoomBox->value();
+    o.shiftX = shiftX_;
+    o.shiftY = shiftY_;
     return o;
 }
 
 bool ImportDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == preview && previewEvent(event)) {
+        return true;
+    }
     // The content grows with a longer report; the frame is known once the dialog is framed.
     if ((watched == content_ && event->type() == QEvent::Resize) ||
         (watched == this && (event->type() == QEvent::Move || event->type() == QEvent::Expose))) {
@@ -343,6 +369,74 @@ void ImportDialog::showChoices(const ImportOptions& c) {
     rotationLabel->setText(fromTable(choiceOf(kRotations, rotation_).label));
     flipHorizontalButton->setChecked(c.flipHorizontal);
     flipVerticalButton->setChecked(c.flipVertical);
+    zoomBox->setValue(c.zoom);
+    shiftX_ = c.shiftX;
+    shiftY_ = c.shiftY;
+}
+
+void ImportDialog::moveBy(int dx, int dy) {
+    shiftX_ += dx;
+    shiftY_ += dy;
+    rescale();
+}
+
+bool ImportDialog::previewEvent(QEvent* event) {
+    // The preview shows each screen point three times enlarged.
+    constexpr int kScale = (kPreviewWidth - 1) / kWidth;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton) {
+                return false;
+            }
+            dragFrom_ = e->position().toPoint();
+            preview->setCursor(Qt::ClosedHandCursor);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            if (!dragFrom_) {
+                return false;
+            }
+            const QPoint delta =
+                (static_cast<QMouseEvent*>(event)->position().toPoint() - *dragFrom_) / kScale;
+            if (!delta.isNull()) {
+                *dragFrom_ += delta * kScale;
+                moveBy(delta.x(), delta.y());
+            }
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            dragFrom_.reset();
+            preview->setCursor(Qt::OpenHandCursor);
+            return true;
+        case QEvent::Wheel: {
+            const int notches = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
+            zoomBox->setValue(zoomBox->value() + notches * zoomBox->singleStep());
+            return true;
+        }
+        case QEvent::KeyPress: {
+            auto* e = static_cast<QKeyEvent*>(event);
+            const int step = (e->modifiers() & Qt::ShiftModifier) ? 8 : 1;
+            switch (e->key()) {
+                case Qt::Key_Left:
+                    moveBy(-step, 0);
+                    return true;
+                case Qt::Key_Right:
+                    moveBy(step, 0);
+                    return true;
+                case Qt::Key_Up:
+                    moveBy(0, -step);
+                    return true;
+                case Qt::Key_Down:
+                    moveBy(0, step);
+                    return true;
+                default:
+                    return false;
+            }
+        }
+        default:
+            return false;
+    }
 }
 
 void ImportDialog::rotate(int quarters) {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 #include <QString>
+#include <optional>
 
 #include "app/BackgroundScaling.h"
 #include "app/Components.h"
@@ -64,6 +66,7 @@ class ImportDialog : public QDialog {
     QPushButton* flipHorizontalButton = nullptr;  // checkable
     QPushButton* flipVerticalButton = nullptr;    // checkable
     QLabel* rotationLabel = nullptr;              // the rotation now
+    QSpinBox* zoomBox = nullptr;                  // "Vergrößerung", 100 to 800 per cent
     QPushButton* resetButton = nullptr;           // every choice back to its first value
     QLabel* report = nullptr;  // the report line that OK will write, or why it cannot
     QDialogButtonBox* buttons = nullptr;
@@ -81,6 +84,9 @@ class ImportDialog : public QDialog {
     void ready();
     void render();
     void paintPreparing(QPainter& painter);
+    // Dragging, the arrow keys and the wheel on the preview move and enlarge the picture.
+    bool previewEvent(QEvent* event);
+    void moveBy(int dx, int dy);
 
     QWidget* content_ = nullptr;  // all but the buttons
     QScrollArea* scroll_ = nullptr;
@@ -92,6 +98,9 @@ class ImportDialog : public QDialog {
     bool acceptWhenReady_ = false;
     ImageStore result_;
     Rect rc_;
+    int shiftX_ = 0;  // screen points the picture is moved from where its fit puts it
+    int shiftY_ = 0;
+    std::optional<QPoint> dragFrom_;  // where the drag's last whole point was
 };
 
 }  // namespace tamrilo

@@ -82,7 +82,8 @@ void LoadQueue::importPicture(std::vector<std::uint8_t> bytes) {
     // decoding starts now, before the dialog is up.
     scaling_ =
         new BackgroundScaling(QFile::encodeName(file_).toStdString(), std::move(bytes), this);
-    const ImportOptions offered = window_.importChoices();
+    // Fitted into the columns the current form converts; a form switch fits it anew.
+    const ImportOptions offered = fittedToForm(window_.importChoices(), window_.outputForm());
     scaling_->scaled(offered);
     const std::optional<ImportOptions> chosen =
         dialogs_.adjustPicture(&window_.widget(), *scaling_, offered);
@@ -94,7 +95,7 @@ void LoadQueue::importPicture(std::vector<std::uint8_t> bytes) {
         done();
         return;
     }
-    chosen_ = *chosen;
+    chosen_ = fittedToForm(*chosen, window_.outputForm());
     if (const ScaledPicture* scaled = scaling_->scaled(chosen_)) {
         imported(*scaled);
         return;
@@ -112,7 +113,9 @@ void LoadQueue::imported(const ScaledPicture& scaled) {
     } else {
         // The choices become the run's, offered again for the next picture.
         window_.importChoices() = chosen_;
-        window_.showLoad(loadScaled(scaled, chosen_, before(), window_.outputForm()));
+        auto source = std::make_shared<PictureImport>(scaling_->name(), scaling_->file());
+        source->keepScaled(scaled);
+        window_.showLoad(loadScaled(scaled, chosen_, before(), window_.outputForm(), source));
     }
     done();
 }

@@ -362,7 +362,7 @@ void SendDialog::ended(const SendResult& result) {
                                 .arg(result.lineCount));
             break;
         case SendOutcome::Failed:
-            status->setText(QString::fromStdString(result.failure->message));
+            status->setText(QString::fromStdString(result.failure->text));
             break;
     }
     showOutgoing();

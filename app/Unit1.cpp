@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "Version.h"
 #include "app/ButtonFit.h"
 #include "app/DropLoad.h"
 #include "app/Keys.h"
@@ -32,6 +33,7 @@
 #include "app/ShowLinesCommand.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"
+#include "import/Formats.h"
 #include "load/Load.h"
 #include "preview/PreviewPainter.h"
 
@@ -41,14 +43,15 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Tamrilo v0.4ß");
+const QString kCaption = QStringLiteral("Tamrilo v") + QString::fromUtf8(kVersionText);
 const QString kTitleLine1 = QStringLiteral("PCX-Grafikkonvertierungsprogramm");
-const QString kTitleLine2 = QStringLiteral("für Sharp PC-E500S  v0.4ß");
+const QString kTitleLine2 =
+    QStringLiteral("für Sharp PC-E500S  v") + QString::fromUtf8(kVersionText);
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kLoadFilter = QStringLiteral(
-    "PCX-Grafikdateien|*.PCX|Alle Dateien|*.*|"
-    "Alle Bilder|*.PNG;*.JPG;*.JPEG;*.JPE;*.GIF;*.BMP;*.PBM;*.PGM;*.PPM;*.PNM;*.PAM;*.PCX|"
-    "BASIC-Zeilen|*.bas;*.txt");
+// "Alle Bilder" lists every kind the core reads, from its table of formats.
+const QString kLoadFilter =
+    QStringLiteral("PCX-Grafikdateien|*.PCX|Alle Dateien|*.*|Alle Bilder|") +
+    QString::fromStdString(fileFilterPatterns()) + QStringLiteral("|BASIC-Zeilen|*.bas;*.txt");
 
 // The pieces of the three further info lines, one after the other; the lines are put
 // together from slices of it (see InfoText).
@@ -126,7 +129,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
          {Save->action(), SavePcx->action(), Send->action(), ShowLines->action()}) {
         Memo1Menu->addEntry(entry);
     }
-    for (const FormSwitch* entry : {static_cast<FormSwitch*>(AlleSpalten), AlsProgramm, AlsHex}) {
+    for (const FormSwitch* entry : {AlleSpalten, AlsProgramm, AlsHex}) {
         Memo1Menu->addEntry(entry->action());
     }
     // The preview's menu: the forms, then the picture as a file.
@@ -279,9 +282,12 @@ void TForm1::createComponents() {
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Button3);
 
-    AlleSpalten = new FullWidth(*this, *PaintBox1);
-    AlsProgramm = makeProgramSwitch(*this, *PaintBox1);
-    AlsHex = makeHexSwitch(*this, *PaintBox1);
+    AlleSpalten = new FormSwitch(*this, *PaintBox1, formChoice(&OutputForm::fullWidth),
+                                 QStringLiteral("AlleSpalten"));
+    AlsProgramm = new FormSwitch(*this, *PaintBox1, formChoice(&OutputForm::program),
+                                 QStringLiteral("AlsProgramm"));
+    AlsHex =
+        new FormSwitch(*this, *PaintBox1, formChoice(&OutputForm::hex), QStringLiteral("AlsHex"));
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1OnClick(Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2OnClick(); });

@@ -86,7 +86,7 @@ class TForm1 : public QWidget, public MainWindow {
     // That load as the load service gave it, to be shown again in another form.
     std::optional<LoadResult> LastLoad;
     // The forms a load writes its lines in: all 240 columns, the whole program, hexadecimal.
-    FullWidth* AlleSpalten = nullptr;
+    FormSwitch* AlleSpalten = nullptr;
     FormSwitch* AlsProgramm = nullptr;
     FormSwitch* AlsHex = nullptr;
     // The choices of the last picture imported, offered again for the next; for this run only.

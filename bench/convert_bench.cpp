@@ -6,6 +6,7 @@
 #include "codegen/GPrint.h"
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"
+#include "tests/CoreAsText.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 #include "import/Halftone.h"
 #include "import/Import.h"
+#include "tests/CoreAsText.h"
 
 using namespace tamrilo;
 

@@ -154,6 +154,6 @@ int sendToMachine(const std::vector<std::string>& lines, const tamrilo::SendSett
             break;
     }
     std::fprintf(stderr, "%s: %s\n", kProgram,
-                 tamrilo::escapeControls(result.failure->message).c_str());
+                 tamrilo::escapeControls(result.failure->text).c_str());
     return 1;
 }

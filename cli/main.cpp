@@ -16,6 +16,7 @@
 #include "cli/Send.h"
 #include "image/PcxFile.h"
 #include "image/ShownText.h"
+#include "import/Formats.h"
 #include "import/Import.h"
 #include "load/Load.h"
 #include "output/OutputFile.h"
@@ -30,18 +31,20 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kProgram = "tamrilo-convert";
 
-const char* const kHelp =
+// The help up to the output forms, which come from their table, and from there on.
+const char* const kHelpBefore =
     "Aufruf: tamrilo-convert [OPTIONEN] DATEI\n"
     "oder:   tamrilo-convert --check DATEI.bas\n"
     "oder:   tamrilo-convert --send=GERÄT [OPTIONEN] DATEI\n"
     "Wandelt eine Grafik in sechzehn BASIC-Zeilen mit GCURSOR und GPRINT für den\n"
     "Sharp PC-E500 um (Bildspalten 0 bis 96). Eine einfarbige PCX-Grafik wird\n"
-    "unverändert gelesen; PNG, JPEG, GIF, BMP, PBM/PGM/PPM/PAM und farbige PCX-Grafiken\n"
-    "werden auf 240 x 32 Punkte verkleinert und in Schwarz und Weiß umgesetzt.\n"
+    "unverändert gelesen; jede andere Grafik wird in die umgewandelten Spalten\n"
+    "eingepasst (0 bis 96, mit --full-width alle 240) und in Schwarz und Weiß umgesetzt.\n"
+    "Gelesen werden %s.\n"
     "\n"
     "Ist DATEI \"-\", wird die Grafik von der Standardeingabe gelesen.\n"
     "Die BASIC-Zeilen gehen auf die Standardausgabe, die Kopfzeile der Grafik\n"
-    "(zum Beispiel \"v5 Byte/Z.30\" oder \"PNG 640×480 → 240×32, Floyd-Steinberg gleichmäßig\")\n"
+    "(zum Beispiel \"v5 Byte/Z.30\" oder \"PNG 640×480 → 97×32, Floyd-Steinberg gleichmäßig\")\n"
     "und Warnungen auf die Standardfehlerausgabe.\n"
     "\n"
     "Mit --check führt es eine Datei solcher Zeilen auf einem Modell des Bildschirms\n"
@@ -70,12 +73,10 @@ const char* const kHelp =
     "                      Ausrichtung aus den EXIF-Daten)\n"
     "  --flip=h|v          waagrecht (h) oder senkrecht (v) spiegeln, nach dem Drehen;\n"
     "                      beide dürfen zusammen stehen\n"
-    "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n"
-    "  --full-width        alle 240 Spalten umwandeln: vierzig Zeilen, 10 bis 57\n"
-    "  --program           als ganzes Programm: 5 CLS davor, danach 90 IF INKEY$=\"\"\n"
-    "                      THEN 90, damit das Bild bis zu einem Tastendruck bleibt\n"
-    "  --hex               die Werte jeder Zeile als eine Zeichenkette aus\n"
-    "                      Hexadezimalziffern (kürzer zu tippen)\n"
+    "  --crop=X,Y,B,H      nur diesen Ausschnitt einpassen: ab Punkt X,Y des gedrehten\n"
+    "                      Bildes B Punkte breit und H hoch\n"
+    "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n";
+const char* const kHelpAfter =
     "  --send=GERÄT        die Zeilen an den PC-E500 senden, über die serielle\n"
     "                      Schnittstelle GERÄT (etwa /dev/ttyUSB0), statt sie auszugeben\n"
     "  --baud=N            Geschwindigkeit: 300, 600, 1200 (Vorgabe), 2400, 4800, 9600\n"
@@ -94,6 +95,35 @@ const char* const kHelp =
     "     geschrieben werden, mit --check auch: eine Zeile ist keine GPRINT-Zeile\n"
     "     von Tamrilo, mit --send auch: nicht alles gesendet\n"
     "  2  falscher Aufruf\n";
+
+// The whole help, each form's option and its lines of help from the forms' table.
+std::string helpText() {
+    std::string help = kHelpBefore;
+    // The kinds read come from the core's table of formats.
+    help.replace(help.find("%s"), 2, tamrilo::readKindsText());
+    for (const tamrilo::FormChoice& form : tamrilo::kForms) {
+        std::string option = "  --" + std::string(form.word);
+        option.resize(22, ' ');
+        std::string_view text = form.help;
+        for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+            help += option + std::string(text.substr(0, end)) + "\n";
+            option.assign(22, ' ');
+            text.remove_prefix(end + 1);
+        }
+        help += option + std::string(text) + "\n";
+    }
+    return help + kHelpAfter;
+}
+
+// The output form that `arg` names, or none.
+const tamrilo::FormChoice* formOption(std::string_view arg) {
+    for (const tamrilo::FormChoice& form : tamrilo::kForms) {
+        if (arg.substr(0, 2) == "--" && arg.substr(2) == form.word) {
+            return &form;
+        }
+    }
+    return nullptr;
+}
 
 // Everything the command line chooses.
 struct Options {
@@ -240,6 +270,27 @@ bool chooseNumber(const tamrilo::Setting& setting, std::string_view text, const 
     return true;
 }
 
+// X,Y,B,H: four whole numbers, the width and height at least 1.
+bool chooseCrop(std::string_view text, tamrilo::Crop& crop, std::string& error) {
+    int n[4] = {};
+    std::string_view rest = text;
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t comma = k < 3 ? rest.find(',') : rest.size();
+        const std::string_view digits = rest.substr(0, comma);
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n[k]);
+        const bool bad = comma == std::string_view::npos || digits.empty() || ec != std::errc() ||
+                         end != digits.data() + digits.size() || n[k] < (k < 2 ? 0 : 1);
+        if (bad) {
+            error = "der Ausschnitt »" + std::string(text) +
+                    "« ist nicht X,Y,B,H (ganze Zahlen, Breite und Höhe ab 1)";
+            return false;
+        }
+        rest = k < 3 ? rest.substr(comma + 1) : std::string_view();
+    }
+    crop = {n[0], n[1], n[2], n[3]};
+    return true;
+}
+
 // An option of the import; false with `error` set when its value is wrong, nullopt when arg
 // is no such option.
 std::optional<bool> importOption(std::string_view arg, Options& options, std::string& error) {
@@ -274,6 +325,9 @@ std::optional<bool> importOption(std::string_view arg, Options& options, std::st
     }
     if (const auto v = valueOf(arg, "--fit")) {
         return chooseWord(tamrilo::kFits, *v, "unbekannte Einpassung", o.fit, error);
+    }
+    if (const auto v = valueOf(arg, "--crop")) {
+        return chooseCrop(*v, o.crop, error);
     }
     if (const auto v = valueOf(arg, "--dither")) {
         return chooseWord(tamrilo::kDithers, *v, "unbekannte Rasterung", o.dither, error);
@@ -348,7 +402,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg == "-h" || arg == "--help") {
-            std::fputs(kHelp, stdout);
+            std::fputs(helpText().c_str(), stdout);
             return std::fflush(stdout) == 0 ? kExitOk : kExitUnreadable;
         }
         if (arg == "-V" || arg == "--version") {
@@ -364,12 +418,8 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string error;
-        if (arg == "--full-width") {
-            options.form.fullWidth = true;
-        } else if (arg == "--program") {
-            options.form.program = true;
-        } else if (arg == "--hex") {
-            options.form.hex = true;
+        if (const tamrilo::FormChoice* form = formOption(arg)) {
+            options.form.*form->on = true;
         } else if (const auto known = importOption(arg, options, error)) {
             if (!*known) {
                 return usageError(error);

@@ -3,7 +3,6 @@
 set(TAMRILO_CORE_IMAGE
   image/Failure.cpp
   image/ImageStore.cpp
-  image/Memo.cpp
   image/LineText.cpp
   image/PcxReader.cpp
   image/PcxFile.cpp
@@ -16,6 +15,12 @@ set(TAMRILO_CORE_PREVIEW
   preview/RgbaCanvas.cpp)
 set(TAMRILO_CORE_IMPORT
   import/AreaScaler.cpp
+  import/FitArea.cpp
+  import/Formats.cpp
+  import/HeaderSize.cpp
+  import/HeifDecoder.cpp
+  import/TiffDecoder.cpp
+  import/WebpDecoder.cpp
   import/BmpDecoder.cpp
   import/Classify.cpp
   import/ColourProfile.cpp

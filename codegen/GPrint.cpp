@@ -132,14 +132,4 @@ std::vector<std::string> gprintLines(const ImageStore& store, bool fullWidth) {
     return out;
 }
 
-std::vector<std::string> gprintLinesFullWidth(const ImageStore& store) {
-    return gprintLines(store, true);
-}
-
-void GPrint(const ImageStore& store, Memo& memo, bool fullWidth) {
-    for (const std::string& line : gprintLines(store, fullWidth)) {
-        memo.appendLine(line);
-    }
-}
-
 }  // namespace tamrilo

@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "image/ImageStore.h"
-#include "image/Memo.h"
 
 namespace tamrilo {
 
 inline constexpr int kGPrintLines = 16;
 inline constexpr int kGPrintLinesFullWidth = 40;
-
-// What the report line of a load gets when all 240 columns are converted.
-inline constexpr const char* kFullWidthNote = ", alle 240 Spalten";
-inline constexpr const char* kFullWidthReport = "alle 240 Spalten";
 
 // The first picture column of each section of lines: columns 0 to 48 and 49 to 96 make the
 // sixteen lines, the others the rest of the width. The preview's guide lines stand where the
@@ -30,14 +25,8 @@ unsigned pot(unsigned expon);
 // The sixteen lines, numbered 10 to 17 and 20 to 27, in the order they are appended.
 std::array<std::string, kGPrintLines> gprintLines(const ImageStore& store);
 
-// The sixteen lines followed by columns 97 to 144 as lines 30 to 37, 145 to 192 as 40 to 47
-// and 193 to 239 as 50 to 57.
-std::vector<std::string> gprintLinesFullWidth(const ImageStore& store);
-
-// One or the other.
+// The sixteen lines, or with fullWidth followed by columns 97 to 144 as lines 30 to 37, 145 to
+// 192 as 40 to 47 and 193 to 239 as 50 to 57.
 std::vector<std::string> gprintLines(const ImageStore& store, bool fullWidth);
-
-// Appends the sixteen lines (or the forty) to the end of memo.
-void GPrint(const ImageStore& store, Memo& memo, bool fullWidth = false);
 
 }  // namespace tamrilo

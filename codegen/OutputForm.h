@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/ImageStore.h"
@@ -14,6 +15,40 @@ struct OutputForm {
     bool program = false;    // a whole program that keeps the picture on the screen
     bool hex = false;        // each line's values as one string of hexadecimal digits
 };
+
+// The forms, in one table with every word that names them: the converter's option (without
+// "--") and its help, the window's entry and key, and what the report line gets. The converter,
+// the window and the manual pages take them from here.
+struct FormChoice {
+    bool OutputForm::*on;     // the switch it sets
+    std::string_view word;    // on the command line
+    std::string_view label;   // the window's context menus
+    std::string_view key;     // the window's key in Qt's portable text; empty: none
+    std::string_view help;    // the converter's help, its lines split by '\n'
+    std::string_view report;  // added to the report line when on; empty: the report does not say
+};
+
+inline constexpr FormChoice kForms[] = {
+    // B as in "Breite"; no standard key of Qt's text area and no other key of the window.
+    {&OutputForm::fullWidth, "full-width", "Alle 240 Spalten umwandeln", "Ctrl+B",
+     "alle 240 Spalten umwandeln: vierzig Zeilen, 10 bis 57", "alle 240 Spalten"},
+    {&OutputForm::program, "program", "Als Programm (CLS, auf Taste warten)", "",
+     "als ganzes Programm: 5 CLS davor, danach 90 IF INKEY$=\"\"\n"
+     "THEN 90, damit das Bild bis zu einem Tastendruck bleibt",
+     ""},
+    {&OutputForm::hex, "hex", "Als Hex-Zeichenketten", "",
+     "die Werte jeder Zeile als eine Zeichenkette aus\nHexadezimalziffern (kürzer zu tippen)", ""},
+};
+
+// The table's entry for a switch of OutputForm.
+constexpr const FormChoice& formChoice(bool OutputForm::*on) {
+    for (const FormChoice& choice : kForms) {
+        if (choice.on == on) {
+            return choice;
+        }
+    }
+    return kForms[0];
+}
 
 // The lines the program form puts before and after the picture's lines: the screen cleared
 // first, and at the end a wait for a key, since BASIC's prompt would scroll the picture away.

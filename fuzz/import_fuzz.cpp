@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.rotation = static_cast<Rotation>(size / 32 % 4);
     options.flipHorizontal = (size & 128) != 0;
     options.flipVertical = (size & 256) != 0;
+    options.areaWidth = (size & 512) != 0 ? kWidth : 97;
     const ScaledPicture picture = scalePictureBytes({data, size}, options);
 
     CHECK(picture.fit == options.fit);
@@ -39,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(!picture.cancelled);
         const ScreenArea& a = picture.area;
         CHECK(a.left >= 0 && a.top >= 0 && a.width >= 0 && a.height >= 0);
-        CHECK(a.left + a.width <= kWidth && a.top + a.height <= kHeight);
+        CHECK(a.left + a.width <= picture.fittedWidth && a.top + a.height <= kHeight);
+        CHECK(picture.areaWidth == options.areaWidth);
+        CHECK(picture.fittedWidth == options.areaWidth || picture.fittedWidth == kWidth);
     } else {
         CHECK(picture.error.size() > 10);
     }
@@ -85,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     renderOneBit(picture, options, *store);
     fuzz::checkPointsAgreeWithB(*store);
     if (picture.ok()) {
-        CHECK(importReport(picture, options).find("→ 240×32") != std::string::npos);
+        CHECK(importReport(picture, options)
+                  .find("→ " + std::to_string(picture.fittedWidth) + "×32") != std::string::npos);
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "image/PcxReader.h"
 #include "preview/PreviewPainter.h"
 #include "screen/Screen.h"
+#include "tests/CoreAsText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // How the core says that something failed: what kind of failure, and why in German, with the
 // system's reason where there is one. File reading, decoding, the screen model, the atomic
-// write and the load service all answer with it.
+// write, the load service and the sender all answer with it.
 #pragma once
 
 #include <string>
@@ -13,6 +13,11 @@ enum class FailureKind {
     Cancelled,    // stopped on request; nothing changed
     BadLine,      // a line that the screen model does not take
     Unwritable,   // the output cannot be written
+    // Sending to the pocket computer; the text names the device, and the line reached.
+    PortUnopenable,  // the serial port cannot be opened, or is no serial port
+    PortSettings,    // the port does not take the settings
+    XoffHeld,        // the machine held the transfer with XOFF for longer than the limit
+    Transfer,        // writing to the port (or reading its flow bytes) failed
 };
 
 struct Failure {

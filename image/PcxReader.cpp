@@ -101,14 +101,6 @@ std::optional<std::string> PcxReport::reportLine() const {
     return line;
 }
 
-PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store, Memo& memo) {
-    PcxReport report = decodePcx(data, store);
-    if (const auto line = report.reportLine()) {
-        memo.appendLine(*line);
-    }
-    return report;
-}
-
 PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store) {
     PcxReport report;
     report.notPcx = !data.empty() && data[0] != kPcxMark;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "image/ImageStore.h"
-#include "image/Memo.h"
 
 namespace tamrilo {
 
@@ -42,8 +41,5 @@ struct PcxReport {
 // Reads a PCX picture from `data` into store.B and store.DPunkt; what a short file does not
 // supply stays as it was. Bytes beyond kMaxPcxBytes are never looked at.
 PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store);
-
-// The same, and the report line appended to `memo` as a text area shows it.
-PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store, Memo& memo);
 
 }  // namespace tamrilo

@@ -55,12 +55,15 @@ Placement placeRows(std::uint32_t width, std::uint32_t height, Fit fit) {
 AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement placement,
                                        int screenSize, bool reversed, std::uint32_t group,
                                        std::uint32_t points) {
-    // In units where a stored point spans T = placement.size and a cell spans S = the stored
-    // points, source index s covers [s*G*T, min((s+1)*G, S)*T) and cell c of the picture
-    // covers [c*S, (c+1)*S); G is 1 but for a reduced copy.
+    // In units where a stored point spans T = placement.size and a cell spans P = the points
+    // placed, source index s covers [s*G*T, min((s+1)*G, S)*T) and cell c of the picture
+    // covers [F*T + c*P, F*T + (c+1)*P); G is 1 but for a reduced copy, S the stored points,
+    // and a crop places points F to F + P - 1 of them (else F = 0, P = S).
     const std::int64_t N = std::max<std::uint32_t>(sourceSize, 1);
     const std::int64_t G = std::max<std::uint32_t>(group, 1);
     const std::int64_t S = points != 0 ? points : N * G;
+    const std::int64_t P = placement.span > 0 ? placement.span : S;
+    const std::int64_t F = placement.span > 0 ? placement.first : 0;
     const std::int64_t T = placement.size;
     const std::int64_t shift = reversed ? N * G - S : 0;
     struct Entry {
@@ -68,13 +71,15 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
         Tap tap;
     };
     std::vector<Entry> entries;
-    for (int cell = 0; cell < screenSize; ++cell) {
+    const std::int64_t cells =
+        placement.end > 0 ? std::min<std::int64_t>(placement.end, screenSize) : screenSize;
+    for (int cell = 0; cell < cells; ++cell) {
         const std::int64_t c = cell - placement.offset;
         if (c < 0 || c >= T) {
             continue;  // a margin
         }
-        const std::int64_t lo = c * S;
-        const std::int64_t hi = lo + S;
+        const std::int64_t lo = F * T + c * P;
+        const std::int64_t hi = lo + P;
         // Place s along the seen axis; reversed, a shorter last group comes first.
         const auto begin = [&](std::int64_t s) { return std::max<std::int64_t>(0, s * G - shift); };
         for (std::int64_t s = std::max<std::int64_t>(0, (lo / T + shift) / G - 1);
@@ -86,7 +91,7 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
             }
             entries.push_back({static_cast<std::uint32_t>(reversed ? N - 1 - s : s),
                                {static_cast<std::uint32_t>(cell),
-                                static_cast<float>(static_cast<double>(overlap) / S)}});
+                                static_cast<float>(static_cast<double>(overlap) / P)}});
         }
     }
     Axis axis;

@@ -17,6 +17,11 @@ namespace tamrilo {
 struct Placement {
     std::int64_t size = 0;    // cells the whole picture spans, at least 1
     std::int64_t offset = 0;  // screen cell of the picture's first cell; negative when cut
+    std::int64_t end = 0;     // cells from the screen's first that it may cover; 0: all
+    // A part of the picture placed instead of the whole (a crop): its first point and its
+    // points; span 0 places the whole picture.
+    std::int64_t first = 0;
+    std::int64_t span = 0;
 };
 
 // The picture's placement for a fit, from its own size (before any reduced decoding).

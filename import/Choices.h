@@ -17,6 +17,15 @@ enum class Tone { Linear, Srgb };
 enum class Rotation { None, Right, Half, Left };
 enum class Flip { Horizontal, Vertical };
 
+// A rectangle of the picture as it is seen (after the file's orientation and the user's turn),
+// in its points; a width of 0 means the whole picture.
+struct Crop {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 struct ImportOptions {
     Fit fit = Fit::Contain;
     Dither dither = Dither::EvenDiffusion;
@@ -30,6 +39,15 @@ struct ImportOptions {
     Rotation rotation = Rotation::None;
     bool flipHorizontal = false;
     bool flipVertical = false;
+    // The screen columns, from column 0, that the picture is fitted into: those the chosen form
+    // converts (the sixteen lines 97, all columns 240), so that the lines draw the picture.
+    int areaWidth = 97;
+    Crop crop = {};  // the part that is fitted instead of the whole picture
+    // "Bild anpassen": enlarged (100 to 800 per cent) about the area's centre and moved by
+    // whole screen points from where the fit puts it; "Strecken" takes neither.
+    int zoom = 100;
+    int shiftX = 0;
+    int shiftY = 0;
 };
 
 template <typename Value>

@@ -14,6 +14,7 @@
 
 #include "image/PcxHeader.h"
 #include "import/AreaScaler.h"
+#include "import/FitArea.h"
 #include "import/Import.h"
 #include "import/Orientation.h"
 #include "import/Shade.h"
@@ -187,8 +188,6 @@ inline void toGrey(const std::uint8_t* p, std::uint32_t count, int channels, Sha
 
 using Bytes = std::span<const std::uint8_t>;
 
-// Little-endian numbers of the BMP and PCX headers.
-
 // Point x of a row packed at bits (1, 2 or 4) each, the first in the highest bits of a byte.
 inline unsigned packedIndex(const std::uint8_t* row, std::uint32_t x, unsigned bits) {
     const std::uint64_t at = std::uint64_t{x} * bits;
@@ -230,11 +229,18 @@ void decodePng(Bytes data, RowSink& sink);
 void decodeJpeg(Bytes data, RowSink& sink, Fit fit);
 // The reduction libjpeg decodes a picture of this size at for a fit, turned by `turn` (the
 // file's own orientation, then the user's).
-unsigned jpegReduction(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn);
+unsigned jpegReduction(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn,
+                       const Placing& placing = {});
 // The stored points a fit needs at least along each stored axis {x, y}.
 std::pair<std::int64_t, std::int64_t> pointsNeeded(std::uint32_t width, std::uint32_t height,
-                                                   Fit fit, Orientation turn);
+                                                   Fit fit, Orientation turn,
+                                                   const Placing& placing = {});
 void decodeGif(Bytes data, RowSink& sink);
+void decodeWebp(Bytes data, RowSink& sink);
+void decodeTiff(Bytes data, RowSink& sink);
+void decodeHeif(Bytes data, RowSink& sink);
+// A WebP file's size from its first chunk's header, or nullopt.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> webpSize(Bytes head);
 
 // A decode into a screen for options; with `keep`, the rows also go into that copy (always, or
 // only where the screen comes from its reduced points).
@@ -245,7 +251,7 @@ ScaledPicture decodeRgbaPicture(Bytes rgba, std::uint32_t width, std::uint32_t h
                                 const std::atomic<bool>* stop, KeptCopy* keep, bool keepAlways);
 
 // The format a file's first bytes show, or nullopt.
-enum class Format { Png, Jpeg, Gif, Bmp, Pbm, Pgm, Ppm, Pam, Pcx };
+enum class Format { Png, Jpeg, Gif, Bmp, Pbm, Pgm, Ppm, Pam, Pcx, Webp, Tiff, Heic, Avif };
 std::optional<Format> detectFormat(Bytes head);
 const char* formatName(Format format);
 

@@ -102,11 +102,17 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
             }
             break;
     }
+    // Inverting turns the picture, not the light margins the fit leaves around it.
+    const ScreenArea& a = picture.area;
+    const auto inPicture = [&a](int x, int y) {
+        return x >= a.left && x < a.left + a.width && y >= a.top && y < a.top + a.height;
+    };
     for (int y = 0; y < kHeight; ++y) {
         for (int k = 0; k < kBytesPerRow; ++k) {
             std::uint8_t byte = 0;
             for (int j = 0; j < 8; ++j) {
-                const bool isDark = dark[y * kWidth + 8 * k + j] != options.invert;
+                const int x = 8 * k + j;
+                const bool isDark = dark[y * kWidth + x] != (options.invert && inPicture(x, y));
                 byte = static_cast<std::uint8_t>(byte << 1 | (isDark ? 0 : 1));
             }
             store.B[kBytesPerRow * y + k] = byte;
@@ -130,7 +136,7 @@ std::string importReport(const ScaledPicture& picture, const ImportOptions& opti
         line += " (verkleinert gelesen, " + std::to_string(picture.decodedWidth) + "×" +
                 std::to_string(picture.decodedHeight) + ")";
     }
-    line += " → 240×32";
+    line += " → " + std::to_string(picture.fittedWidth) + "×32";
     // How the picture was laid onto the screen, in brackets; then how it was made one-bit.
     std::string layout;
     const auto add = [](std::string& to, std::string_view what) {
@@ -138,6 +144,10 @@ std::string importReport(const ScaledPicture& picture, const ImportOptions& opti
             to += (to.empty() ? "" : ", ") + std::string(what);
         }
     };
+    if (const Crop& c = picture.crop; c.width > 0) {
+        add(layout, "Ausschnitt " + std::to_string(c.x) + "," + std::to_string(c.y) + " " +
+                        std::to_string(c.width) + "×" + std::to_string(c.height));
+    }
     add(layout, choiceOf(kFits, picture.fit).report);
     add(layout, choiceOf(kRotations, picture.rotation).report);
     if (picture.flipHorizontal) {

@@ -4,8 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "image/PcxFile.h"
 #include "import/Decoder.h"
+#include "import/FitArea.h"
+#include "import/Formats.h"
 #include "import/KeptPicture.h"
 
 namespace tamrilo {
@@ -55,8 +56,16 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
         return false;
     }
     const Orientation turn = stored_.then(turn_);
-    const ScreenPlacement place = placeOnScreen(width, height, fit_, turn);
-    picture_.area = place.area;
+    const ScreenPlacement whole = placeOnScreen(width, height, fit_, turn, placingOf(picture_));
+    if (whole.outside) {
+        picture_.error = cropOutside(picture_.crop, turn.transpose ? height : width,
+                                     turn.transpose ? width : height);
+        return false;
+    }
+    picture_.area = whole.area;
+    picture_.fittedWidth = whole.fittedWidth;
+    picture_.crop = whole.part;
+    const ScreenPlacement place = inDecoded(whole, width, height, dw, dh, turn);
     decodedWidth_ = dw;
     decodedHeight_ = dh;
     if (keep_ != nullptr) {
@@ -77,31 +86,38 @@ void RowSink::keepRow(std::uint32_t y, const Shade* grey, std::uint32_t count, s
 }
 
 std::pair<std::int64_t, std::int64_t> pointsNeeded(std::uint32_t width, std::uint32_t height,
-                                                   Fit fit, Orientation turn) {
+                                                   Fit fit, Orientation turn,
+                                                   const Placing& placing) {
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
-    const std::int64_t across = placeColumns(seenWidth, seenHeight, fit).size;
-    const std::int64_t down = placeRows(seenWidth, seenHeight, fit).size;
+    // A crop is enlarged to the size the fit gives it: the whole picture at that scale.
+    const Fitting fitting = fitPlaced(seenWidth, seenHeight, fit, placing);
+    const auto whole = [](const Placement& p, std::uint32_t seen) {
+        return p.span > 0 ? (p.size * seen + p.span - 1) / p.span : p.size;
+    };
+    const std::int64_t across = whole(fitting.columns, seenWidth);
+    const std::int64_t down = whole(fitting.rows, seenHeight);
     return turn.transpose ? std::pair(down, across) : std::pair(across, down);
 }
 
 std::pair<std::int64_t, std::int64_t> RowSink::pointsNeeded(std::uint32_t width,
                                                             std::uint32_t height) const {
-    return tamrilo::pointsNeeded(width, height, fit_, stored_.then(turn_));
+    return tamrilo::pointsNeeded(width, height, fit_, stored_.then(turn_), placingOf(picture_));
 }
 
 // The reduction to decode with: the largest that still leaves at least the points the fit
 // puts on the screen, but no more than a half. Coarser scales average a whole block's code
 // values before they become light, which darkens textured parts of a photo by up to 1 %; only
 // a picture whose half would exceed the import's point limit is decoded coarser.
-unsigned jpegReduction(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn) {
+unsigned jpegReduction(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn,
+                       const Placing& placing) {
     if (fit == Fit::None) {
         return 1;  // the loop below would reduce a 1 × 1 picture
     }
     const auto points = [&](unsigned d) {
         return std::uint64_t{(width + d - 1) / d} * ((height + d - 1) / d);
     };
-    const auto [needX, needY] = pointsNeeded(width, height, fit, turn);
+    const auto [needX, needY] = pointsNeeded(width, height, fit, turn, placing);
     unsigned chosen = 1;
     for (unsigned d : {8u, 4u, 2u}) {
         if ((width + d - 1) / d >= needX && (height + d - 1) / d >= needY) {
@@ -120,7 +136,7 @@ unsigned jpegReduction(std::uint32_t width, std::uint32_t height, Fit fit, Orien
 }
 
 unsigned RowSink::reductionFor(std::uint32_t width, std::uint32_t height, Fit fit) const {
-    return jpegReduction(width, height, fit, stored_.then(turn_));
+    return jpegReduction(width, height, fit, stored_.then(turn_), placingOf(picture_));
 }
 
 void RowSink::fail(const std::string& reason) {
@@ -170,15 +186,24 @@ void RowSink::finish() {
     }
 }
 
+void takePlacing(ScaledPicture& picture, const ImportOptions& options) {
+    picture.fit = options.fit;
+    picture.rotation = options.rotation;
+    picture.flipHorizontal = options.flipHorizontal;
+    picture.flipVertical = options.flipVertical;
+    picture.areaWidth = options.areaWidth;
+    picture.crop = options.crop;
+    picture.zoom = options.zoom;
+    picture.shiftX = options.shiftX;
+    picture.shiftY = options.shiftY;
+}
+
 namespace {
 
 // A picture that is all light until its rows arrive, with the choices it is scaled with.
 ScaledPicture blankPicture(const ImportOptions& options) {
     ScaledPicture picture;
-    picture.fit = options.fit;
-    picture.rotation = options.rotation;
-    picture.flipHorizontal = options.flipHorizontal;
-    picture.flipVertical = options.flipVertical;
+    takePlacing(picture, options);
     picture.grey.fill(255.0f);
     picture.light.fill(255.0f);
     return picture;
@@ -187,6 +212,7 @@ ScaledPicture blankPicture(const ImportOptions& options) {
 ImportOptions fitOnly(Fit fit) {
     ImportOptions options;
     options.fit = fit;
+    options.areaWidth = kWidth;
     return options;
 }
 
@@ -198,7 +224,7 @@ ScaledPicture decodePicture(Bytes data, const ImportOptions& options, const std:
     const Fit fit = options.fit;
     const std::optional<Format> format = detectFormat(data);
     if (!format) {
-        picture.error = "Das Bild hat kein bekanntes Format (PNG, JPEG, GIF, BMP, netpbm, PCX).";
+        picture.error = "Das Bild hat kein bekanntes Format (" + readKindsText() + ").";
         return picture;
     }
     picture.format = formatName(*format);
@@ -230,6 +256,16 @@ ScaledPicture decodePicture(Bytes data, const ImportOptions& options, const std:
         case Format::Pcx:
             decodeColourPcx(data, sink);
             break;
+        case Format::Webp:
+            decodeWebp(data, sink);
+            break;
+        case Format::Tiff:
+            decodeTiff(data, sink);
+            break;
+        case Format::Heic:
+        case Format::Avif:
+            decodeHeif(data, sink);
+            break;
     }
     if (picture.error.empty() && !sink.started()) {
         picture.error = picture.format + "-Bild kann nicht dekodiert werden: keine Bilddaten";
@@ -247,22 +283,6 @@ ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const Import
 ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit,
                                 const std::atomic<bool>* stop) {
     return scalePictureBytes(data, fitOnly(fit), stop);
-}
-
-ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& options,
-                               const std::atomic<bool>* stop) {
-    const FileBytes file = readPictureFile(
-        path, [](std::span<const std::uint8_t>) { return true; }, kMaxImportBytes);
-    if (!file.ok()) {
-        ScaledPicture picture = blankPicture(options);
-        picture.error = "Datei kann nicht gelesen werden: " + file.failure->text;
-        return picture;
-    }
-    return scalePictureBytes(file.bytes, options, stop);
-}
-
-ScaledPicture scalePictureFile(const std::string& path, Fit fit, const std::atomic<bool>* stop) {
-    return scalePictureFile(path, fitOnly(fit), stop);
 }
 
 ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
@@ -319,6 +339,10 @@ PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> file)
       kept_(std::make_unique<KeptPicture>(
           std::make_shared<const std::vector<std::uint8_t>>(std::move(file)))) {}
 
+PictureImport::PictureImport(std::string name,
+                             std::shared_ptr<const std::vector<std::uint8_t>> file)
+    : name_(std::move(name)), kept_(std::make_unique<KeptPicture>(std::move(file))) {}
+
 PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
                              std::uint32_t height, std::string format)
     : name_(std::move(name)),
@@ -333,11 +357,13 @@ PictureImport::~PictureImport() = default;
 std::size_t PictureImport::slotOf(const ImportOptions& options) {
     const std::size_t turn = static_cast<std::size_t>(options.rotation) * 4 +
                              (options.flipHorizontal ? 2 : 0) + (options.flipVertical ? 1 : 0);
-    return static_cast<std::size_t>(options.fit) * 16 + turn;
+    const std::size_t area = options.areaWidth >= kWidth ? 64 : 0;
+    return area + static_cast<std::size_t>(options.fit) * 16 + turn;
 }
 
 bool PictureImport::hasScaled(const ImportOptions& options) const {
-    return scaled_.at(slotOf(options)) != nullptr;
+    const auto& slot = scaled_.at(slotOf(options));
+    return slot != nullptr && placedAs(*slot, options);
 }
 
 void PictureImport::keepScaled(ScaledPicture picture) {
@@ -346,13 +372,19 @@ void PictureImport::keepScaled(ScaledPicture picture) {
     options.rotation = picture.rotation;
     options.flipHorizontal = picture.flipHorizontal;
     options.flipVertical = picture.flipVertical;
+    options.areaWidth = picture.areaWidth;
+    options.zoom = picture.zoom;
+    options.shiftX = picture.shiftX;
+    options.shiftY = picture.shiftY;
     scaled_.at(slotOf(options)) = std::make_unique<ScaledPicture>(std::move(picture));
 }
 
 const ScaledPicture& PictureImport::scaled(const ImportOptions& options,
                                            const std::atomic<bool>* stop) {
     auto& slot = scaled_.at(slotOf(options));
-    if (!slot || slot->cancelled) {
+    // A crop is not kept among the fits: it is scaled each time it is asked for.
+    if (!slot || slot->cancelled || slot->crop.width > 0 || options.crop.width > 0 ||
+        !placedAs(*slot, options)) {
         slot = std::make_unique<ScaledPicture>(kept_->scaled(options, stop));
     }
     return *slot;

@@ -37,16 +37,26 @@ inline constexpr std::uint64_t kMaxJpegPoints = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kMaxWidePngPoints = std::uint64_t{1} << 24;
 // Neither side may be longer (the scaler keeps a small table per source column and row).
 inline constexpr std::uint32_t kMaxImportSide = 1'000'000;
-// Files are read whole, up to this size, so that any input stays in bounded memory.
-inline constexpr std::size_t kMaxImportBytes = 32u << 20;
+// Files are read whole, up to this size, so that any input stays in bounded memory; a
+// picture's header is checked before the rest is read.
+inline constexpr std::size_t kMaxImportBytes = 256u << 20;
+// The memory a decoder may take for a file of this size: a few kilobytes claiming a huge
+// picture stay cheap, while a genuine photo may cost what it takes.
+inline constexpr std::uint64_t memoryBudget(std::size_t fileBytes) {
+    const std::uint64_t budget = (std::uint64_t{64} << 20) + std::uint64_t{8} * fileBytes;
+    return budget < (std::uint64_t{512} << 20) ? budget : std::uint64_t{512} << 20;
+}
 
 // Which path a file takes, told from its first bytes (up to 128 of them).
 enum class PictureKind {
     OneBitPcx,  // one bit per point and one plane: the PCX decoder as it always was
     Import,     // a picture of a known kind that is decoded and scaled
+    Unread,     // a known kind that is not read (PSD, PDF, text, ...): refused with its kind
     Unknown,    // none of these: the PCX decoder too, which warns that it is no PCX file
 };
 PictureKind classifyPicture(std::span<const std::uint8_t> head);
+// Why a file of a known kind that is not read is refused, naming the kind; empty for others.
+std::string unreadReason(std::span<const std::uint8_t> head);
 // Whether the file takes the import's path; also the test for reading a file beyond the size
 // of a one-bit PCX.
 inline bool needsImport(std::span<const std::uint8_t> head) {
@@ -63,7 +73,7 @@ struct ScreenArea {
 
 // The picture scaled into the screen with the chosen fit.
 struct ScaledPicture {
-    std::string format;  // "PNG", "JPEG", "GIF", "BMP", "PBM", "PGM", "PPM", "PAM", "PCX"
+    std::string format;  // "PNG", "JPEG", "GIF", "BMP", "WebP", "TIFF", "HEIC", "AVIF", "PCX", ...
     // Its size as it is seen: after the file's own orientation, before the user's rotation.
     std::uint32_t sourceWidth = 0;
     std::uint32_t sourceHeight = 0;
@@ -76,6 +86,16 @@ struct ScaledPicture {
     Rotation rotation = Rotation::None;
     bool flipHorizontal = false;
     bool flipVertical = false;
+    // The columns, from column 0, it was to be fitted into, and those it was fitted into:
+    // all 240 for a picture taken point for point.
+    int areaWidth = kWidth;
+    int fittedWidth = kWidth;
+    // The part of it that was fitted (asked for, then as applied); width 0: the whole.
+    Crop crop = {};
+    // Enlarged and moved by these, as ImportOptions says.
+    int zoom = 100;
+    int shiftX = 0;
+    int shiftY = 0;
     // Row by row from the top, 0 dark to 255 light; margins that the fit leaves are light.
     // The average of the points' sRGB code values (the tone srgb, and the threshold rendering).
     std::array<float, kWidth * kHeight> grey{};
@@ -100,18 +120,24 @@ struct ScaledPicture {
     }
 };
 
-// Decodes the whole file in bounded memory, whatever its size; a picture larger than the kept
-// picture's side is scaled through its reduced copy wherever a refit would be, so that a
-// single load and a refit give the same values. Of the options only the fit,
-// the rotation and the flips matter here; the others apply in renderOneBit. A Fit alone means
-// no rotation and no flip. Once *stop is set (from any thread) the decoding ends within a row
-// or block, and the picture comes back cancelled.
-ScaledPicture scalePictureFile(const std::string& path, const ImportOptions& options,
-                               const std::atomic<bool>* stop = nullptr);
+// The choices that decide where a picture lands, into the picture that is scaled with them.
+void takePlacing(ScaledPicture& picture, const ImportOptions& options);
+
+// Whether the picture was enlarged and moved as options ask.
+inline bool placedAs(const ScaledPicture& picture, const ImportOptions& options) {
+    return picture.zoom == options.zoom && picture.shiftX == options.shiftX &&
+           picture.shiftY == options.shiftY;
+}
+
+// Decodes the whole picture in bounded memory, whatever its size; a picture larger than the
+// kept picture's side is scaled through its reduced copy wherever a refit would be, so that a
+// single load and a refit give the same values. Of the options only the fit, the rotation,
+// the flips and the placing (area, crop, zoom, shift) matter here; the others apply in
+// renderOneBit. A Fit alone means the whole screen, no rotation and no flip. Once *stop is set
+// (from any thread) the decoding ends within a row or block, and the picture comes back
+// cancelled.
 ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, const ImportOptions& options,
                                 const std::atomic<bool>* stop = nullptr);
-ScaledPicture scalePictureFile(const std::string& path, Fit fit,
-                               const std::atomic<bool>* stop = nullptr);
 ScaledPicture scalePictureBytes(std::span<const std::uint8_t> data, Fit fit,
                                 const std::atomic<bool>* stop = nullptr);
 // Points decoded elsewhere (a browser), 8-bit RGBA row by row, not premultiplied, already
@@ -127,6 +153,9 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
 // empty when it is within the limits. A JPEG counts as decoded at an eighth of its size, as
 // its decoder reduces a picture that large.
 std::string sizeRefusal(const std::string& format, std::uint32_t width, std::uint32_t height);
+// The same, for the size the header in a file's first bytes gives; empty when that is within
+// the limits or the head does not show it.
+std::string headerRefusal(std::span<const std::uint8_t> head);
 
 // Puts the one-bit picture into the store exactly as a one-bit 240 x 32 PCX with those points
 // would: B[0..959] packed with a 0 bit for a dark point, and DPunkt. The tone, the tone
@@ -152,6 +181,8 @@ class PictureImport {
     // A file of one of the import's kinds, read whole; `name` is what messages call it. It is
     // decoded once (see KeptPicture) on first use.
     PictureImport(std::string name, std::vector<std::uint8_t> file);
+    // The same, shared with others that read it (a worker scaling it).
+    PictureImport(std::string name, std::shared_ptr<const std::vector<std::uint8_t>> file);
     // Points decoded elsewhere, as scaleRgba takes them.
     PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
                   std::uint32_t height, std::string format);
@@ -166,7 +197,7 @@ class PictureImport {
                                 const std::atomic<bool>* stop = nullptr);
     // Without rotation and flips.
     const ScaledPicture& scaled(Fit fit, const std::atomic<bool>* stop = nullptr);
-    // Whether it has been scaled with the fit, rotation and flips of options already.
+    // Whether it has been scaled with the fit, rotation, flips, zoom and shift of options.
     bool hasScaled(const ImportOptions& options) const;
     // A scaling made elsewhere (from a browser's points, strip by strip), kept for its fit,
     // rotation and flips.
@@ -178,8 +209,8 @@ class PictureImport {
 
     std::string name_;
     std::unique_ptr<KeptPicture> kept_;
-    // By fit, then by rotation and flips.
-    std::array<std::unique_ptr<ScaledPicture>, 4 * 16> scaled_;
+    // By area (the forms' two widths), fit, then rotation and flips.
+    std::array<std::unique_ptr<ScaledPicture>, 2 * 4 * 16> scaled_;
 };
 
 // The picture in the store as a version 5 one-bit 240 x 32 PCX file (0 bit dark, palette

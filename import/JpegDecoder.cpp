@@ -51,8 +51,12 @@ const JpegApi& api() {
     return a;
 }
 
-// The most the decoder may allocate; a picture that would need more is refused first.
-constexpr long kMaxDecoderMemory = 40L << 20;
+// The most the decoder may allocate, from the memory a file of its size may cost less what the
+// program holds besides (the file itself and the rest); a picture that would need more is
+// refused first.
+long decoderMemory(std::size_t fileBytes) {
+    return static_cast<long>(memoryBudget(fileBytes) - (16u << 20) - fileBytes);
+}
 // Each scan of a progressive file decodes the whole picture again, so their number bounds the
 // work. Encoders write about ten; this many stay within 1.5 s at the largest size allowed.
 constexpr int kMaxScans = 50;
@@ -135,7 +139,8 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
     }
     const JpegApi& a = api();
     a.create_decompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
-    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    const long allowed = decoderMemory(ctx.data.size());
+    cinfo.mem->max_memory_to_use = allowed;
     ctx.progress.progress_monitor = onProgress;
     cinfo.progress = &ctx.progress;
     a.mem_src(&cinfo, ctx.data.data(), static_cast<unsigned long>(ctx.data.size()));
@@ -144,11 +149,11 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
     const std::uint32_t height = cinfo.image_height;
     const bool multiScan = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
     const std::uint64_t coefficients = multiScan ? coefficientBytes(cinfo) : 0;
-    if (coefficients > static_cast<std::uint64_t>(kMaxDecoderMemory)) {
+    if (coefficients > static_cast<std::uint64_t>(allowed)) {
         ctx.sink->fail("ein progressives JPEG von " + std::to_string(width) + " × " +
                        std::to_string(height) + " Punkten bräuchte " +
                        std::to_string(coefficients >> 20) + " MiB Speicher, erlaubt sind " +
-                       std::to_string(kMaxDecoderMemory >> 20) + " MiB");
+                       std::to_string(allowed >> 20) + " MiB bei dieser Dateigröße");
         return true;
     }
     // Arithmetic decoding costs every block in full even when reduced, and even without data

@@ -26,21 +26,35 @@ bool stopRequested(const std::atomic<bool>* stop) {
 
 }  // namespace
 
-ScreenPlacement placeOnScreen(std::uint32_t width, std::uint32_t height, Fit fit,
-                              Orientation turn) {
+ScreenPlacement placeOnScreen(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn,
+                              const Placing& placing) {
     const std::uint32_t seenWidth = turn.transpose ? height : width;
     const std::uint32_t seenHeight = turn.transpose ? width : height;
+    const Fitting fitting = fitPlaced(seenWidth, seenHeight, fit, placing);
     ScreenPlacement place;
-    place.columns = placeColumns(seenWidth, seenHeight, fit);
-    place.rows = placeRows(seenWidth, seenHeight, fit);
+    place.columns = fitting.columns;
+    place.rows = fitting.rows;
+    place.fittedWidth = fitting.areaWidth;
+    place.part = fitting.part;
+    place.outside = fitting.outside;
     const auto cells = [](Placement p, int screen, int& first, int& count) {
         const std::int64_t begin = std::max<std::int64_t>(p.offset, 0);
         const std::int64_t end = std::min<std::int64_t>(p.offset + p.size, screen);
         first = static_cast<int>(begin);
-        count = static_cast<int>(end - begin);
+        count = static_cast<int>(std::max<std::int64_t>(end - begin, 0));
     };
-    cells(place.columns, kWidth, place.area.left, place.area.width);
+    cells(place.columns, fitting.areaWidth, place.area.left, place.area.width);
     cells(place.rows, kHeight, place.area.top, place.area.height);
+    return place;
+}
+
+ScreenPlacement inDecoded(ScreenPlacement place, std::uint32_t width, std::uint32_t height,
+                          std::uint32_t decodedWidth, std::uint32_t decodedHeight,
+                          Orientation turn) {
+    cropInDecoded(place.columns, turn.transpose ? height : width,
+                  turn.transpose ? decodedHeight : decodedWidth);
+    cropInDecoded(place.rows, turn.transpose ? width : height,
+                  turn.transpose ? decodedWidth : decodedHeight);
     return place;
 }
 
@@ -171,12 +185,13 @@ bool KeptCopy::serves(const ScreenPlacement& place, Orientation turn) const {
            (groupY_ == 1 || keptHeight_ >= kKeptPerCell * across);
 }
 
-KeptCopy::Source KeptCopy::sourceFor(Fit fit, Orientation chosen) const {
+KeptCopy::Source KeptCopy::sourceFor(Fit fit, Orientation chosen, const Placing& placing) const {
     if (!started_ || !reduced()) {
         return Source::Rows;
     }
     const Orientation turn = stored_.then(chosen);
-    const ScreenPlacement place = placeOnScreen(width_, height_, fit, turn);
+    const ScreenPlacement place = inDecoded(placeOnScreen(width_, height_, fit, turn, placing),
+                                            width_, height_, decodedWidth_, decodedHeight_, turn);
     if (serves(place, turn)) {
         return Source::Reduced;
     }
@@ -194,9 +209,22 @@ bool KeptCopy::scalesFromKept(Fit fit, Orientation chosen) const {
 void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
                          const std::atomic<bool>* stop) const {
     const Orientation turn = stored_.then(chosen);
-    const ScreenPlacement place = placeOnScreen(width_, height_, fit, turn);
-    out.area = place.area;
-    if (sourceFor(fit, chosen) == Source::Rows) {
+    const Placing placing = placingOf(out);
+    const ScreenPlacement whole = placeOnScreen(width_, height_, fit, turn, placing);
+    out.area = whole.area;
+    out.fittedWidth = whole.fittedWidth;
+    out.crop = whole.part;
+    if (whole.outside) {
+        out.crop = placing.crop;
+        out.error = cropOutside(out.crop, turn.transpose ? height_ : width_,
+                                turn.transpose ? width_ : height_);
+        out.grey.fill(255.0f);
+        out.light.fill(255.0f);
+        return;
+    }
+    const ScreenPlacement place =
+        inDecoded(whole, width_, height_, decodedWidth_, decodedHeight_, turn);
+    if (sourceFor(fit, chosen, placing) == Source::Rows) {
         AreaScaler scaler(decodedWidth_, decodedHeight_, place.columns, place.rows, turn);
         for (std::size_t n = 0; n < rows_.size(); ++n) {
             if (n % 256 == 0 && stopRequested(stop)) {
@@ -227,6 +255,7 @@ ScaledPicture KeptCopy::scaled(const ImportOptions& options, const std::atomic<b
     out.rotation = options.rotation;
     out.flipHorizontal = options.flipHorizontal;
     out.flipVertical = options.flipVertical;
+    takePlacing(out, options);
     if (stopRequested(stop)) {
         cancel(out);
     } else if (out.ok() && started_) {
@@ -236,7 +265,7 @@ ScaledPicture KeptCopy::scaled(const ImportOptions& options, const std::atomic<b
         out.light.fill(255.0f);
         if (started_) {
             out.area = placeOnScreen(width_, height_, options.fit,
-                                     stored_.then(chosenOrientation(options)))
+                                     stored_.then(chosenOrientation(options)), placingOf(options))
                            .area;
         }
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "import/AreaScaler.h"
+#include "import/FitArea.h"
 #include "import/Import.h"
 #include "import/Orientation.h"
 #include "import/Shade.h"
@@ -75,7 +76,7 @@ class KeptCopy {
     Orientation stored_;
     ScaledPicture found_;
     enum class Source { Rows, Reduced, Decode };
-    Source sourceFor(Fit fit, Orientation chosen) const;
+    Source sourceFor(Fit fit, Orientation chosen, const Placing& placing = {}) const;
     void logRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                 std::uint32_t step);
 
@@ -94,8 +95,16 @@ struct ScreenPlacement {
     Placement columns;
     Placement rows;
     ScreenArea area;
+    int fittedWidth = kWidth;  // the columns it was fitted into
+    Crop part = {};            // the crop as applied
+    bool outside = false;      // the crop asked for lies outside the picture
 };
-ScreenPlacement placeOnScreen(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn);
+ScreenPlacement placeOnScreen(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn,
+                              const Placing& placing = {});
+// The same counted in the points a decoder delivers (a crop's points), for a scaler of those.
+ScreenPlacement inDecoded(ScreenPlacement place, std::uint32_t width, std::uint32_t height,
+                          std::uint32_t decodedWidth, std::uint32_t decodedHeight,
+                          Orientation turn);
 
 // A file (or a browser's points) with the copies decoded from it so far: one, or for a JPEG one
 // for each reduction its fits decode at. Safe to use from one thread at a time.
@@ -108,6 +117,8 @@ class KeptPicture {
     // Scaled for options: from a kept copy, decoding the file first where none serves. A
     // cancelled decode keeps nothing.
     ScaledPicture scaled(const ImportOptions& options, const std::atomic<bool>* stop = nullptr);
+    // The file's bytes (or the browser's points).
+    const std::shared_ptr<const std::vector<std::uint8_t>>& bytes() const { return bytes_; }
 
   private:
     std::shared_ptr<const std::vector<std::uint8_t>> bytes_;

@@ -15,10 +15,7 @@ bool RgbaStrips::begin(const std::string& format, std::uint32_t width, std::uint
     sink_.reset();
     picture_ = std::make_unique<ScaledPicture>();
     picture_->format = format;
-    picture_->fit = options.fit;
-    picture_->rotation = options.rotation;
-    picture_->flipHorizontal = options.flipHorizontal;
-    picture_->flipVertical = options.flipVertical;
+    takePlacing(*picture_, options);
     width_ = decodedWidth != 0 ? decodedWidth : width;
     height_ = decodedHeight != 0 ? decodedHeight : height;
     sink_ = std::make_unique<RowSink>(*picture_, options.fit, chosenOrientation(options));

@@ -1,23 +1,33 @@
 #include "load/Load.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "codegen/GPrint.h"
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"
+#include "import/FitArea.h"
 
 namespace tamrilo {
 
 namespace {
 
-// The report line with the form's note: a picture converted in full width says so, and a
+// Files above this size are refused from their header when that shows a refused picture.
+constexpr std::uintmax_t kHeaderCheckBytes = 16u << 20;
+
+// The report line with the forms' notes: a picture converted in full width says so, and a
 // file that gave no report line still gets one that says it.
 std::optional<std::string> reportInForm(const std::optional<std::string>& findings,
                                         const OutputForm& form) {
-    if (!form.fullWidth) {
-        return findings;
+    std::optional<std::string> report = findings;
+    for (const FormChoice& choice : kForms) {
+        if (form.*choice.on && !choice.report.empty()) {
+            report =
+                report ? *report + ", " + std::string(choice.report) : std::string(choice.report);
+        }
     }
-    return findings ? *findings + kFullWidthNote : std::string(kFullWidthReport);
+    return report;
 }
 
 LoadResult finish(LoadResult result, const OutputForm& form) {
@@ -39,6 +49,10 @@ LoadFile fromFileBytes(FileBytes file) {
         out.failure = std::move(file.failure);
         return out;
     }
+    if (std::string why = unreadReason(file.bytes); !why.empty()) {
+        out.failure = Failure{FailureKind::Undecodable, std::move(why)};
+        return out;
+    }
     out.needsImport = needsImport(file.bytes);
     out.bytes = std::move(file.bytes);
     return out;
@@ -56,6 +70,19 @@ std::vector<std::string> LoadResult::text() const {
 }
 
 LoadFile readLoadFile(const std::string& path) {
+    // A large file whose header shows a picture refused for its size is refused from that
+    // header, before it is read whole; a small one costs little to read, and is refused by
+    // its decoder as it always was.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const FileBytes head = !ec && size > kHeaderCheckBytes ? readPictureFile(path) : FileBytes{};
+    if (head.ok() && !head.bytes.empty() && needsImport(head.bytes)) {
+        if (std::string why = headerRefusal(head.bytes); !why.empty()) {
+            LoadFile out;
+            out.failure = Failure{FailureKind::Undecodable, std::move(why)};
+            return out;
+        }
+    }
     return fromFileBytes(readPictureFile(path, needsImport, kMaxImportBytes));
 }
 
@@ -65,6 +92,10 @@ LoadFile readLoadStream(int fd) {
 
 LoadFile takeLoadBytes(std::vector<std::uint8_t> bytes) {
     LoadFile out;
+    if (std::string why = unreadReason(bytes); !why.empty()) {
+        out.failure = Failure{FailureKind::Undecodable, std::move(why)};
+        return out;
+    }
     out.needsImport = needsImport(bytes);
     if (out.needsImport && bytes.size() > kMaxImportBytes) {
         out.failure = Failure{FailureKind::Unreadable, tooLargeReason(kMaxImportBytes)};
@@ -84,12 +115,20 @@ LoadResult loadOneBit(std::span<const std::uint8_t> bytes, const ImageStore& bef
     return finish(std::move(result), form);
 }
 
+ImportOptions fittedToForm(ImportOptions options, const OutputForm& form) {
+    options.areaWidth = form.fullWidth ? kWidth : kSixteenLineColumns;
+    return options;
+}
+
 LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
-                      const ImageStore& before, const OutputForm& form) {
+                      const ImageStore& before, const OutputForm& form,
+                      std::shared_ptr<PictureImport> source) {
     if (auto failure = scaled.failure()) {
         return failed(std::move(*failure));
     }
     LoadResult result;
+    result.source = std::move(source);
+    result.choices = options;
     result.picture = before;
     renderOneBit(scaled, options, result.picture);
     result.findings = importReport(scaled, options);
@@ -99,19 +138,39 @@ LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
 
 LoadResult loadImported(PictureImport& picture, const ImportOptions& options,
                         const ImageStore& before, const OutputForm& form) {
-    return loadScaled(picture.scaled(options), options, before, form);
+    const ImportOptions fitted = fittedToForm(options, form);
+    return loadScaled(picture.scaled(fitted), fitted, before, form);
+}
+
+LoadResult loadImported(std::shared_ptr<PictureImport> picture, const ImportOptions& options,
+                        const ImageStore& before, const OutputForm& form) {
+    const ImportOptions fitted = fittedToForm(options, form);
+    const ScaledPicture& scaled = picture->scaled(fitted);
+    return loadScaled(scaled, fitted, before, form, std::move(picture));
 }
 
 LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& options,
                      const ImageStore& before, const OutputForm& form) {
+    if (std::string why = unreadReason(bytes); !why.empty()) {
+        return failed(Failure{FailureKind::Undecodable, std::move(why)});
+    }
     if (!needsImport(bytes)) {
         return loadOneBit(bytes, before, form);
     }
     // Decoded for this one fit only: nobody will ask for another.
-    return loadScaled(scalePictureBytes(bytes, options), options, before, form);
+    const ImportOptions fitted = fittedToForm(options, form);
+    return loadScaled(scalePictureBytes(bytes, fitted), fitted, before, form);
 }
 
 LoadResult inForm(const LoadResult& loaded, const OutputForm& form) {
+    if (loaded.source != nullptr &&
+        fittedToForm(loaded.choices, form).areaWidth != loaded.choices.areaWidth) {
+        // The same picture and store, fitted into the columns this form converts.
+        LoadResult again = loadImported(loaded.source, loaded.choices, loaded.picture, form);
+        if (again.ok()) {
+            return again;
+        }
+    }
     return finish(loaded, form);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,10 @@ struct LoadResult {
     std::vector<std::string> lines;     // the BASIC lines in the chosen form
     ImageStore picture;                 // B and DPunkt as the store gets them; FileName as given
     OutputForm form;
+    // An imported picture and the choices it was loaded with, so that another form can fit it
+    // into its own columns; null for a one-bit PCX and for a picture that cannot be fitted anew.
+    std::shared_ptr<PictureImport> source;
+    ImportOptions choices;
 
     bool ok() const { return !failure.has_value(); }
     // What the load appends to a text: the report line (if any), then the lines.
@@ -54,27 +59,35 @@ LoadFile readLoadStream(int fd);
 // refused when larger than the import reads.
 LoadFile takeLoadBytes(std::vector<std::uint8_t> bytes);
 
+// The choices with the area an imported picture is fitted into: the columns the form converts.
+ImportOptions fittedToForm(ImportOptions options, const OutputForm& form);
+
 // A one-bit PCX (or a file of no known kind, which the PCX decoder reads with its warning)
 // into a copy of `before`: points a short file does not supply stay as they were there.
 LoadResult loadOneBit(std::span<const std::uint8_t> bytes, const ImageStore& before,
                       const OutputForm& form);
 
-// A picture being imported, with the choices the user made; fails when it cannot be decoded
-// at the choices' fit.
+// A picture being imported, with the choices the user made, fitted into the form's columns;
+// fails when it cannot be decoded at the choices' fit. Another form fits it anew (inForm).
+LoadResult loadImported(std::shared_ptr<PictureImport> picture, const ImportOptions& options,
+                        const ImageStore& before, const OutputForm& form);
+// The same for a picture the caller keeps: the load cannot fit it anew in another form.
 LoadResult loadImported(PictureImport& picture, const ImportOptions& options,
                         const ImageStore& before, const OutputForm& form);
 
 // A picture scaled elsewhere (another thread, or the dialog's cache), with those choices; fails
-// when it could not be decoded.
+// when it could not be decoded. With its source, another form fits it anew.
 LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
-                      const ImageStore& before, const OutputForm& form);
+                      const ImageStore& before, const OutputForm& form,
+                      std::shared_ptr<PictureImport> source = nullptr);
 
 // Either path, told from the bytes, with the choices given up front (the converter).
 LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& options,
                      const ImageStore& before, const OutputForm& form);
 
 // The same picture shown in another form: its lines and its report line with that form's
-// note, as a fresh load of it would give them.
+// note, as a fresh load of it would give them; an imported picture is fitted into the new
+// form's columns.
 LoadResult inForm(const LoadResult& loaded, const OutputForm& form);
 
 }  // namespace tamrilo

@@ -9,17 +9,19 @@ set -eu
 SET=${1:-run}
 
 # Each step: "why|packages". The converter alone needs only the first step (and the second
-# for PNG, JPEG and GIF, and for colour profiles).
+# for PNG, JPEG, GIF, WebP, TIFF, HEIC/AVIF, and for colour profiles).
 RUN_STEPS="
 Compiler und CMake|cmake make g++
 Bildbibliotheken für PNG, JPEG, GIF und Farbprofile|libpng-dev libjpeg62-turbo-dev libgif-dev liblcms2-dev
+Bildbibliotheken für WebP, TIFF, HEIC und AVIF|libwebp-dev libtiff-dev libheif-dev
 Qt 6 für das Fenster|qt6-base-dev qt6-qpa-plugins libgl-dev
 Schrift und deutsche Qt-Texte des Fensters|fonts-dejavu-core qt6-translations-l10n
 "
 TEST_STEPS="
 GoogleTest und Formatprüfung|libgtest-dev clang-format
 clang für Sanitizer und Fuzzer|clang libclang-rt-14-dev
-X-Server und Werkzeuge für den Fenstertest|xvfb xauth xclip xdotool x11-utils python3-xlib
+Google Benchmark, damit ./test auch bench/ baut|libbenchmark-dev
+X-Server, Werkzeuge und Sitzungsbus für den Fenstertest|xvfb xauth xclip xdotool x11-utils python3-xlib dbus-daemon
 Fenstermanager für den Fenstertest mit Rahmen|openbox
 Bildwerkzeuge für Testbilder|netpbm imagemagick python3-pil
 Paketprüfung|desktop-file-utils man-db dpkg-dev file

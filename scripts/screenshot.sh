@@ -6,7 +6,8 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 . "$ROOT/tests/e2e/xsession.sh"
-trap 'stop_x' EXIT
+WORK=$(mktemp -d)
+trap 'stop_x; rm -rf "$WORK"' EXIT
 
 start_x
 APP="$BUILD/app/tamrilo"

@@ -65,7 +65,7 @@ class Transmission {
 
     bool cancelled() const { return control_.cancel != nullptr && control_.cancel->load(); }
 
-    std::optional<SendFailure>& failure() { return failure_; }
+    std::optional<Failure>& failure() { return failure_; }
 
   private:
     std::string where() const {
@@ -74,18 +74,17 @@ class Transmission {
                    : std::string("beim Endezeichen 0x1A");
     }
 
-    Step fail(SendFailure::Kind kind, int error, const std::string& what) {
+    Step fail(FailureKind kind, int error, const std::string& what) {
         std::string message = what + " (" + where() + ")";
         if (error != 0) {
             message += std::string(": ") + systemReason(error);
         }
-        failure_ = SendFailure{kind, error, message};
+        failure_ = Failure{kind, message, error};
         return Step::Stop;
     }
 
     Step writeFailed(int error) {
-        return fail(SendFailure::Kind::Transfer, error,
-                    "Schreiben auf " + device_ + " fehlgeschlagen");
+        return fail(FailureKind::Transfer, error, "Schreiben auf " + device_ + " fehlgeschlagen");
     }
 
     // Writes the piece, waits until it has left the port, and at least as long as its bits
@@ -130,7 +129,7 @@ class Transmission {
                 return Step::Go;
             }
             if (n < 0) {
-                return fail(SendFailure::Kind::Transfer, errno,
+                return fail(FailureKind::Transfer, errno,
                             "Lesen von " + device_ + " fehlgeschlagen");
             }
             if (n == 0) {
@@ -159,7 +158,7 @@ class Transmission {
             }
             const Clock::duration left = heldSince_ + control_.xoffLimit - Clock::now();
             if (left <= Clock::duration::zero()) {
-                return fail(SendFailure::Kind::XoffHeld, 0,
+                return fail(FailureKind::XoffHeld, 0,
                             "Der PC-E500 hat die Übertragung an " + device_ +
                                 " mit XOFF angehalten und seit " + limitText() +
                                 " nicht fortgesetzt");
@@ -173,7 +172,7 @@ class Transmission {
                 }
                 // Hung up: no XON will come.
                 if (held_ && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-                    return fail(SendFailure::Kind::Transfer, EIO,
+                    return fail(FailureKind::Transfer, EIO,
                                 "Lesen von " + device_ + " fehlgeschlagen");
                 }
             }
@@ -196,7 +195,7 @@ class Transmission {
     bool held_ = false;
     bool progressed_ = true;  // a piece went out since the hold began
     Clock::time_point heldSince_{};
-    std::optional<SendFailure> failure_;
+    std::optional<Failure> failure_;
 };
 
 }  // namespace

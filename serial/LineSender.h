@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/SendFailure.h"
+#include "image/Failure.h"
 #include "serial/SendSettings.h"
 
 namespace tamrilo {
@@ -40,7 +40,7 @@ struct SendResult {
     SendOutcome outcome = SendOutcome::Sent;
     std::size_t linesSent = 0;  // lines that have wholly left the port
     std::size_t lineCount = 0;
-    std::optional<SendFailure> failure;  // when Failed
+    std::optional<Failure> failure;  // when Failed
 
     bool ok() const { return outcome == SendOutcome::Sent; }
 };

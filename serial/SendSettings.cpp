@@ -17,11 +17,6 @@ const SettingWord<Value>& entryOf(const SettingWord<Value> (&table)[N], Value va
     return table[0];
 }
 
-template <std::size_t N>
-bool oneOf(const int (&allowed)[N], int value) {
-    return std::find(std::begin(allowed), std::end(allowed), value) != std::end(allowed);
-}
-
 }  // namespace
 
 std::string machineOpenLine(const SendSettings& settings) {
@@ -35,14 +30,6 @@ std::string describeSettings(const SendSettings& settings) {
     return std::to_string(settings.baud) + " Baud, " + std::to_string(settings.dataBits) +
            entryOf(kParities, settings.parity).code + std::to_string(settings.stopBits) + ", " +
            (settings.flow == FlowControl::XonXoff ? "XON/XOFF" : "ohne Flusssteuerung");
-}
-
-bool validSettings(const SendSettings& settings) {
-    return oneOf(kBauds, settings.baud) && oneOf(kDataBits, settings.dataBits) &&
-           oneOf(kStopBits, settings.stopBits) &&
-           (settings.parity == Parity::None || settings.parity == Parity::Even ||
-            settings.parity == Parity::Odd) &&
-           (settings.flow == FlowControl::None || settings.flow == FlowControl::XonXoff);
 }
 
 }  // namespace tamrilo

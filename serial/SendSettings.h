@@ -54,7 +54,4 @@ inline constexpr std::string_view kMachineLoadLine = "LOAD \"COM:\"";
 // "9600 Baud, 8N1, XON/XOFF" or "1200 Baud, 7E2, ohne Flusssteuerung".
 std::string describeSettings(const SendSettings& settings);
 
-// Whether every field holds one of the allowed values.
-bool validSettings(const SendSettings& settings);
-
 }  // namespace tamrilo

@@ -103,14 +103,13 @@ SerialPort::~SerialPort() {
     close();
 }
 
-std::optional<SendFailure> SerialPort::open(const std::string& device,
-                                            const SendSettings& settings) {
+std::optional<Failure> SerialPort::open(const std::string& device, const SendSettings& settings) {
     close();
     // Without O_NONBLOCK, opening would wait for a carrier that the cable does not give.
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        return SendFailure{SendFailure::Kind::Open, error, openFailureMessage(device, error)};
+        return Failure{FailureKind::PortUnopenable, openFailureMessage(device, error), error};
     }
     fd_ = fd;
     termios old{};
@@ -121,7 +120,7 @@ std::optional<SendFailure> SerialPort::open(const std::string& device,
         if (error != ENOTTY) {
             message += std::string(": ") + systemReason(error);
         }
-        return SendFailure{SendFailure::Kind::Open, error, message};
+        return Failure{FailureKind::PortUnopenable, message, error};
     }
     const termios wanted = rawSettings(old, settings);
     const bool pseudo = isPseudoTerminal(fd);
@@ -139,7 +138,7 @@ std::optional<SendFailure> SerialPort::open(const std::string& device,
         if (error != 0) {
             message += std::string(": ") + systemReason(error);
         }
-        return SendFailure{SendFailure::Kind::Settings, error, message};
+        return Failure{FailureKind::PortSettings, message, error};
     }
     prepareLine(fd);
     // Nothing from before this send, such as an old XOFF, counts.

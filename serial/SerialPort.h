@@ -6,10 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "serial/SendFailure.h"
+#include "image/Failure.h"
 #include "serial/SendSettings.h"
 
 namespace tamrilo {
+
+// The message for a port that cannot be opened; when the user may not open it, it names the
+// group to join.
+std::string openFailureMessage(const std::string& device, int errorNumber);
 
 class SerialPort {
   public:
@@ -21,7 +25,7 @@ class SerialPort {
     // Opens `device` without blocking and applies `settings`. A pseudo-terminal keeps its own
     // frame (it has no line to send it on), so there the settings that it refuses are passed
     // over; a real port that does not take them fails.
-    std::optional<SendFailure> open(const std::string& device, const SendSettings& settings);
+    std::optional<Failure> open(const std::string& device, const SendSettings& settings);
 
     // Drops whatever is still queued for sending.
     void discardOutput();

@@ -168,7 +168,7 @@ TEST(Background, TheWindowKeepsAnsweringWhileALargePictureIsDecoded) {
     EXPECT_GT(ticks, 2);
     EXPECT_LE(longest, 150);
     EXPECT_TRUE(w.form->Memo1->toPlainText().startsWith(
-        QStringLiteral("PNG %1×%1 → 240×32 (Strecken), Floyd-Steinberg gleichmäßig\n")
+        QStringLiteral("PNG %1×%1 → 97×32 (Strecken), Floyd-Steinberg gleichmäßig\n")
             .arg(kLargeSide)))
         << w.form->Memo1->toPlainText().left(80).toStdString();
     EXPECT_EQ(w.form->LastLines.size(), 16);

@@ -4,6 +4,7 @@
 #include <regex>
 #include <sstream>
 
+#include "CoreAsText.h"
 #include "PcxBuilder.h"
 #include "codegen/GPrint.h"
 

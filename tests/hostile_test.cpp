@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -36,6 +38,13 @@ using test::operator+;
 
 // The goal for any input: this much peak memory for the whole converter process.
 constexpr long kGoalKiB = 64 * 1024;
+
+// The sanitizers' shadow memory would count as the converter's.
+#ifdef TAMRILO_UNDER_ASAN
+constexpr bool kMeasurePeakMemory = false;
+#else
+constexpr bool kMeasurePeakMemory = true;
+#endif
 
 // The small variants of bench/make-hostile.py, made once for all tests.
 const std::string& hostileFiles() {
@@ -103,21 +112,21 @@ TEST(Hostile, EachFileConvertsOrIsRefusedWithItsMessageInBoundedMemory) {
          "höchstens 50.331.648 Punkte"},
         {"jpeg-256sq-200scans.jpg", 1, "JPEG-Bild wird nicht gelesen: es hat mehr als 50 Scans"},
         {"jpeg-arith-64sq-150scans.jpg", 1, "es hat mehr als 50 Scans"},
-        {"jpeg-arith-64sq-20scans.jpg", 0, "JPEG 64×64 → 240×32"},
+        {"jpeg-arith-64sq-20scans.jpg", 0, "JPEG 64×64 → 97×32"},
         // Only the rows of a frame that lie on the screen are decoded.
-        {"gif-screen1-frame65535x8192.gif", 0, "GIF 1×1 → 240×32"},
+        {"gif-screen1-frame65535x8192.gif", 0, "GIF 1×1 → 97×32"},
         {"gif-screen240x32-frame-cut.gif", 0, "GIF 240×32 → 240×32, Floyd-Steinberg gleichmäßig\n"},
         {"gif-frame-below-screen.gif", 0, "GIF 240×32 → 240×32, Floyd-Steinberg gleichmäßig\n"},
         {"gif-screen-interlaced-too-much.gif", 1,
          "GIF-Bild wird nicht gelesen: für den sichtbaren Teil des Bildes wären 8200 Zeilen zu "
          "65535 Punkten zu dekodieren, 537.387.000 Punkte"},
-        {"bmp-rle8-1x1-1MiB-runs.bmp", 0, "BMP 1×1 → 240×32"},
-        {"bmp-rle8-1x1-1MiB-jumps.bmp", 0, "BMP 1×1 → 240×32"},
-        {"bmp-rle8-1000000x50-row-ends.bmp", 0, "BMP 1000000×50 → 240×32"},
+        {"bmp-rle8-1x1-1MiB-runs.bmp", 0, "BMP 1×1 → 97×32"},
+        {"bmp-rle8-1x1-1MiB-jumps.bmp", 0, "BMP 1×1 → 97×32"},
+        {"bmp-rle8-1000000x50-row-ends.bmp", 0, "BMP 1000000×50 → 97×32"},
         {"bmp-rle8-1000000x1000-dark.bmp", 1, "1000000 × 1000 = 1.000.000.000 Punkte"},
         {"pam-1MiB-word.pam", 1, "unbekannte Kopfzeile »WWWWWWWWWWWWWWWWWWWW…«"},
-        {"pam-1MiB-tupltype.pam", 0, "PAM 1×1 → 240×32"},
-        {"pgm-1MiB-comment.pgm", 0, "PGM 1×1 → 240×32"},
+        {"pam-1MiB-tupltype.pam", 0, "PAM 1×1 → 97×32"},
+        {"pgm-1MiB-comment.pgm", 0, "PGM 1×1 → 97×32"},
         {"pgm-1MiB-number.pgm", 1, "die Breite »9999999999999999999…« ist größer als 4294967295"},
     };
     for (const auto& c : cases) {
@@ -126,9 +135,9 @@ TEST(Hostile, EachFileConvertsOrIsRefusedWithItsMessageInBoundedMemory) {
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("Warnung"), std::string::npos) << run.err;
-#ifndef TAMRILO_UNDER_ASAN
-        EXPECT_LE(run.peakKiB, kGoalKiB);
-#endif
+        if (kMeasurePeakMemory) {
+            EXPECT_LE(run.peakKiB, kGoalKiB);
+        }
     }
 }
 
@@ -153,7 +162,7 @@ TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
         const char* warns;  // the warning, or null for none
     } cases[] = {
         // Converted with tables of its own, not Little CMS's unoptimised pipeline.
-        {"png-rgb16-1024sq-linear.png", 0, "PNG 1024×1024 → 240×32", nullptr},
+        {"png-rgb16-1024sq-linear.png", 0, "PNG 1024×1024 → 97×32", nullptr},
         // Refused before Little CMS builds anything; the picture is converted without it.
         {"png-profile-2000-matrices.png", 0, "PNG 240×32 → 240×32",
          "Das eingebettete Farbprofil ist zu aufwendig (2000 Stufen) und wird nicht verwendet; "
@@ -162,19 +171,19 @@ TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
          "PNG-Bild wird nicht gelesen: die komprimierten Bilddaten sind weit größer als die "
          "Zeilen, die sie ergeben (etwa leere Deflate-Blöcke)",
          nullptr},
-        {"png-8-empty-blocks.png", 0, "PNG 1×1 → 240×32", nullptr},
+        {"png-8-empty-blocks.png", 0, "PNG 1×1 → 97×32", nullptr},
         // Within the bytes the rows allow, but counted block by block.
         {"png-4096x2048-empty-blocks-between-rows.png", 1,
          "PNG-Bild wird nicht gelesen: die komprimierten Bilddaten bestehen aus mehr als 12.288 "
          "Deflate-Blöcken",
          nullptr},
         // As much data as that, packed by zlib, also with a flush after each row.
-        {"png-noise-1800x1600.png", 0, "PNG 1800×1600 → 240×32", nullptr},
-        {"png-noise-1800x1600-flushed.png", 0, "PNG 1800×1600 → 240×32", nullptr},
+        {"png-noise-1800x1600.png", 0, "PNG 1800×1600 → 97×32", nullptr},
+        {"png-noise-1800x1600-flushed.png", 0, "PNG 1800×1600 → 97×32", nullptr},
         {"gif-1x1-2MiB-clear-codes.gif", 1,
          "GIF-Bild wird nicht gelesen: die Bilddaten haben mehr als 1.310.719 LZW-Löschcodes",
          nullptr},
-        {"gif-1x1-3KiB-clear-codes.gif", 0, "GIF 1×1 → 240×32", nullptr},
+        {"gif-1x1-3KiB-clear-codes.gif", 0, "GIF 1×1 → 97×32", nullptr},
         {"gif-code-size-11.gif", 1,
          "GIF-Bild kann nicht dekodiert werden: die LZW-Codegröße 11 ist ungültig (höchstens 8)",
          nullptr},
@@ -182,7 +191,7 @@ TEST(Hostile, CostlyProfilesChunksCodesAndBlocksAreBounded) {
          "JPEG-Bild wird nicht gelesen: 32768 × 32768 = 1.073.741.824 Punkte, arithmetisch "
          "kodiert; erlaubt sind davon höchstens 50.331.648 Punkte.",
          nullptr},
-        {"jpeg-arith-grey-256sq-restarts.jpg", 0, "JPEG 256×256 → 240×32", nullptr},
+        {"jpeg-arith-grey-256sq-restarts.jpg", 0, "JPEG 256×256 → 97×32", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,7 +290,55 @@ TEST(Hostile, StandardInputAboveTheLimitIsRefusedWithinTheBound) {
               std::string::npos)
         << run.err;
 #ifndef TAMRILO_UNDER_ASAN
-    EXPECT_LE(run.peakKiB, kGoalKiB);
+    // Standard input has no size to look at first: what it sends is held, within the rule.
+    EXPECT_LE(run.peakKiB, memoryBudget(big.size()) / 1024);
+#endif
+}
+
+// A large file whose header claims a picture beyond the limits is refused from that header,
+// without being read.
+TEST(Hostile, ALargeFileWithARefusedHeaderIsNotRead) {
+    const std::string file = test::scratchDir("hostile-header") + "/gross.png";
+    // Made and dropped before the run: a forked child would count its pages as its own.
+    test::Bytes big(100u << 20, 0);
+    const test::Bytes head =
+        test::bytes({0x89, 'P', 'N', 'G',  '\r', '\n', 0x1A, '\n', 0,    0, 0, 13, 'I', 'H', 'D',
+                     'R',  0,   1,   0x86, 0xA0, 0,    1,    0x86, 0xA0, 8, 0, 0,  0,   0});
+    std::copy(head.begin(), head.end(), big.begin());
+    test::writeFile(file, big);
+    big = test::Bytes();
+    const ConverterRun run = convert(file);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("PNG-Bild wird nicht gelesen: 100000 × 100000"), std::string::npos)
+        << run.err;
+    if (kMeasurePeakMemory) {
+        EXPECT_LE(run.peakKiB, kGoalKiB);
+    }
+}
+
+// A camera's photo: 6000 x 4000 points, progressive, with the grain of a real one. It
+// converts, within the memory its file size allows.
+TEST(Hostile, AProgressivePhotoOfTwentyFourMegapixelsConverts) {
+    const std::string file = test::scratchDir("hostile-photo") + "/foto.jpg";
+    const test::ProcessResult made = test::runProcess(
+        {"/usr/bin/python3", "-c",
+         "import sys\n"
+         "from PIL import Image\n"
+         "w, h = 6000, 4000\n"
+         "g = Image.linear_gradient('L').resize((w, h))\n"
+         "n = Image.effect_noise((w, h), 40)\n"
+         "Image.merge('RGB', (g, n, Image.blend(g, n, 0.5))).save(sys.argv[1], 'JPEG',"
+         " quality=90, progressive=True)\n",
+         file});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const ConverterRun run = convert(file);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("JPEG 6000×4000"), std::string::npos) << run.err;
+    const std::uintmax_t size = std::filesystem::file_size(file);
+    std::printf("[          ] %ju bytes, peak %ld KiB\n", size, run.peakKiB);
+    RecordProperty("photo_peak_kib", static_cast<int>(run.peakKiB));
+#ifndef TAMRILO_UNDER_ASAN
+    EXPECT_LE(run.peakKiB, static_cast<long>(memoryBudget(size) / 1024));
 #endif
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "CoreAsText.h"
 #include "PcxBuilder.h"
 #include "Process.h"
 #include "codegen/GPrint.h"
@@ -95,9 +96,9 @@ TEST(Import, EveryFormatAndEnlargementGivesTheLinesOfTheOneBitPcx) {
     }
 }
 
-TEST(Import, LossyJpegDiffersInAtMostOnePercentOfThePoints) {
+TEST(Import, LossyJpegHeicAndAvifDifferInAtMostOnePercentOfThePoints) {
     const std::vector<std::string> names = picturesStartingWith("near-");
-    ASSERT_EQ(names.size(), 4u);
+    ASSERT_EQ(names.size(), 6u);  // JPEG in four layouts, HEIC and AVIF
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const ScaledPicture picture = scalePictureFile(pictures() + "/" + name, Fit::Contain);

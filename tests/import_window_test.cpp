@@ -13,10 +13,12 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "CoreAsText.h"
 #include "DialogAnswerer.h"
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
@@ -28,6 +30,7 @@
 #include "app/Unit1.h"
 #include "codegen/GPrint.h"
 #include "image/PcxFile.h"
+#include "load/Load.h"
 #include "preview/PreviewPainter.h"
 
 namespace tamrilo {
@@ -199,6 +202,42 @@ TEST(WindowImport, AllColumnsGiveTheReportLineAndFortyLines) {
     }
 }
 
+TEST(WindowImport, AFormSwitchFitsTheImportedPictureAnewAsOneUndoStep) {
+    const std::string dir = test::scratchDir("import-refit");
+    const std::string path = writePgm(dir + "/foto.pgm", 640, 480, [](int x, int y) {
+        return static_cast<std::uint8_t>((x / 40 + y / 40) % 2 == 0 ? 0 : 255);
+    });
+    FakeDialogs dialogs;
+    TForm1 form(dialogs);
+    dialogs.files.push_back(QString::fromStdString(path));
+    form.Button1->click();
+    ASSERT_TRUE(test::waitForLoads(form));
+    const std::vector<std::uint8_t> file =
+        readPictureFile(path, needsImport, kMaxImportBytes).bytes;
+    const auto fresh = [&](bool full) {
+        OutputForm f;
+        f.fullWidth = full;
+        return loadBytes(file, ImportOptions{}, ImageStore{}, f);
+    };
+    EXPECT_TRUE(samePoints(form.Store, fresh(false).picture));
+    const QString sixteen = form.Memo1->toPlainText();
+    EXPECT_TRUE(
+        sixteen.startsWith(QStringLiteral("PGM 640×480 → 97×32, Floyd-Steinberg gleichmäßig\n")))
+        << sixteen.left(60).toStdString();
+
+    form.AlleSpalten->action()->trigger();
+    EXPECT_TRUE(samePoints(form.Store, fresh(true).picture));
+    const QStringList added =
+        form.Memo1->toPlainText().mid(sixteen.size()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(added.size(), 41);
+    EXPECT_EQ(added[0], QStringLiteral(
+                            "PGM 640×480 → 240×32, Floyd-Steinberg gleichmäßig, alle 240 Spalten"));
+    // Undo takes the switch back in one step, picture and text.
+    form.Memo1->undo();
+    EXPECT_EQ(form.Memo1->toPlainText(), sixteen);
+    EXPECT_TRUE(samePoints(form.Store, fresh(false).picture));
+}
+
 TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
     const std::string dir = test::scratchDir("import-nothing");
     const std::string picture =
@@ -266,10 +305,10 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
 
 TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     const std::string dir = test::scratchDir("import-dialog");
-    // Half as wide as the screen, light to dark from the left: "Einpassen" leaves light
-    // margins, "Strecken" does not, and every rendering looks different.
-    const std::string path = writePgm(dir + "/verlauf.pgm", 120, 32, [](int x, int y) {
-        return static_cast<std::uint8_t>(255 - (x * 255 / 119 + y) % 256);
+    // Narrower than the sixteen lines' columns, light to dark from the left: "Einpassen" leaves
+    // light margins, "Strecken" does not, and every rendering looks different.
+    const std::string path = writePgm(dir + "/verlauf.pgm", 60, 32, [](int x, int y) {
+        return static_cast<std::uint8_t>(255 - (x * 255 / 59 + y) % 256);
     });
     BackgroundScaling picture(path, readPictureFile(path, needsImport, kMaxImportBytes).bytes);
     ImportDialog dialog(picture, ImportOptions{});
@@ -306,7 +345,7 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     EXPECT_EQ(dialog.buttons->button(QDialogButtonBox::Cancel)->text(),
               QStringLiteral("Abbrechen"));
     EXPECT_EQ(dialog.preview->size(), QSize(kPreviewWidth, kPreviewHeight));
-    EXPECT_TRUE(dialog.source->text().contains(QStringLiteral("PGM 120 × 32")))
+    EXPECT_TRUE(dialog.source->text().contains(QStringLiteral("PGM 60 × 32")))
         << dialog.source->text().toStdString();
 
     // Each change renders at once what OK would load, and the preview shows it.
@@ -460,6 +499,59 @@ TEST(ImportDialog, AChoiceThatCannotBeMadeIsNamedWithinTheDialogsWidth) {
     EXPECT_TRUE(dialog.report->wordWrap());
     EXPECT_EQ(dialog.width(), width);
     EXPECT_GT(dialog.report->height(), dialog.report->fontMetrics().height());  // wrapped
+}
+
+// The real dialog through the window, answered by a timer as a user would.
+
+TEST(ImportDialog, DraggingArrowsAndTheWheelMoveAndEnlargeThePicture) {
+    const std::string dir = test::scratchDir("import-move");
+    const std::string path = writePgm(dir + "/kreis.pgm", 40, 20, [](int x, int y) {
+        return static_cast<std::uint8_t>((x - 20) * (x - 20) + 4 * (y - 10) * (y - 10) < 300 ? 0
+                                                                                             : 255);
+    });
+    BackgroundScaling picture(path, readPictureFile(path, needsImport, kMaxImportBytes).bytes);
+    ImportDialog dialog(picture, ImportOptions{});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto ready = [&] { return QTest::qWaitFor([&] { return !dialog.preparing(); }, 60000); };
+    ASSERT_TRUE(ready());
+    const auto shows = [&](int dx, int dy, int zoom) {
+        const ImportOptions got = dialog.options();
+        EXPECT_EQ(got.shiftX, dx);
+        EXPECT_EQ(got.shiftY, dy);
+        EXPECT_EQ(got.zoom, zoom);
+        const ImageStore expected = rendered(path, got);
+        EXPECT_TRUE(samePoints(dialog.result(), expected));
+        EXPECT_EQ(test::shown(dialog.preview), test::painted(expected));
+    };
+    const QImage centred = test::shown(dialog.preview);
+
+    // A drag of 30 by 6 pixels is 10 by 2 screen points: the picture follows the mouse.
+    QTest::mousePress(dialog.preview, Qt::LeftButton, {}, QPoint(300, 40));
+    QTest::mouseMove(dialog.preview, QPoint(330, 46));
+    QTest::mouseRelease(dialog.preview, Qt::LeftButton, {}, QPoint(330, 46));
+    ASSERT_TRUE(ready());
+    shows(10, 2, 100);
+    EXPECT_NE(test::shown(dialog.preview), centred);
+
+    // Arrow keys move by one point, with Shift by eight.
+    QTest::keyClick(dialog.preview, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(dialog.preview, Qt::Key_Up);
+    ASSERT_TRUE(ready());
+    shows(2, 1, 100);
+
+    // A notch of the wheel enlarges by ten per cent.
+    QWheelEvent wheel(QPointF(100, 40), dialog.preview->mapToGlobal(QPointF(100, 40)), QPoint(),
+                      QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(dialog.preview, &wheel);
+    ASSERT_TRUE(ready());
+    shows(2, 1, 120);
+
+    // "Zurücksetzen" centres it again at its own size.
+    dialog.resetButton->click();
+    ASSERT_TRUE(ready());
+    shows(0, 0, 100);
+    EXPECT_EQ(test::shown(dialog.preview), centred);
 }
 
 // The real dialog through the window, answered by a timer as a user would.

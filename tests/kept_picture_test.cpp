@@ -87,10 +87,13 @@ TEST(KeptPicture, EveryRefitInEveryFormIsAFreshLoad) {
         SCOPED_TRACE(p.what);
         // A fresh load of each, then the same picture tried in order, and another in the
         // reverse order, so that each copy is made for a different first fit.
+        // All 240 columns fit the picture into another area: a fresh load of that too.
         std::vector<LoadResult> fresh;
+        std::vector<LoadResult> freshWide;
         for (const ImportOptions& options : all) {
             fresh.push_back(loadBytes(p.file, options, ImageStore{}, OutputForm{}));
             ASSERT_TRUE(fresh.back().ok()) << fresh.back().failure->text;
+            freshWide.push_back(loadBytes(p.file, options, ImageStore{}, forty));
         }
         PictureImport forward("bild", p.file);
         PictureImport backward("bild", p.file);
@@ -101,9 +104,10 @@ TEST(KeptPicture, EveryRefitInEveryFormIsAFreshLoad) {
             for (const OutputForm* form : {&sixteen, &forty, &program}) {
                 const LoadResult refit = loadImported(picture, all[n], ImageStore{}, *form);
                 ASSERT_TRUE(refit.ok());
-                EXPECT_EQ(refit.picture.B, fresh[n].picture.B);
-                EXPECT_EQ(refit.warnings, fresh[n].warnings);
-                EXPECT_EQ(refit.text(), inForm(fresh[n], *form).text());
+                const LoadResult& same = form->fullWidth ? freshWide[n] : fresh[n];
+                EXPECT_EQ(refit.picture.B, same.picture.B);
+                EXPECT_EQ(refit.warnings, same.warnings);
+                EXPECT_EQ(refit.text(), inForm(same, *form).text());
             }
         }
     }
@@ -137,7 +141,7 @@ TEST(KeptPicture, TheReducedCopyScalesAsTheStoredPoints) {
         ++served;
         SCOPED_TRACE(importReport(copy.scaled(o, nullptr), o));
         const ScaledPicture fromCopy = copy.scaled(o, nullptr);
-        const ScreenPlacement place = placeOnScreen(width, height, o.fit, turn);
+        const ScreenPlacement place = placeOnScreen(width, height, o.fit, turn, placingOf(o));
         AreaScaler stored(width, height, place.columns, place.rows, turn);
         for (std::uint32_t y = 0; y < height; ++y) {
             stored.addRow(y, row.data(), width);

@@ -75,7 +75,7 @@ TEST(Load, ShownAgainInAnotherFormAsAFreshLoadWouldBe) {
     EXPECT_EQ(inForm(again, OutputForm{}).text(), sixteen.text());
     // A file with no report line of its own gets the form's line, and loses it again.
     const LoadResult bare = loadOneBit(test::bytes({0x0A}), ImageStore{}, OutputForm{});
-    EXPECT_EQ(inForm(bare, forty).report, std::optional<std::string>(kFullWidthReport));
+    EXPECT_EQ(inForm(bare, forty).report, std::optional<std::string>("alle 240 Spalten"));
     EXPECT_EQ(inForm(inForm(bare, forty), OutputForm{}).report, std::nullopt);
 }
 

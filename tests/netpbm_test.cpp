@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "CoreAsText.h"
 #include "PcxBuilder.h"
 #include "Process.h"
 #include "image/PcxFile.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "CoreAsText.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreAsText.h"
 #include "PcxBuilder.h"
 #include "image/PcxReader.h"
 

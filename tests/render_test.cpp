@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "CoreAsText.h"
 #include "PcxBuilder.h"
 #include "Process.h"
 #include "import/Import.h"

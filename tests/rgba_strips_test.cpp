@@ -68,6 +68,7 @@ ImportOptions choice(Fit fit, Rotation rotation = Rotation::None, bool flipH = f
     options.rotation = rotation;
     options.flipHorizontal = flipH;
     options.flipVertical = flipV;
+    options.areaWidth = kWidth;
     return options;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "BadInputs.h"
+#include "CoreAsText.h"
 #include "PcxBuilder.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"

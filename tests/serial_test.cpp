@@ -15,6 +15,7 @@
 #include "serial/LineSender.h"
 #include "serial/SendSettings.h"
 #include "serial/SerialDevices.h"
+#include "serial/SerialPort.h"
 
 namespace tamrilo {
 namespace {
@@ -146,12 +147,8 @@ TEST(SendSettings, OpenLineForTheMachine) {
         SCOPED_TRACE(c.open);
         EXPECT_EQ(machineOpenLine(c.settings), c.open);
         EXPECT_EQ(describeSettings(c.settings), c.described);
-        EXPECT_TRUE(validSettings(c.settings));
     }
     EXPECT_EQ(kMachineLoadLine, "LOAD \"COM:\"");
-    EXPECT_FALSE(validSettings({1234, Parity::None, 8, 1, FlowControl::None}));
-    EXPECT_FALSE(validSettings({9600, Parity::None, 9, 1, FlowControl::None}));
-    EXPECT_FALSE(validSettings({9600, Parity::None, 8, 3, FlowControl::None}));
 }
 
 // Every line with CR LF, the end byte after the last, nothing after it, and the progress
@@ -179,7 +176,7 @@ TEST(LineSender, SendsExactlyTheLinesWithCrLfAndTheEndByte) {
         const SendResult result = sending.result();
         EXPECT_EQ(machine.takeFor(50ms), 0u);
         EXPECT_EQ(machine.bytes, test::machineBytes(c.lines));
-        EXPECT_TRUE(result.ok()) << (result.failure ? result.failure->message : "");
+        EXPECT_TRUE(result.ok()) << (result.failure ? result.failure->text : "");
         EXPECT_EQ(result.linesSent, c.lines.size());
         EXPECT_EQ(sending.progress(), oneTo(c.lines.size()));
     }
@@ -220,8 +217,8 @@ TEST(LineSender, GivesUpWhenXoffIsHeldBeyondTheLimit) {
     const SendResult result = sending.result();
     EXPECT_GE(Clock::now() - held, 200ms);
     ASSERT_EQ(result.outcome, SendOutcome::Failed);
-    EXPECT_EQ(result.failure->kind, SendFailure::Kind::XoffHeld);
-    EXPECT_EQ(result.failure->message,
+    EXPECT_EQ(result.failure->kind, FailureKind::XoffHeld);
+    EXPECT_EQ(result.failure->text,
               "Der PC-E500 hat die Übertragung an " + pty.name() +
                   " mit XOFF angehalten und seit 200 ms nicht fortgesetzt (bei Zeile 2 von 3)");
     EXPECT_EQ(result.linesSent, 1u);
@@ -252,7 +249,7 @@ TEST(LineSender, XonAndXoffInTurnWithoutProgressStillMeetTheLimit) {
     done = true;
     peer.join();
     ASSERT_EQ(result.outcome, SendOutcome::Failed);
-    EXPECT_EQ(result.failure->kind, SendFailure::Kind::XoffHeld);
+    EXPECT_EQ(result.failure->kind, FailureKind::XoffHeld);
     EXPECT_GE(took, 300ms);
     EXPECT_LT(took, 3s);  // a limit restarted at each XOFF would never end
 }
@@ -340,16 +337,16 @@ TEST(LineSender, FailuresNameTheDeviceAndTheReason) {
     test::writeFile(file, {});
     struct Case {
         std::string device;
-        SendFailure::Kind kind;
+        FailureKind kind;
         int errorNumber;
         std::string message;
     };
     const Case cases[] = {
-        {dir + "/ttyUSB7", SendFailure::Kind::Open, ENOENT,
+        {dir + "/ttyUSB7", FailureKind::PortUnopenable, ENOENT,
          dir + "/ttyUSB7 kann nicht geöffnet werden: Datei oder Verzeichnis nicht gefunden"},
-        {dir, SendFailure::Kind::Open, EISDIR,
+        {dir, FailureKind::PortUnopenable, EISDIR,
          dir + " kann nicht geöffnet werden: Ist ein Verzeichnis"},
-        {file, SendFailure::Kind::Open, ENOTTY, file + " ist keine serielle Schnittstelle"},
+        {file, FailureKind::PortUnopenable, ENOTTY, file + " ist keine serielle Schnittstelle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
@@ -357,7 +354,7 @@ TEST(LineSender, FailuresNameTheDeviceAndTheReason) {
         ASSERT_EQ(result.outcome, SendOutcome::Failed);
         EXPECT_EQ(result.failure->kind, c.kind);
         EXPECT_EQ(result.failure->errorNumber, c.errorNumber);
-        EXPECT_EQ(result.failure->message, c.message);
+        EXPECT_EQ(result.failure->text, c.message);
         EXPECT_EQ(result.linesSent, 0u);
     }
     // Whoever may not open the port learns which group to join.
@@ -383,9 +380,9 @@ TEST(LineSender, AHangUpIsAWriteFailure) {
         pty.closeMachineEnd();
         const SendResult result = sending.result();
         ASSERT_EQ(result.outcome, SendOutcome::Failed);
-        EXPECT_EQ(result.failure->kind, SendFailure::Kind::Transfer);
+        EXPECT_EQ(result.failure->kind, FailureKind::Transfer);
         EXPECT_EQ(result.failure->errorNumber, EIO);
-        EXPECT_EQ(result.failure->message,
+        EXPECT_EQ(result.failure->text,
                   "Schreiben auf " + pty.name() +
                       " fehlgeschlagen (bei Zeile 1 von 3): " + systemReason(EIO));
         EXPECT_EQ(result.linesSent, 0u);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CoreAsText.h"
 #include "PcxBuilder.h"
 #include "Process.h"
 #include "codegen/GPrint.h"
@@ -39,6 +40,7 @@ ImportOptions with(Tone tone, Dither dither = Dither::FloydSteinberg) {
     ImportOptions o;
     o.tone = tone;
     o.dither = dither;
+    o.areaWidth = kWidth;
     return o;
 }
 
@@ -434,6 +436,7 @@ TEST(Tone, DialogScalesOncePerFitAndTurnAndRendersTheRestFromIt) {
     const std::string bytes = test::readText(picture("stored-6.png"));
     PictureImport import("stored-6.png", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     ImportOptions o;
+    o.areaWidth = kWidth;
     const ScaledPicture& plain = import.scaled(Fit::Contain);
     EXPECT_EQ(&import.scaled(o), &plain);
     o.tone = Tone::Srgb;

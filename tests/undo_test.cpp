@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <cstring>
 
+#include "CoreAsText.h"
 #include "FakeDialogs.h"
 #include "PreviewImage.h"
 #include "WaitForLoads.h"

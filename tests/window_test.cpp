@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "CoreAsText.h"
 #include "DialogAnswerer.h"
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
@@ -205,8 +206,8 @@ TEST(Window, FilterMatchesPcxInEitherCase) {
     ASSERT_TRUE(filters[2].startsWith(QStringLiteral("Alle Bilder (")));
     ASSERT_TRUE(filters[2].endsWith(QLatin1Char(')')));
     const QStringList patterns = filters[2].mid(13).chopped(1).split(QLatin1Char(' '));
-    for (const char* kind :
-         {"png", "jpg", "jpeg", "gif", "bmp", "pbm", "pgm", "ppm", "pam", "pcx"}) {
+    for (const char* kind : {"png", "jpg", "jpeg", "gif", "bmp", "pbm", "pgm", "ppm", "pam", "pcx",
+                             "webp", "tif", "tiff", "heic", "heif", "avif"}) {
         const QString pattern = QStringLiteral("*.") + QLatin1String(kind);
         EXPECT_TRUE(patterns.contains(pattern)) << kind;
         EXPECT_TRUE(patterns.contains(pattern.toUpper())) << kind;
@@ -338,7 +339,7 @@ TEST(Window, FormEntriesInBothMenusOffAtStart) {
     popup->close();
 
     // The key is none of the keys Qt's text area acts on, so it never takes it for itself.
-    const QKeySequence key = FullWidth::key();
+    const QKeySequence key(Qt::CTRL | Qt::Key_B);
     EXPECT_EQ(entry->shortcut(), key);
     using K = QKeySequence;
     for (K::StandardKey k : {K::Undo,

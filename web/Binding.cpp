@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,6 +74,7 @@ struct Page {
     RgbaCanvas importPreview{kPreviewWidth, kPreviewHeight};
     std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
     SendSettings send;  // the serial port's settings chosen last
+    OutputForm form;    // the form chosen last: an import is fitted into its columns
 };
 
 Page& page() {
@@ -170,7 +172,7 @@ ImportOptions choices(int fit, int dither, int threshold, int invert, int tone, 
             (flip == Flip::Horizontal ? options.flipHorizontal : options.flipVertical) = true;
         }
     }
-    return options;
+    return fittedToForm(options, page().form);
 }
 
 // Only what the scaling depends on.
@@ -331,7 +333,7 @@ bool isWebP(std::span<const std::uint8_t> head) {
 
 // A WebP's size from its first chunk, so that one beyond the import's limits is refused before
 // the browser decodes it; 0 x 0 where the header does not say (the browser finds out).
-std::pair<std::uint32_t, std::uint32_t> webpSize(std::span<const std::uint8_t> b) {
+std::pair<std::uint32_t, std::uint32_t> browserWebpSize(std::span<const std::uint8_t> b) {
     const auto le16 = [&b](std::size_t o) {
         return std::uint32_t{b[o]} | std::uint32_t{b[o + 1]} << 8;
     };
@@ -477,7 +479,7 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips) {
             return kFailed;
         }
         p.format = "WebP";
-        std::tie(p.browserWidth, p.browserHeight) = webpSize(p.input);
+        std::tie(p.browserWidth, p.browserHeight) = browserWebpSize(p.input);
         p.input = {};
         if (p.browserWidth != 0) {
             p.message = sizeRefusal(p.format, p.browserWidth, p.browserHeight);
@@ -614,16 +616,25 @@ EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, in
                                           int brightness, int contrast, int autoLevels,
                                           int rotation, int flips, int form) {
     Page& p = page();
+    // Fitted into the form's columns; a picture the core decodes is fitted anew when the form
+    // changes, one the browser decoded is not (its points are gone).
+    p.form = formOf(form);
     const ImportOptions options = choices(fit, dither, threshold, invert, tone, brightness,
                                           contrast, autoLevels, rotation, flips);
+    const bool ours = !p.fed;
     int answer = 0;
     const ScaledPicture* scaled = scaledFor(options, answer);
     if (scaled == nullptr) {
         return answer;
     }
-    const LoadResult result = loadScaled(*scaled, options, p.store, formOf(form));
+    LoadResult result = loadScaled(*scaled, options, p.store, formOf(form));
     if (!result.ok()) {
         return failedWith(*result.failure);
+    }
+    if (ours) {
+        // The load keeps the picture, for the other form.
+        result.source = std::make_shared<PictureImport>(std::move(*p.pending));
+        p.pending.reset();
     }
     p.fed.reset();
     return show(result);
@@ -634,6 +645,7 @@ EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, in
 EMSCRIPTEN_KEEPALIVE int tw_reform(int form) {
     Page& p = page();
     p.message.clear();
+    p.form = formOf(form);
     if (!p.last) {
         return kFailed;
     }

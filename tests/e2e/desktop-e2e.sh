@@ -18,16 +18,6 @@ cp "$ROOT/examples/tamrilo.pcx" "$PICTURE"
 cat "$WORK/report" "$WORK/lines" >"$WORK/all"
 printf '%s' "$(cat "$WORK/all")" >"$WORK/all"  # the whole text area, without a last line end
 
-# clipboard_is FILE WHAT: the real clipboard holds exactly FILE's bytes.
-clipboard_is() {
-    sleep 0.3
-    xclip -o -selection clipboard >"$WORK/clipboard"
-    cmp -s "$1" "$WORK/clipboard" || {
-        diff "$1" "$WORK/clipboard" >&2 || true
-        fail "die Zwischenablage hält nicht $2"
-    }
-}
-
 # wait_gone WINDOW: waits until the window is no longer on the screen.
 wait_gone() {
     for _ in $(seq 1 50); do
@@ -37,25 +27,25 @@ wait_gone() {
     fail "das Fenster $1 schließt nicht"
 }
 
+# The session bus is the test's own (start_x), as a desktop session gives one: with none, a
+# machine with dbus-x11 would start a bus that writes into the private HOME.
 start_x
-HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" LANG=C LC_ALL=C \
+# No session bus: with dbus-x11 installed, libdbus would start one and leave it in HOME.
+HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" LANG=C LC_ALL=C DBUS_SESSION_BUS_ADDRESS=disabled: \
     "$APP" "$PICTURE" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 info=$(wait_window "$APP")
 press "$info" Return
 main=$(wait_window "Tamrilo v0.4ß")
-sleep 0.5
 
 # The file from the command line is loaded: the report line and the sixteen lines.
 xdotool mousemove --window "$main" 300 400 click 1
-press "$main" ctrl+a alt+k
-clipboard_is "$WORK/all" "den Bericht und die sechzehn Zeilen"
+copy_until "$main" "$WORK/all" "den Bericht und die sechzehn Zeilen" ctrl+a alt+k
 
 # Nothing marked: exactly the sixteen lines, as plain text only.
 xdotool mousemove --window "$main" 300 400 click 1
-press "$main" ctrl+End alt+k
-clipboard_is "$WORK/lines" "genau die sechzehn Zeilen"
-targets=$(xclip -o -selection clipboard -t TARGETS)
+copy_until "$main" "$WORK/lines" "genau die sechzehn Zeilen" ctrl+End alt+k
+targets=$(timeout 5 xclip -o -selection clipboard -t TARGETS)
 echo "$targets" | grep -qx 'text/plain' || fail "kein text/plain: $targets"
 if echo "$targets" | grep -Eiq 'html|markdown|opendocument|richtext'; then
     fail "mehr als Text in der Zwischenablage: $targets"
@@ -66,15 +56,13 @@ xdotool mousemove --window "$main" 300 400 click 1
 press "$main" ctrl+End Tab
 xdotool type --delay 5 "zzz"
 xdotool mousemove --window "$main" 300 400 click 1
-press "$main" ctrl+a alt+k
-clipboard_is "$WORK/all" "den unveränderten Text nach Tab"
+copy_until "$main" "$WORK/all" "den unveränderten Text nach Tab" ctrl+a alt+k
 
 # Ctrl+S with nothing marked, through the real save dialog, into the private home.
 xdotool mousemove --window "$main" 300 400 click 1
 press "$main" ctrl+End ctrl+s
 dialog=$(wait_window "Als BASIC-Datei speichern")
-xdotool windowfocus --sync "$dialog"
-sleep 0.3
+timeout 5 xdotool windowfocus --sync "$dialog"
 xdotool key ctrl+a
 xdotool type --delay 5 "$WORK/home/zeilen.bas"
 xdotool key Return
@@ -91,10 +79,8 @@ cmp -s "$WORK/lines" "$WORK/home/zeilen.bas" || {
 
 # Ctrl+Q ends the program with status 0.
 press "$main" ctrl+q
-status=0
-wait "$APP_PID" || status=$?
-APP_PID=""
-[ "$status" -eq 0 ] || fail "Ende mit Status $status"
+wait_app
+[ "$STATUS" -eq 0 ] || fail "Ende mit Status $STATUS"
 
 left=$(cd "$WORK" && find home config -mindepth 1 ! -path home/zeilen.bas)
 [ -z "$left" ] || fail "Dateien hinterlassen: $left"

@@ -21,11 +21,12 @@ for setting in unset C POSIX de_DE.UTF-8; do
     else
         locale_env="LANG=$setting"
     fi
-    # Only what a bare login has, and DISPLAY for the window. Called in a subshell, so that
-    # the exec makes the program the process whose id $! gives.
+    # Only what a bare login has, and DISPLAY and the test's session bus for the window.
+    # Called in a subshell, so that the exec makes the program the process whose id $! gives.
     run() {
         # shellcheck disable=SC2086
-        exec env -i HOME="$WORK" PATH=/usr/bin:/bin DISPLAY="$DISPLAY" $locale_env "$@"
+        exec env -i HOME="$WORK" PATH=/usr/bin:/bin DISPLAY="$DISPLAY" \
+            DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" $locale_env "$@"
     }
 
     (run "$CONVERT" --help) >"$WORK/help"
@@ -43,10 +44,7 @@ for setting in unset C POSIX de_DE.UTF-8; do
     info=$(wait_window "$APP") || fail "$setting" "keine Info-Meldung mit dem Programmpfad als Titel"
     press "$info" Return
     main=$(wait_window "Tamrilo v0.4ß") || fail "$setting" "kein Fenster »Tamrilo v0.4ß«"
-    "$E2E_DIR/close-window.py" "$main"
-    status=0
-    wait "$APP_PID" || status=$?
-    APP_PID=""
-    [ "$status" -eq 0 ] || fail "$setting" "Ende mit Status $status: $(cat "$WORK/app.log")"
+    close_app "$main"
+    [ "$STATUS" -eq 0 ] || fail "$setting" "Ende mit Status $STATUS: $(cat "$WORK/app.log")"
     echo "ok: ${setting}"
 done

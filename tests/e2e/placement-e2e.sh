@@ -10,19 +10,6 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 e2e_begin "$1"
 install_app "$WORK/prefix"
 
-# frame WINDOW: prints "LEFT TOP WIDTH HEIGHT" of the window with its decoration, from the
-# X server's own figures (xdotool's position is off under a reparenting window manager).
-frame() {
-    info=$(xwininfo -id "$1")
-    x=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
-    y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
-    w=$(echo "$info" | sed -n 's/.*Width: *//p')
-    h=$(echo "$info" | sed -n 's/.*Height: *//p')
-    set -- $(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    [ $# -eq 4 ] || set -- 0 0 0 0
-    echo "$((x - $1)) $((y - $3)) $((w + $1 + $2)) $((h + $3 + $4))"
-}
-
 # wait_one_window [NOT]: the id of a visible window of the program, other than NOT.
 visible_windows() {
     for id in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
@@ -64,21 +51,19 @@ on_screen() {
 }
 
 start_x
-openbox >/dev/null 2>&1 &
-WM_PID=$!
-sleep 1
+start_wm
 
 for scale in 1 2; do
     QT_SCALE_FACTOR=$scale "$APP" >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     info=$(wait_one_window)
-    sleep 1
+    wait_settled "$info" || fail "die Info-Meldung kommt nicht zur Ruhe"
     # Qt cannot know the frame before the message box is first shown; within 12 pixels.
     [ "$scale" -eq 2 ] || centred "die Info-Meldung" "$info" 12
     on_screen "die Info-Meldung" "$info"
     xdotool windowactivate --sync "$info" key Return
     main=$(wait_one_window "$info")
-    sleep 1
+    wait_settled "$main" || fail "das Fenster kommt nicht zur Ruhe"
     if [ "$scale" -eq 1 ]; then
         centred "das Fenster" "$main" 1
     else

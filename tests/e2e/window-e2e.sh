@@ -52,27 +52,7 @@ done
 
 load_through_dialog "$main" "$EXAMPLE"
 xdotool mousemove --window "$main" 300 400 click 1
-press "$main" ctrl+a
-press "$main" alt+k
-sleep 0.3
-xclip -o -selection clipboard >"$WORK/clipboard"
-
-if ! cmp -s "$WORK/expected" "$WORK/clipboard"; then
-    echo "FEHLER: die Zwischenablage hält nicht den Bericht und die sechzehn Zeilen" >&2
-    diff "$WORK/expected" "$WORK/clipboard" >&2 || true
-    exit 1
-fi
-
-# clipboard_is FILE WHAT: the real clipboard holds exactly FILE's bytes.
-clipboard_is() {
-    sleep 0.3
-    xclip -o -selection clipboard >"$WORK/clipboard"
-    cmp -s "$1" "$WORK/clipboard" || {
-        diff "$1" "$WORK/clipboard" >&2 || true
-        echo "FEHLER: die Zwischenablage hält nicht $2" >&2
-        exit 1
-    }
-}
+copy_until "$main" "$WORK/expected" "den Bericht und die sechzehn Zeilen" ctrl+a alt+k
 
 # Nothing marked; "Grafik Laden" clicked with the mouse loads the frame, and "Kopieren" gives
 # its lines.
@@ -80,27 +60,21 @@ xdotool mousemove --window "$main" 300 400 click 1
 press "$main" ctrl+End
 xdotool mousemove --window "$main" 64 19 click 1
 dialog=$(wait_window "Grafik laden")
-xdotool windowfocus --sync "$dialog"
-sleep 0.3
+timeout 5 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 5 "$FRAME"
 xdotool key Return
-sleep 1
-press "$main" alt+k
-clipboard_is "$WORK/frame-lines" "die Zeilen des Rahmens"
+copy_until "$main" "$WORK/frame-lines" "die Zeilen des Rahmens" alt+k
 # Ctrl+Z with the focus on a button takes the whole load back: "Kopieren" gives the example's
 # lines again; Ctrl+Shift+Z brings the frame back.
-press "$main" ctrl+z alt+k
-clipboard_is "$WORK/lines" "nach Strg+Z die Zeilen des Beispiels"
-press "$main" ctrl+shift+z alt+k
-clipboard_is "$WORK/frame-lines" "nach Strg+Umschalt+Z wieder die Zeilen des Rahmens"
+press "$main" ctrl+z
+copy_until "$main" "$WORK/lines" "nach Strg+Z die Zeilen des Beispiels" alt+k
+press "$main" ctrl+shift+z
+copy_until "$main" "$WORK/frame-lines" "nach Strg+Umschalt+Z wieder die Zeilen des Rahmens" alt+k
 
 # Closing the window ends the program with status 0.
-"$E2E_DIR/close-window.py" "$main"
-status=0
-wait "$APP_PID" || status=$?
-APP_PID=""
-if [ "$status" -ne 0 ]; then
-    echo "FEHLER: Ende mit Status $status" >&2
+close_app "$main"
+if [ "$STATUS" -ne 0 ]; then
+    echo "FEHLER: Ende mit Status $STATUS" >&2
     exit 1
 fi
 echo "ok: --help ohne Display; Zwischenablage richtig nach dem Laden, nach Strg+Z und" \

@@ -243,11 +243,43 @@ def main():
         pil("exact-x%d.png" % k, bw.resize((W * k, H * k), Image.Resampling.NEAREST), "PNG")
         pil("exact-x%d.bmp" % k, rgb.resize((W * k, H * k), Image.Resampling.NEAREST), "BMP")
 
+    # WebP and TIFF without loss: the same points. An animation gives its first frame.
+    pil("exact-lossless.webp", rgb, "WEBP", lossless=True)
+    pil("exact-animated.webp", rgb, "WEBP", lossless=True, save_all=True,
+        append_images=[Image.eval(rgb, lambda v: 255 - v)], duration=100)
+    pil("exact-grey.tif", grey, "TIFF")
+    pil("exact-1bit-g4.tif", bw, "TIFF", compression="group4")
+    pil("exact-palette.tif", palette, "TIFF")
+    pil("exact-rgb-lzw.tif", rgb, "TIFF", compression="tiff_lzw")
+    pil("exact-cmyk.tif", rgb.convert("CMYK"), "TIFF")
+    wide = Image.frombytes("I;16", (W, H), b"".join(struct.pack("<H", v * 257) for v in grey.getdata()))
+    pil("exact-16bit.tif", wide, "TIFF")
+    save("exact-tiled.tif", run(["convert", "png:-", "-define", "tiff:tile-geometry=64x16", "tiff:-"],
+                                io_bytes(rgb, "PNG")))
+    # Stored turned a quarter to the left, with the orientation that turns it upright.
+    pil("exact-orient-6.tif", rgb.transpose(Image.Transpose.ROTATE_90), "TIFF", tiffinfo={274: 6})
+
+    # Photos of three shapes in every kind, for the converter's table of imports.
+    for shape, (w, h) in (("landscape", (320, 240)), ("portrait", (240, 320)), ("square", (300, 300))):
+        img = photo(w, h)
+        pil("shape-%s.png" % shape, img, "PNG")
+        pil("shape-%s.jpg" % shape, img, "JPEG", quality=90)
+        pil("shape-%s.gif" % shape, img.quantize(64), "GIF")
+        pil("shape-%s.bmp" % shape, img, "BMP")
+        pil("shape-%s.webp" % shape, img, "WEBP", lossless=True)
+        pil("shape-%s.tif" % shape, img, "TIFF", compression="tiff_lzw")
+        for kind in ("heic", "avif"):
+            save("shape-%s.%s" % (shape, kind),
+                 run(["convert", "png:-", "-quality", "100", kind + ":-"], io_bytes(img, "PNG")))
+
     # Lossy: at most 1 % of the points may differ.
     pil("near-q100.jpg", rgb, "JPEG", quality=100, subsampling=0)
     pil("near-grey.jpg", grey, "JPEG", quality=100)
     pil("near-progressive.jpg", rgb, "JPEG", quality=100, subsampling=0, progressive=True)
     pil("near-cmyk.jpg", rgb.convert("CMYK"), "JPEG", quality=100, subsampling=0)
+    for kind in ("heic", "avif"):
+        save("near-q100." + kind, run(["convert", "png:-", "-quality", "100", kind + ":-"],
+                                      io_bytes(rgb, "PNG")))
 
     # Colour and grey pictures whose lines in the sRGB tone are fixed in tests/data/srgb-lines.txt.
     col = photo(480, 90)
@@ -339,6 +371,15 @@ def main():
     save("bad-huge.gif", b"GIF89a" + struct.pack("<HHBBB", 65535, 65535, 0, 0, 0) + b"\x2c"
          + struct.pack("<HHHHB", 0, 0, 65535, 65535, 0) + b"\x08\x02\x4c\x01\x00\x3b")
     save("bad-huge.jpg", jpeg_with_size(read(out, "near-progressive.jpg"), 65000, 65000))
+    save("bad-truncated.webp", read(out, "exact-lossless.webp")[:60])
+    save("bad-truncated.tif", read(out, "exact-rgb-lzw.tif")[:300])
+    save("bad-truncated.heic", read(out, "near-q100.heic")[:400])
+    # Known kinds that are not read, and a text file named like a PNG.
+    save("unread.psd", b"8BPS\0\1" + b"\0" * 40)
+    save("unread.pdf", b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+    save("unread.svg", b'<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg"/>\n')
+    save("unread.jp2", b"\0\0\0\x0CjP  \r\n\x87\n" + b"\0" * 40)
+    save("unread-text.png", "Keine Grafik, nur Text: Grüße.\n".encode())
 
 
 def io_bytes(img, fmt, **kw):

@@ -56,6 +56,7 @@ def window_previews(rows, work):
         out = os.path.join(work, f"window-{n}.ppm")
         choice = [str(row.get(k, d)) for k, d in (("fit", 0), ("dither", DEFAULT_DITHER),
                                                    ("threshold", 128), ("invert", 0))]
+        choice.append("1" if row.get("full") else "0")
         jobs.append("\t".join([row["path"], out] + choice))
         outs.append(out)
     subprocess.run([WINDOW_PREVIEW], input="\n".join(jobs) + "\n", text=True, check=True,
@@ -723,7 +724,11 @@ def test_every_kind(b, work):
                     folder], check=True, capture_output=True)
     b.open(WEB)
     for name in sorted(os.listdir(folder)):
-        if name.endswith(".icc"):
+        # TIFF, HEIC and AVIF: the page is built without libtiff and libheif.
+        if name.endswith((".icc", ".tif", ".tiff", ".heic", ".avif")):
+            continue
+        # A damaged WebP: the browser decodes WebP for the page and words its refusal itself.
+        if name.startswith("bad-") and name.endswith(".webp"):
             continue
         path = os.path.join(folder, name)
         fits = range(len(FITS)) if name.endswith(".jpg") else [0]
@@ -741,11 +746,6 @@ def test_huge_pictures(b, work, pictures):
     b.open(WEB)
     for name in ("over.png", "over.gif", "over.jpg", "over.bmp", "over.webp"):
         reason = refusal(pictures[name])
-        if name.endswith(".webp"):
-            # The converter takes no WebP; the core's words are the same as for the others.
-            check(reason is None, f"{name}: der Konverter lehnt die Datei ab")
-            reason = ("WebP-Bild wird nicht gelesen: 2000000 × 1 = 2.000.000 Punkte; erlaubt sind "
-                      "höchstens 50.331.648 Punkte und 1.000.000 Punkte je Seite.")
         check(reason is not None and "erlaubt sind höchstens" in reason,
               f"{name}: der Konverter lehnt nicht wegen der Größe ab: {reason!r}")
         b.load(pictures[name])
@@ -777,7 +777,8 @@ def test_huge_pictures(b, work, pictures):
         check(text_area(b).endswith(appended((report, lines))),
               f"huge.png, {FITS[fit]}: weicht vom Konverter ab: {text_area(b)[-200:]!r}")
     memory = int(b.js("return document.body.dataset.moduleMemory"))
-    check(memory <= 64 << 20, f"huge.png: das Modul hält {memory / 2 ** 20:.0f} MiB")
+    # The accepted picture stays in the module for a later form switch to fit it anew.
+    check(memory <= 80 << 20, f"huge.png: das Modul hält {memory / 2 ** 20:.0f} MiB")
 
     # A photo stored lying on its side (EXIF orientation 6): the core turns it upright.
     from PIL import Image, ImageDraw

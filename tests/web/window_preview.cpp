@@ -1,7 +1,8 @@
 // The window's preview after loading a file, for comparing the web page with it. Reads one
-// job a line from standard input, "FILE<TAB>OUT.ppm[<TAB>FIT<TAB>DITHER<TAB>THRESHOLD<TAB>INVERT]"
-// (the choices as numbers, in the order of the import's enums), makes a fresh window, loads
-// the file and writes what PaintBox1 then shows as a binary PPM.
+// job a line from standard input,
+// "FILE<TAB>OUT.ppm[<TAB>FIT<TAB>DITHER<TAB>THRESHOLD<TAB>INVERT<TAB>FULL]" (the choices as
+// numbers, in the order of the import's enums; FULL 1 for all 240 columns), makes a fresh window,
+// loads the file and writes what PaintBox1 then shows as a binary PPM.
 //
 // A one-bit PCX goes through the window's own load command, and the window's text after it goes
 // to OUT.ppm.txt (UTF-8, as the text field holds it). A picture to import is imported
@@ -13,12 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CoreAsText.h"
 #include "FakeDialogs.h"
 #include "app/LoadQueue.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "image/PcxFile.h"
 #include "import/Import.h"
+#include "load/Load.h"
 
 namespace {
 
@@ -35,20 +38,24 @@ int main(int argc, char** argv) {
     QTextStream in(stdin);
     for (QString job = in.readLine(); !job.isNull(); job = in.readLine()) {
         const QStringList f = job.split(QLatin1Char('\t'));
-        if (f.size() != 2 && f.size() != 6) {
+        if (f.size() != 2 && f.size() != 7) {
             std::fprintf(stderr, "window_preview: falscher Auftrag: %s\n", qPrintable(job));
             return 2;
         }
         tamrilo::test::FakeDialogs dialogs;
         tamrilo::TForm1 form(dialogs);
         const std::string path = QFile::encodeName(f[0]).toStdString();
-        if (f.size() == 6 && needsImport(path)) {
+        if (f.size() == 7 && needsImport(path)) {
             tamrilo::ImportOptions options;
             options.fit = static_cast<tamrilo::Fit>(f[2].toInt());
             options.dither = static_cast<tamrilo::Dither>(f[3].toInt());
             options.threshold = f[4].toInt();
             options.invert = f[5].toInt() != 0;
-            const tamrilo::ScaledPicture picture = tamrilo::scalePictureFile(path, options.fit);
+            // Fitted into the columns of the form, as the window fits it.
+            tamrilo::OutputForm lines;
+            lines.fullWidth = f[6].toInt() != 0;
+            options = tamrilo::fittedToForm(options, lines);
+            const tamrilo::ScaledPicture picture = tamrilo::scalePictureFile(path, options);
             if (!picture.ok()) {
                 // Nothing loaded, so no picture: the page must refuse the file too.
                 continue;
