@@ -37,6 +37,7 @@ int run(QMessageBox& box) {
     if (parent == nullptr || !parent->window()->isVisible()) {
         centreOnScreen(box);
     }
+    keepOnScreen(box);
     return box.exec();
 }
 
@@ -70,15 +71,29 @@ void QtDialogs::error(QWidget* parent, const QString& title, const QString& text
     show(QMessageBox::Critical, parent, title, text);
 }
 
+bool QtDialogs::question(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Question, title, forDisplay(text),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return run(box) == QMessageBox::Yes;
+}
+
 std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title,
                                            const QString& filter) {
     // Qt's own dialog behaves the same on every desktop and matches patterns without regard
     // to case.
-    const QString path = QFileDialog::getOpenFileName(
-        parent, title, openFolder_, filter, &openFilter_, QFileDialog::DontUseNativeDialog);
-    if (path.isEmpty()) {
+    QFileDialog dialog(parent, title, openFolder_, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!openFilter_.isEmpty()) {
+        dialog.selectNameFilter(openFilter_);
+    }
+    keepOnScreen(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
+    const QString path = dialog.selectedFiles().constFirst();
+    openFilter_ = dialog.selectedNameFilter();
     openFolder_ = QFileInfo(path).absolutePath();
     return path;
 }
@@ -104,6 +119,7 @@ std::optional<Dialogs::SaveChoice> QtDialogs::saveFile(QWidget* parent, const QS
     // A name typed without a suffix gets the proposed one.
     dialog.setDefaultSuffix(QFileInfo(proposed).suffix());
     dialog.selectFile(proposed);
+    keepOnScreen(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -32,6 +32,8 @@ class Dialogs {
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A question with "Ja" and "Nein": true for "Ja"; "Nein" is the default.
+    virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
     // A file-open dialog; nothing when cancelled. `filter` is in Qt's form.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& title,
                                             const QString& filter) = 0;
@@ -53,13 +55,15 @@ class Dialogs {
 };
 
 // The real thing: QMessageBox and Qt's own file dialog. The dialog remembers its last folder
-// and filter for as long as the program runs, and nothing after that.
+// and filter for as long as the program runs, and nothing after that. Each stays wholly on
+// the screen, whatever its size and the scale factor.
 class QtDialogs : public Dialogs {
   public:
     QtDialogs();
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
+    bool question(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> openFile(QWidget* parent, const QString& title,
                                     const QString& filter) override;
     std::optional<ImportOptions> adjustPicture(QWidget* parent, BackgroundScaling& picture,

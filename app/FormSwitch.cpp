@@ -25,7 +25,6 @@ FormSwitch::FormSwitch(MainWindow& window, QWidget& preview, const FormChoice& c
     }
     window.widget().addAction(action_);
     preview.addAction(action_);
-    preview.setContextMenuPolicy(Qt::ActionsContextMenu);
     // The user's choice only: undo and redo set the tick without it.
     connect(action_, &QAction::triggered, this, [&window] {
         if (const std::optional<LoadResult>& last = window.lastLoad()) {

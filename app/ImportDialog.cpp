@@ -90,6 +90,8 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     preview = new TPaintBox(this);
     preview->setObjectName(QStringLiteral("preview"));
     preview->setFixedSize(kPreviewWidth, kPreviewHeight);
+    preview->setAccessibleName(tr("Vorschau"));
+    preview->setAccessibleDescription(tr("Das Bild, wie OK es lädt, dreifach vergrößert"));
     preview->setOnPaint([this](QPainter& painter, const QRect&) {
         if (preparing()) {
             paintPreparing(painter);
@@ -114,6 +116,7 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     thresholdBox = new QSpinBox(this);
     thresholdBox->setObjectName(QStringLiteral("thresholdBox"));
     thresholdBox->setRange(0, 255);
+    thresholdBox->setAccessibleName(tr("Schwelle"));
     // Every rendering compares with the level, so it moves the split between dark and light
     // for all of them, not only for "Schwelle".
     const QString thresholdTip = tr("Grauwert, unter dem ein Punkt dunkel wird (0 bis 255)");
@@ -133,9 +136,11 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     QHBoxLayout* brightnessRow = sliderRow(this, kBrightness, brightnessSlider, brightnessBox);
     brightnessSlider->setObjectName(QStringLiteral("brightnessSlider"));
     brightnessBox->setObjectName(QStringLiteral("brightnessBox"));
+    brightnessBox->setAccessibleName(tr("Helligkeit"));
     QHBoxLayout* contrastRow = sliderRow(this, kContrast, contrastSlider, contrastBox);
     contrastSlider->setObjectName(QStringLiteral("contrastSlider"));
     contrastBox->setObjectName(QStringLiteral("contrastBox"));
+    contrastBox->setAccessibleName(tr("Kontrast"));
     autoLevelsBox = new QCheckBox(tr("Tonwerte auto&matisch"), this);
     autoLevelsBox->setObjectName(QStringLiteral("autoLevelsBox"));
     autoLevelsBox->setToolTip(fromTable(kAutoLevels.tip));
@@ -183,6 +188,9 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     report = new QLabel(this);
     report->setObjectName(QStringLiteral("report"));
     report->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long refusal wraps instead of widening the dialog past the preview.
+    report->setWordWrap(true);
+    report->setFixedWidth(kPreviewWidth);
 
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
@@ -439,7 +447,23 @@ void ImportDialog::rotate(int quarters) {
     rescale();
 }
 
+void ImportDialog::accept() {
+    if (preparing()) {
+        // Enter while a fit is scaled is not lost: it acts once the preview is ready.
+        acceptWhenReady_ = true;
+        report->setText(
+            tr("Das Bild wird gelesen und angepasst; OK wirkt, sobald es fertig "
+               "ist …"));
+        return;
+    }
+    if (scaled_ != nullptr && !scaled_->ok()) {
+        return;
+    }
+    QDialog::accept();
+}
+
 void ImportDialog::reject() {
+    acceptWhenReady_ = false;
     picture_.stop();
     QDialog::reject();
 }
@@ -470,8 +494,10 @@ void ImportDialog::render() {
     if (scaled_ == nullptr) {
         result_ = ImageStore{};
         source->setText(QFileInfo(shownName(picture_.name())).fileName());
-        report->setText(tr("Das Bild wird gelesen und angepasst …"));
-        ok->setEnabled(false);
+        report->setText(acceptWhenReady_ ? tr("Das Bild wird gelesen und angepasst; OK wirkt, "
+                                              "sobald es fertig ist …")
+                                         : tr("Das Bild wird gelesen und angepasst …"));
+        ok->setEnabled(true);
     } else if (!scaled_->ok()) {
         if (!shownOnce_ && picture_.done(initial_) == scaled_) {
             // Nothing to choose from: the caller tells the user why.
@@ -479,7 +505,10 @@ void ImportDialog::render() {
         }
         // A JPEG is decoded at a size that depends on the fit, and may fail at one size only.
         result_ = ImageStore{};
-        report->setText(QString::fromStdString(scaled_->error));
+        acceptWhenReady_ = false;
+        report->setText(tr("„%1“ geht bei diesem Bild nicht: %2")
+                            .arg(fromTable(choiceOf(kFits, chosen.fit).label),
+                                 QString::fromStdString(scaled_->error)));
         ok->setEnabled(false);
     } else {
         // What OK would load, as the load service gives it.
@@ -494,6 +523,10 @@ void ImportDialog::render() {
                                     trial.warnings));
         ok->setEnabled(true);
         shownOnce_ = true;
+        if (acceptWhenReady_) {
+            acceptWhenReady_ = false;
+            QMetaObject::invokeMethod(this, &ImportDialog::accept, Qt::QueuedConnection);
+        }
     }
     preview->update();
 }

@@ -1,8 +1,9 @@
 // "Bild anpassen": how a picture of another kind is made into the screen's one-bit picture,
 // chosen with a live preview of the result. It opens at once: the picture is decoded and
 // scaled in the background, and until a fit is ready the preview says that it is being
-// prepared and OK waits. "Abbrechen" or Esc stops the decoding. On a screen too small for
-// it, all but its buttons scrolls.
+// prepared; OK (or Enter) pressed meanwhile acts once it is ready. "Abbrechen" or Esc stops
+// the decoding. On a screen too small for it, all but its buttons scrolls. A choice that
+// cannot be made is named with the reason, wrapped within the dialog's width.
 #pragma once
 
 #include <QDialog>
@@ -42,7 +43,10 @@ class ImportDialog : public QDialog {
     // Whether the preview waits for the chosen fit's scaling.
     bool preparing() const { return scaled_ == nullptr; }
 
+    void accept() override;
     void reject() override;
+    // OK was pressed while the preview was being prepared: the dialog ends once it is ready.
+    bool acceptsWhenReady() const { return acceptWhenReady_; }
 
     QLabel* source = nullptr;  // what was read
     TPaintBox* preview = nullptr;
@@ -92,6 +96,7 @@ class ImportDialog : public QDialog {
     MachineId machine_ = MachineId::PcE500;  // whose screen the picture is fitted into
     const ScaledPicture* scaled_ = nullptr;  // of the chosen fit; none while it is prepared
     bool shownOnce_ = false;                 // a fit has been shown: there is a choice
+    bool acceptWhenReady_ = false;
     ImageStore result_;
     Rect rc_;
     int shiftX_ = 0;  // screen points the picture is moved from where its fit puts it

@@ -8,6 +8,7 @@
 #include "app/BackgroundScaling.h"
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
+#include "load/BasicLines.h"
 
 namespace tamrilo {
 
@@ -31,8 +32,10 @@ void LoadQueue::next() {
     running_ = true;
     file_ = waiting_.takeFirst();
     busy_.emplace();
+    const std::string path = QFile::encodeName(file_).toStdString();
+    lines_ = isBasicLinesFile(path);
     reading_.setFuture(QtConcurrent::run(
-        [path = QFile::encodeName(file_).toStdString()] { return readLoadFile(path); }));
+        [path, lines = lines_] { return lines ? readBasicLinesFile(path) : readLoadFile(path); }));
 }
 
 ImageStore LoadQueue::before() const {
@@ -49,6 +52,20 @@ void LoadQueue::fileRead() {
         dialogs_.error(&window_.widget(), tr("Grafik laden"),
                        tr("Die Datei „%1“ kann nicht gelesen werden:\n%2")
                            .arg(file_, QString::fromStdString(file.failure->text)));
+        done();
+        return;
+    }
+    if (lines_) {
+        // Its lines as they are, and what they draw.
+        const LoadResult result = loadBasicLines(file.bytes, before(), window_.outputForm());
+        if (!result.ok()) {
+            dialogs_.error(&window_.widget(), tr("BASIC-Zeilen öffnen"),
+                           tr("Die Datei „%1“ enthält keine BASIC-Zeilen, die sich zeigen "
+                              "lassen:\n%2")
+                               .arg(file_, QString::fromStdString(result.failure->text)));
+        } else {
+            window_.showLoad(result);
+        }
         done();
         return;
     }

@@ -2,7 +2,8 @@
 // command line's and the drops' alike. Each file is read off the UI thread; a picture of
 // another kind opens "Bild anpassen" at once and is decoded and scaled in the background
 // meanwhile. The window keeps answering throughout, and the cursor shows that the program is
-// busy while a file is read or a picture prepared.
+// busy while a file is read or a picture prepared. A file of BASIC lines (".bas", ".txt")
+// is appended as it is and shows what its lines draw.
 #pragma once
 
 #include <QFutureWatcher>
@@ -45,7 +46,8 @@ class LoadQueue : public QObject {
     Dialogs& dialogs_;
     QStringList waiting_;
     bool running_ = false;
-    QString file_;  // the one being loaded
+    QString file_;        // the one being loaded
+    bool lines_ = false;  // it is a file of BASIC lines
     QFutureWatcher<LoadFile> reading_;
     std::optional<BusyCursor> busy_;
     BackgroundScaling* scaling_ = nullptr;  // while a picture is imported

@@ -4,17 +4,32 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "codegen/OutputForm.h"
 #include "import/Choices.h"
 #include "load/Load.h"
+#include "screen/ShownLines.h"
 
 class QPlainTextEdit;
 class QWidget;
 
 namespace tamrilo {
+
+class WindowEvents;
+
+// What copying, saving and sending take, and where it comes from.
+struct Outgoing {
+    QString text;  // as outgoingText() gives it
+    // For the user: the marked lines of the text, or the name of the picture or file whose
+    // lines they are. Empty when there is nothing.
+    QString source;
+    // The number of the text's first line in the text area (from 1) when it is marked there;
+    // else 1, the lines counted on their own.
+    std::size_t firstNumber = 1;
+};
 
 class MainWindow {
   public:
@@ -36,6 +51,10 @@ class MainWindow {
     // What copying and saving hand out: the marked text or, with nothing marked, the last
     // load's lines. Empty before any load with nothing marked.
     virtual QString outgoingText() const = 0;
+    // The same with where it comes from.
+    virtual Outgoing outgoing() const = 0;
+    // Signals of the window's own.
+    virtual WindowEvents& events() = 0;
     // The file of the picture loaded last, as the system names it; empty before any load.
     virtual std::string currentFile() const = 0;
     // The import's choices, offered again for the next picture; for this run only.
@@ -54,6 +73,10 @@ class MainWindow {
     // Brings a load back as undo and redo do (none: the state before the first load): the
     // store, the preview, the lines handed out and the form; the text is the text area's.
     virtual void restoreLoad(const std::optional<LoadResult>& load) = 0;
+    // Makes lines run on the screen model the window's picture, as a load does but without
+    // a change of the text: the store and the preview show what they draw, and copying,
+    // saving and sending take them. `source` says where they stand in the text.
+    virtual void showLines(const ShownLines& shown, const QString& source) = 0;
 };
 
 // Loads the files in turn once the event loop runs: at start right after the info message,

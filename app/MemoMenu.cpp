@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include "app/MenuEntries.h"
+
 namespace tamrilo {
 
 MemoMenu::MemoMenu(QPlainTextEdit& memo) : QObject(&memo), memo_(memo) {
@@ -19,7 +21,7 @@ QMenu* MemoMenu::create(const QPoint& pos) const {
     QMenu* menu = memo_.createStandardContextMenu(pos);
     if (!entries_.isEmpty()) {
         menu->addSeparator();
-        menu->addActions(entries_);
+        addEntries(*menu, entries_);
     }
     return menu;
 }

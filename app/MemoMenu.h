@@ -1,5 +1,6 @@
 // The text area's context menu: Qt's own entries (Undo, Cut, Copy …, German through the
-// translation), then the window's own entries below a separator.
+// translation), then entries for the window's own actions below a separator, made afresh for
+// each opening.
 #pragma once
 
 #include <QList>
@@ -16,7 +17,7 @@ class MemoMenu : public QObject {
   public:
     explicit MemoMenu(QPlainTextEdit& memo);
 
-    // Adds an entry of the window's own; the entries come in the order added.
+    // Adds an action of the window's own; its entries come in the order added.
     void addEntry(QAction* action);
 
     // The menu as it comes up at `pos` (the text area's viewport coordinates); the caller

@@ -1,6 +1,7 @@
 #include "app/ScreenPlace.h"
 
 #include <QEvent>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -63,7 +64,83 @@ class Recentre : public QObject {
     QSize placedFor_;
 };
 
+// The frame's width at each side, once the window manager has framed the window; before
+// that, the parent window's, framed by the same window manager, is the best guess.
+QMargins frameMargins(const QWidget& window) {
+    const auto of = [](const QWidget& w) {
+        const QRect inner = w.geometry();
+        const QRect outer = w.frameGeometry();
+        return QMargins(std::max(0, inner.left() - outer.left()),
+                        std::max(0, inner.top() - outer.top()),
+                        std::max(0, outer.right() - inner.right()),
+                        std::max(0, outer.bottom() - inner.bottom()));
+    };
+    QMargins margins = of(window);
+    if (margins.isNull() && window.parentWidget() != nullptr) {
+        margins = of(*window.parentWidget()->window());
+    }
+    return margins;
+}
+
+class KeepOnScreen : public QObject {
+  public:
+    explicit KeepOnScreen(QWidget& dialog) : QObject(&dialog), dialog_(dialog) {
+        dialog.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Expose:
+                fit();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    void fit() {
+        const QScreen* screen = dialog_.screen();
+        if (fitting_ || screen == nullptr) {
+            return;
+        }
+        fitting_ = true;
+        const QRect area = screen->availableGeometry();
+        const QMargins frame = frameMargins(dialog_);
+        const QSize room =
+            area.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        if (dialog_.width() > room.width() || dialog_.height() > room.height()) {
+            dialog_.resize(dialog_.size().boundedTo(room));
+        }
+        const QRect framed(dialog_.pos(), dialog_.size().grownBy(frame));
+        if (!area.contains(framed)) {
+            const auto inside = [](int start, int length, int areaStart, int areaLength) {
+                return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+            };
+            dialog_.move(inside(framed.x(), framed.width(), area.x(), area.width()),
+                         inside(framed.y(), framed.height(), area.y(), area.height()));
+        }
+        fitting_ = false;
+    }
+
+    QWidget& dialog_;
+    bool fitting_ = false;
+};
+
 }  // namespace
+
+void keepOnScreen(QWidget& dialog) {
+    for (QObject* child : dialog.children()) {
+        if (dynamic_cast<KeepOnScreen*>(child) != nullptr) {
+            return;
+        }
+    }
+    new KeepOnScreen(dialog);
+}
 
 QPoint placeInside(const QRect& available, const QSize& frame) {
     return {centredStart(available.x(), available.width(), frame.width()),

@@ -20,4 +20,10 @@ QPoint placeInside(const QRect& available, const QSize& frame);
 // Calling it again does no harm.
 void centreOnScreen(QWidget& window);
 
+// Keeps the top-level `dialog` wholly inside its screen's available area, its frame
+// included, whenever it is shown, framed, resized or moved: a dialog larger than the room
+// takes the room (as far as its layout lets it shrink), and one reaching past an edge is
+// moved back. Where it fits, it is left where it is.
+void keepOnScreen(QWidget& dialog);
+
 }  // namespace tamrilo

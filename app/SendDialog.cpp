@@ -1,6 +1,7 @@
 #include "app/SendDialog.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,6 +11,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTextDocument>
 #include <QThread>
 #include <QVBoxLayout>
 #include <string>
@@ -17,6 +22,9 @@
 
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
+#include "app/ScreenPlace.h"
+#include "app/ScrollToFit.h"
+#include "app/WindowEvents.h"
 #include "serial/SerialDevices.h"
 
 namespace tamrilo {
@@ -50,18 +58,22 @@ QString fromStd(std::string_view text) {
 
 }  // namespace
 
-SendDialog::SendDialog(const QStringList& lines, const SendSettings& settings, QWidget* parent)
-    : QDialog(parent), lines_(lines) {
+SendDialog::SendDialog(MainWindow& window, const SendSettings& settings, const QString& device,
+                       QWidget* parent)
+    : QDialog(parent), window_(window) {
     setObjectName(QStringLiteral("SendDialog"));
     setWindowTitle(tr("An den PC-E500 senden"));
 
     port = new QComboBox(this);
     port->setObjectName(QStringLiteral("port"));
     port->setEditable(true);  // any other path, such as a symbolic link to the adapter
-    for (const std::string& device : serialDevices()) {
-        port->addItem(QString::fromStdString(device));
+    for (const std::string& found : serialDevices()) {
+        port->addItem(QString::fromStdString(found));
     }
     port->lineEdit()->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
+    if (!device.isEmpty()) {
+        port->setEditText(device);
+    }
     baud = numberBox(this, kBauds, settings.baud);
     baud->setObjectName(QStringLiteral("baud"));
     parity = wordBox(this, kParities, settings.parity);
@@ -76,9 +88,14 @@ SendDialog::SendDialog(const QStringList& lines, const SendSettings& settings, Q
     machineLines = new QLabel(this);
     machineLines->setObjectName(QStringLiteral("machineLines"));
     machineLines->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summary = new QLabel(this);
+    summary->setObjectName(QStringLiteral("summary"));
+    summary->setWordWrap(true);
+    summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     progress = new QProgressBar(this);
     progress->setObjectName(QStringLiteral("progress"));
-    progress->setRange(0, static_cast<int>(lines_.size()));
+    progress->setAccessibleName(tr("Fortschritt"));
+    progress->setRange(0, 1);
     progress->setValue(0);
     progress->setFormat(tr("%v von %m Zeilen"));
     status = new QLabel(this);
@@ -99,19 +116,88 @@ SendDialog::SendDialog(const QStringList& lines, const SendSettings& settings, Q
     form->addRow(tr("&Datenbits:"), dataBits);
     form->addRow(tr("S&toppbits:"), stopBits);
     form->addRow(tr("&Flusssteuerung:"), flow);
-    auto* layout = new QVBoxLayout(this);
+    // All but the buttons scrolls on a screen too small for it; the buttons stay in view.
+    content_ = new QWidget(this);
+    form_ = form;
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(form);
     layout->addWidget(machineLines);
+    layout->addWidget(summary);
     layout->addWidget(progress);
     layout->addWidget(status);
-    layout->addWidget(buttons);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setWidget(content_);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(scroll_);
+    outer->addWidget(buttons);
+    buttons_ = buttons;
 
     showMachineLines();
+    showOutgoing();
     for (QComboBox* box : {baud, parity, dataBits, stopBits, flow}) {
         connect(box, &QComboBox::currentIndexChanged, this, &SendDialog::showMachineLines);
     }
+    // Whatever changes what copying would take: a load, undo and redo, a switch, marking,
+    // typing.
+    QPlainTextEdit& text = window_.textArea();
+    connect(&window_.events(), &WindowEvents::outgoingChanged, this,
+            &SendDialog::showOutgoingLater);
+    connect(&text, &QPlainTextEdit::selectionChanged, this, &SendDialog::showOutgoingLater);
+    connect(text.document(), &QTextDocument::contentsChanged, this, &SendDialog::showOutgoingLater);
     connect(sendButton, &QPushButton::clicked, this, &SendDialog::start);
     connect(closeButton, &QPushButton::clicked, this, &SendDialog::reject);
+    content_->installEventFilter(this);
+    installEventFilter(this);
+    fitToScreen();
+    keepOnScreen(*this);
+}
+
+bool SendDialog::eventFilter(QObject* watched, QEvent* event) {
+    // The content grows with a longer summary; the frame is known once the dialog is framed.
+    if ((watched == content_ && event->type() == QEvent::LayoutRequest) ||
+        (watched == this && (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                             event->type() == QEvent::Expose || event->type() == QEvent::Resize))) {
+        fitToScreen();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SendDialog::fitToScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr || fitting_) {
+        return;
+    }
+    fitting_ = true;
+    const auto frameOf = [](const QWidget& w) {
+        return (w.frameGeometry().size() - w.geometry().size()).expandedTo({0, 0});
+    };
+    QSize frame = frameOf(*this);
+    if (parentWidget() != nullptr) {
+        frame = frame.expandedTo(frameOf(*parentWidget()->window()));
+    }
+    const QMargins m = layout()->contentsMargins();
+    QSize around(m.left() + m.right(),
+                 m.top() + m.bottom() + layout()->spacing() + buttons_->sizeHint().height());
+    if (isVisible()) {
+        // Once laid out, what lies around the scrolling part is known to the pixel.
+        around = around.expandedTo(size() - scroll_->size());
+    }
+    // As wide as the settings need; the texts below wrap within that.
+    const int width = std::max({form_->sizeHint().width(), machineLines->sizeHint().width(),
+                                buttons_->sizeHint().width()});
+    const QSize content(width, content_->heightForWidth(width));
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // At a scale factor Qt gives the frame in whole scaled pixels, which may be one short of
+    // the window manager's: one pixel more at each side.
+    const QSize slack(2, 2);
+    const ScrollFit fit =
+        scrollFit(content, screen->availableGeometry().size() - frame - around - slack, bar);
+    scroll_->setFixedSize(fit.size);
+    fitting_ = false;
 }
 
 SendDialog::~SendDialog() {
@@ -119,6 +205,65 @@ SendDialog::~SendDialog() {
         cancel_->store(true);
         worker_->wait();
     }
+}
+
+void SendDialog::stop() {
+    if (worker_ == nullptr) {
+        return;
+    }
+    cancel_->store(true);
+    worker_->wait();
+    // The thread's last word is still queued; the dialog may not live to take it.
+    delete worker_;
+    worker_ = nullptr;
+    setControlsEnabled(true);
+}
+
+OutgoingLines SendDialog::toSend() const {
+    const Outgoing out = window_.outgoing();
+    return outgoingLines(out.text.toStdString(), out.firstNumber);
+}
+
+void SendDialog::showOutgoingLater() {
+    // A load changes the text and the window's lines one after the other, and undo brings
+    // them back in either order: shown once both are through.
+    if (showPending_) {
+        return;
+    }
+    showPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            showPending_ = false;
+            showOutgoing();
+        },
+        Qt::QueuedConnection);
+}
+
+void SendDialog::showOutgoing() {
+    if (worker_ != nullptr) {
+        return;
+    }
+    const Outgoing out = window_.outgoing();
+    const OutgoingLines lines = outgoingLines(out.text.toStdString(), out.firstNumber);
+    QStringList text;
+    if (lines.lines.empty() && !lines.refusal) {
+        text << tr("Es gibt nichts zu senden: erst eine Grafik laden oder Zeilen markieren.");
+    } else {
+        const QString count =
+            lines.lines.size() == 1 ? tr("1 Zeile") : tr("%1 Zeilen").arg(lines.lines.size());
+        text << tr("Gesendet wird: %1 – %2, %3 Bytes")
+                    .arg(out.source, count)
+                    .arg(static_cast<qulonglong>(lines.bytes));
+    }
+    for (const std::string& notice : lines.leftOut) {
+        text << QString::fromStdString(notice);
+    }
+    if (lines.refusal) {
+        text << QString::fromStdString(*lines.refusal);
+    }
+    summary->setText(text.join(QLatin1Char('\n')));
+    progress->setRange(0, std::max<int>(1, static_cast<int>(lines.lines.size())));
 }
 
 SendSettings SendDialog::settings() const {
@@ -169,12 +314,22 @@ void SendDialog::start() {
         status->setText(tr("Bitte eine Schnittstelle wählen oder ihren Pfad eingeben."));
         return;
     }
+    // What the window would copy now, whatever the dialog showed before.
+    showOutgoing();
+    const OutgoingLines outgoing = toSend();
+    if (outgoing.refusal) {
+        status->setText(QString::fromStdString(*outgoing.refusal));
+        return;
+    }
+    if (outgoing.lines.empty()) {
+        status->setText(
+            tr("Es gibt nichts zu senden: erst eine Grafik laden oder Zeilen markieren."));
+        return;
+    }
     const std::string path = device().toStdString();
     const SendSettings chosen = settings();
-    std::vector<std::string> lines;
-    for (const QString& line : lines_) {
-        lines.push_back(line.toStdString());
-    }
+    const std::vector<std::string> lines = outgoing.lines;
+    progress->setRange(0, static_cast<int>(lines.size()));
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     progress->setValue(0);
     status->setText(tr("Wird gesendet …"));
@@ -200,6 +355,9 @@ void SendDialog::start() {
 }
 
 void SendDialog::ended(const SendResult& result) {
+    if (worker_ == nullptr) {
+        return;  // stopped before
+    }
     worker_->wait();
     delete worker_;
     worker_ = nullptr;
@@ -221,6 +379,7 @@ void SendDialog::ended(const SendResult& result) {
             status->setText(QString::fromStdString(result.failure->text));
             break;
     }
+    showOutgoing();
     emit sendEnded(result);
 }
 
@@ -237,11 +396,13 @@ SendCommand::SendCommand(MainWindow& window, Dialogs& dialogs)
     : QObject(&window.widget()),
       window_(window),
       dialogs_(dialogs),
-      action_(new QAction(tr("An den PC-E500 senden …"), this)) {
+      action_(new QAction(tr("An den PC-E500 senden …"), this)),
+      form_(&window.widget()) {
     action_->setObjectName(QStringLiteral("Senden"));
     action_->setShortcut(key());
     action_->setShortcutContext(Qt::WindowShortcut);
     window.widget().addAction(action_);
+    window.widget().installEventFilter(this);
     connect(action_, &QAction::triggered, this, &SendCommand::run);
 }
 
@@ -251,30 +412,51 @@ void SendCommand::run() {
         dialog_->activateWindow();
         return;
     }
-    QStringList lines;
-    for (QString line : window_.outgoingText().split(QLatin1Char('\n'))) {
-        line.remove(QLatin1Char('\r'));
-        if (!line.trimmed().isEmpty()) {
-            lines << line;
-        }
-    }
-    if (lines.isEmpty()) {
+    if (window_.outgoingText().trimmed().isEmpty()) {
         dialogs_.information(&window_.widget(), tr("An den PC-E500 senden"),
                              tr("Es gibt noch nichts zu senden: erst eine Grafik laden "
                                 "oder Zeilen markieren."));
         return;
     }
     const Machine& machine = machineOf(window_.outputForm().machine);
-    dialog_ =
-        new SendDialog(lines, settingsChosen_ ? settings_ : machine.serial, &window_.widget());
+    dialog_ = new SendDialog(window_, settingsChosen_ ? settings_ : machine.serial, device_,
+                             &window_.widget());
     dialog_->setMachine(machine);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog_, &QDialog::finished, this, [this] {
-        settings_ = dialog_->settings();
+        keepChoices();
         settingsChosen_ = true;
         dialog_ = nullptr;
     });
+    // The port typed for a send is kept even if the window closes before the dialog does.
+    connect(dialog_, &SendDialog::sendEnded, this, &SendCommand::keepChoices);
     dialog_->show();
+}
+
+void SendCommand::keepChoices() {
+    if (dialog_ != nullptr) {
+        settings_ = dialog_->settings();
+        device_ = dialog_->device();
+    }
+}
+
+bool SendCommand::eventFilter(QObject* watched, QEvent* event) {
+    // Compared with the widget kept: the window may be on its way out, past its MainWindow.
+    if (watched != form_ || event->type() != QEvent::Close || dialog_ == nullptr ||
+        !dialog_->sending()) {
+        return false;
+    }
+    // Ctrl+Q, the frame's close button, the system menu: a send cut off midway leaves the
+    // machine waiting for the rest.
+    if (!dialogs_.question(form_, tr("An den PC-E500 senden"),
+                           tr("Es wird gerade gesendet. Abbrechen und beenden?"))) {
+        event->ignore();
+        return true;
+    }
+    if (dialog_ != nullptr) {
+        dialog_->stop();
+    }
+    return false;
 }
 
 }  // namespace tamrilo

@@ -1,11 +1,15 @@
 #include "app/Unit1.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -17,6 +21,8 @@
 #include "app/LoadHistory.h"
 #include "app/LoadQueue.h"
 #include "app/MemoMenu.h"
+#include "app/MenuEntries.h"
+#include "app/PcxSaveCommand.h"
 #include "app/PlainText.h"
 #include "app/QtCanvas.h"
 #include "app/QtMemo.h"
@@ -24,6 +30,7 @@
 #include "app/ScreenPlace.h"
 #include "app/ScrollToFit.h"
 #include "app/SendDialog.h"
+#include "app/ShowLinesCommand.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"
 #include "import/Formats.h"
@@ -44,7 +51,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 // "Alle Bilder" lists every kind the core reads, from its table of formats.
 const QString kLoadFilter =
     QStringLiteral("PCX-Grafikdateien|*.PCX|Alle Dateien|*.*|Alle Bilder|") +
-    QString::fromStdString(fileFilterPatterns());
+    QString::fromStdString(fileFilterPatterns()) + QStringLiteral("|BASIC-Zeilen|*.bas;*.txt");
 
 // The pieces of the three further info lines, one after the other; the lines are put
 // together from slices of it (see InfoText).
@@ -113,14 +120,26 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     centreOnScreen(*this);
     Form1OnCreate(this);
     Save = new SaveCommand(*this, dialogs_);
+    SavePcx = new PcxSaveCommand(*this, dialogs_);
+    Send = new SendCommand(*this, dialogs_);
+    ShowLines = new ShowLinesCommand(*this, dialogs_);
     Loads = new LoadQueue(*this, dialogs_);
     Memo1Menu = new MemoMenu(*Memo1);
-    Memo1Menu->addEntry(Save->action());
-    Memo1Menu->addEntry((new SendCommand(*this, dialogs_))->action());
+    for (QAction* entry :
+         {Save->action(), SavePcx->action(), Send->action(), ShowLines->action()}) {
+        Memo1Menu->addEntry(entry);
+    }
     for (const FormSwitch* entry : {AlleSpalten, AlsProgramm, AlsHex}) {
         Memo1Menu->addEntry(entry->action());
     }
     Memo1Menu->addEntry(Zielgeraet->action());
+    // The preview's menu: the forms, then the picture as a file.
+    auto* separator = new QAction(PaintBox1);
+    separator->setSeparator(true);
+    PaintBox1->addAction(separator);
+    PaintBox1->addAction(SavePcx->action());
+    installEntryMenu(*PaintBox1);
+    nameForScreenReaders();
     installKeys(*this);
     installDropLoad(*this);
 }
@@ -129,6 +148,25 @@ TForm1::~TForm1() {
     delete OpenDialog1;
     if (Form1 == this) {
         Form1 = nullptr;
+    }
+}
+
+void TForm1::nameForScreenReaders() {
+    // What a screen reader says for the parts that show no text of their own.
+    Memo1->setAccessibleName(tr("BASIC-Zeilen"));
+    Memo1->setAccessibleDescription(
+        tr("Die Berichtszeilen und BASIC-Zeilen der Ladevorgänge; bearbeitbar"));
+    PaintBox1->setAccessibleName(tr("Vorschau"));
+    PaintBox1->setAccessibleDescription(tr("Das Bild mit 240 mal 32 Punkten, dreifach vergrößert"));
+    QFrame* const rows[] = {Bevel1, Bevel2, Bevel3, Bevel4, Bevel5};
+    const char* rowNames[] = {"0", "7", "15", "23", "31"};
+    for (std::size_t n = 0; n < std::size(rows); ++n) {
+        rows[n]->setAccessibleName(tr("Marke für Zeile %1").arg(rowNames[n]));
+    }
+    QFrame* const columns[] = {Bevel6, Bevel7, Bevel8, Bevel9, Bevel10, Bevel11};
+    const int columnNames[] = {0, 48, 96, 144, 192, 240};
+    for (std::size_t n = 0; n < std::size(columns); ++n) {
+        columns[n]->setAccessibleName(tr("Marke für Spalte %1").arg(columnNames[n]));
     }
 }
 
@@ -338,7 +376,11 @@ void TForm1::DateiLaden(const QString& name) {
 
 void TForm1::GrafikLaden(const LoadResult& result) {
     std::optional<LoadResult> before = LastLoad;
-    QTextCursor undoStep(Memo1->document());
+    QTextDocument& doc = *Memo1->document();
+    // Where the load's text begins: at the end, or on a new line after the text there.
+    const int end = doc.characterCount() - 1;
+    const int start = doc.isEmpty() || doc.lastBlock().text().isEmpty() ? end : end + 1;
+    QTextCursor undoStep(&doc);
     undoStep.beginEditBlock();  // one load is one step for Undo
     if (result.report) {
         QtMemo(*Memo1).appendLine(*result.report);
@@ -346,13 +388,15 @@ void TForm1::GrafikLaden(const LoadResult& result) {
     Store = result.picture;
     LastLoad = result;
     showMachine(Store.screen());
+    LastSource = tr("„%1“").arg(QFileInfo(shownName(Store.FileName)).fileName());
     Rect none;
     PaintBox1OnPaint(nullptr, none);
     GPrint();
     // The picture, the lines handed out and the form go back and forth with the text.
-    recordLoadStep(*Memo1->document(), *this, std::move(before), LastLoad);
+    recordLoadStep(*Memo1, *this, std::move(before), LastLoad, start);
     undoStep.endEditBlock();
     Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+    emit events_.outgoingChanged();
 
     if (!result.warnings.empty()) {
         dialogs_.warning(
@@ -388,7 +432,26 @@ void TForm1::restoreLoad(const std::optional<LoadResult>& load) {
         AlsHex->setOn(load->form.hex);
         Zielgeraet->setMachine(load->form.machine);
     }
+    LastSource = tr("„%1“").arg(QFileInfo(shownName(Store.FileName)).fileName());
     PaintBox1->update();
+    emit events_.outgoingChanged();
+}
+
+void TForm1::showLines(const ShownLines& shown, const QString& source) {
+    LoadResult result;
+    result.picture = shown.picture;
+    result.picture.FileName = Store.FileName;
+    result.lines = shown.lines;
+    result.form = outputForm();
+    Store = result.picture;
+    LastLoad = std::move(result);
+    LastLines.clear();
+    for (const std::string& line : shown.lines) {
+        LastLines.append(QString::fromStdString(line));
+    }
+    LastSource = source;
+    PaintBox1->update();
+    emit events_.outgoingChanged();
 }
 
 OutputForm TForm1::outputForm() const {
@@ -402,6 +465,27 @@ OutputForm TForm1::outputForm() const {
 
 QString TForm1::outgoingText() const {
     return tamrilo::outgoingText(*Memo1, LastLines);
+}
+
+Outgoing TForm1::outgoing() const {
+    Outgoing out;
+    out.text = outgoingText();
+    const QTextCursor cursor = Memo1->textCursor();
+    if (cursor.hasSelection()) {
+        const QTextDocument& doc = *Memo1->document();
+        const int first = doc.findBlock(cursor.selectionStart()).blockNumber() + 1;
+        const QTextBlock end = doc.findBlock(cursor.selectionEnd());
+        // A mark that ends at the start of a line takes nothing of that line.
+        const bool endsBefore = end.position() == cursor.selectionEnd() &&
+                                cursor.selectionEnd() > cursor.selectionStart();
+        const int last = std::max(first, end.blockNumber() + (endsBefore ? 0 : 1));
+        out.source = first == last ? tr("markierte Zeile %1").arg(first)
+                                   : tr("markierte Zeilen %1 bis %2").arg(first).arg(last);
+        out.firstNumber = static_cast<std::size_t>(first);
+    } else if (!out.text.isEmpty()) {
+        out.source = LastSource;
+    }
+    return out;
 }
 
 unsigned TForm1::pot(unsigned expon) {

@@ -15,6 +15,7 @@
 #include "app/FormSwitch.h"
 #include "app/MachineSwitch.h"
 #include "app/MainWindow.h"
+#include "app/WindowEvents.h"
 #include "codegen/OutputForm.h"
 #include "image/ImageStore.h"
 #include "import/Import.h"
@@ -25,7 +26,10 @@ namespace tamrilo {
 
 class LoadQueue;
 class MemoMenu;
+class PcxSaveCommand;
 class SaveCommand;
+class SendCommand;
+class ShowLinesCommand;
 
 class TForm1 : public QWidget, public MainWindow {
     Q_OBJECT
@@ -77,6 +81,9 @@ class TForm1 : public QWidget, public MainWindow {
     // The BASIC lines of the last load not undone, without its report line; empty before the
     // first.
     QStringList LastLines;
+    // Where LastLines come from, for the send dialog: the picture's or the file's name, or
+    // the lines of the text that were shown.
+    QString LastSource;
     // That load as the load service gave it, to be shown again in another form.
     std::optional<LoadResult> LastLoad;
     // The forms a load writes its lines in: the whole width, the whole program, hexadecimal.
@@ -94,6 +101,10 @@ class TForm1 : public QWidget, public MainWindow {
     // The text area's context menu and the save command ("Als BASIC-Datei speichern …").
     MemoMenu* Memo1Menu = nullptr;
     SaveCommand* Save = nullptr;
+    // "Als PCX speichern …", "An den PC-E500 senden …", "Zeilen als Bild zeigen".
+    PcxSaveCommand* SavePcx = nullptr;
+    SendCommand* Send = nullptr;
+    ShowLinesCommand* ShowLines = nullptr;
     // The loads asked for, one after another, read and decoded off the UI thread.
     LoadQueue* Loads = nullptr;
 
@@ -121,6 +132,8 @@ class TForm1 : public QWidget, public MainWindow {
     void loadFile(const QString& name) override { DateiLaden(name); }
     void showInfo() override { Button2OnClick(); }
     QString outgoingText() const override;
+    Outgoing outgoing() const override;
+    WindowEvents& events() override { return events_; }
     std::string currentFile() const override { return Store.FileName; }
     ImportOptions& importChoices() override { return ImportChoices; }
     const ImageStore& store() const override { return Store; }
@@ -128,6 +141,7 @@ class TForm1 : public QWidget, public MainWindow {
     const std::optional<LoadResult>& lastLoad() const override { return LastLoad; }
     void showLoad(const LoadResult& result) override { GrafikLaden(result); }
     void restoreLoad(const std::optional<LoadResult>& load) override;
+    void showLines(const ShownLines& shown, const QString& source) override;
 
     // The info text as Button2OnClick shows it.
     QString InfoText() const;
@@ -154,7 +168,10 @@ class TForm1 : public QWidget, public MainWindow {
     QPushButton* makeButton(const char* name, const QString& caption, int left, int bottom,
                             int width, int height);
 
+    void nameForScreenReaders();
+
     Dialogs& dialogs_;
+    WindowEvents events_;
     Canvas* canvas_ = nullptr;  // set while a paint request runs
 };
 

@@ -5,6 +5,7 @@ set(TAMRILO_CORE_MACHINE
 set(TAMRILO_CORE_IMAGE
   image/Failure.cpp
   image/ImageStore.cpp
+  image/LineText.cpp
   image/PcxReader.cpp
   image/PcxFile.cpp
   image/ShownText.cpp)
@@ -46,15 +47,18 @@ set(TAMRILO_CORE_IMPORT
   import/Shade.cpp
   import/ToneControls.cpp)
 set(TAMRILO_CORE_SCREEN
-  screen/Screen.cpp)
+  screen/Screen.cpp
+  screen/ShownLines.cpp)
 set(TAMRILO_CORE_OUTPUT
   output/AtomicFile.cpp
   output/OutputFile.cpp
   output/SameFile.cpp)
 set(TAMRILO_CORE_LOAD
-  load/Load.cpp)
+  load/Load.cpp
+  load/BasicLines.cpp)
 set(TAMRILO_CORE_SERIAL
-  serial/SendSettings.cpp)
+  serial/SendSettings.cpp
+  serial/Outgoing.cpp)
 # The web page reaches the port through the browser; the system's ports are for the others.
 if(NOT EMSCRIPTEN)
   list(APPEND TAMRILO_CORE_SERIAL

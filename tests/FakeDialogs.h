@@ -27,7 +27,9 @@ class FakeDialogs : public Dialogs {
     std::deque<std::optional<QString>> files;  // answers to openFile, in turn
     QString lastFilter;
     bool terminate = false;
-    std::function<void()> onOpen;  // runs after the user has picked, before the answer
+    std::deque<bool> answers;  // to question, in turn: true for "Ja"; "Nein" when none is left
+    std::function<void()> onQuestion;  // runs while the question is up
+    std::function<void()> onOpen;      // runs after the user has picked, before the answer
     // Answers to adjustPicture, in turn: the choices for OK, nothing for "Abbrechen". When
     // none is left, OK takes the choices as offered. Each is given once the picture is
     // scaled for the offered fit, as a user answers the preview; when it cannot be decoded
@@ -46,6 +48,18 @@ class FakeDialogs : public Dialogs {
     }
     void error(QWidget* parent, const QString& title, const QString& text) override {
         record("error", parent, title, text);
+    }
+    bool question(QWidget* parent, const QString& title, const QString& text) override {
+        record("question", parent, title, text);
+        if (onQuestion) {
+            onQuestion();
+        }
+        if (answers.empty()) {
+            return false;
+        }
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
     }
     std::optional<QString> openFile(QWidget* parent, const QString& title,
                                     const QString& filter) override {

@@ -95,7 +95,10 @@ TEST(Desktop, QtTextsAreGermanWhateverTheLocale) {
     }
     // The window's own entries come last, below a separator, saving first, with its key.
     const QList<QAction*> items = menu->actions();
-    const qsizetype own = items.indexOf(form.Save->action());
+    qsizetype own = -1;
+    for (qsizetype n = 0; n < items.size() && own < 0; ++n) {
+        own = items[n]->text() == form.Save->action()->text() ? n : -1;
+    }
     ASSERT_GT(own, 0);
     QAction* save = items.at(own);
     EXPECT_EQ(save->text(), QStringLiteral("Als BASIC-Datei speichern …"));

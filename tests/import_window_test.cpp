@@ -24,6 +24,7 @@
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
 #include "PreviewImage.h"
+#include "Process.h"
 #include "WaitForLoads.h"
 #include "app/ImportDialog.h"
 #include "app/QtCanvas.h"
@@ -315,9 +316,9 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     QPushButton* ok = dialog.buttons->button(QDialogButtonBox::Ok);
     const auto ready = [&] { return QTest::qWaitFor([&] { return !dialog.preparing(); }, 60000); };
 
-    // It is there before the picture is decoded, and says so; OK waits for the picture.
+    // It is there before the picture is decoded, and says so; OK takes a press meanwhile.
     EXPECT_TRUE(dialog.preparing());
-    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(ok->isEnabled());
     EXPECT_NE(test::shown(dialog.preview), test::painted(ImageStore{}));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -407,7 +408,7 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
         SCOPED_TRACE(step.name);
         step.change();
         EXPECT_EQ(dialog.preparing(), step.prepares);
-        EXPECT_EQ(ok->isEnabled(), !step.prepares);
+        EXPECT_TRUE(ok->isEnabled());
         ASSERT_TRUE(ready());
         const ImportOptions got = dialog.options();
         EXPECT_EQ(got.fit, step.expected.fit);
@@ -435,6 +436,73 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     EXPECT_EQ(dialog.contrastBox->value(), 0);
     EXPECT_FALSE(dialog.flipHorizontalButton->isChecked());
 }
+
+TEST(ImportDialog, EnterWhileThePreviewIsPreparedActsOnceItIsReady) {
+    const std::string dir = test::scratchDir("import-enter");
+    // Large enough that a new fit takes a moment to scale.
+    const std::string path = writePgm(dir + "/gross.pgm", 2400, 1600, [](int x, int y) {
+        return static_cast<std::uint8_t>((x / 40 + y / 40) % 2 * 255);
+    });
+    BackgroundScaling picture(path, readPictureFile(path, needsImport, kMaxImportBytes).bytes);
+    ImportDialog dialog(picture, ImportOptions{});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.preparing(); }, 60000));
+    dialog.fitBox->setCurrentIndex(2);  // "Strecken", scaled anew
+    ASSERT_TRUE(dialog.preparing());
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_TRUE(dialog.acceptsWhenReady());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.report->text().indexOf(QStringLiteral("OK wirkt")), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.QDialog::result(), static_cast<int>(QDialog::Accepted), 60000);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.options().fit, Fit::Stretch);
+    EXPECT_TRUE(samePoints(dialog.result(), rendered(path, dialog.options())));
+}
+
+TEST(ImportDialog, AChoiceThatCannotBeMadeIsNamedWithinTheDialogsWidth) {
+    // A JPEG whose header claims 20000 × 12000 points: reduced while it is read it can be
+    // fitted, but "Unverändert" needs every point.
+    const std::string dir = test::scratchDir("import-refused");
+    const test::ProcessResult made =
+        test::runProcess({TAMRILO_TEST_DATA "/../import/make-pictures.py", dir});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string grey = test::readText(dir + "/near-grey.jpg");
+    Bytes jpeg(grey.begin(), grey.end());
+    for (std::size_t k = 2; k + 9 < jpeg.size();) {
+        const int marker = jpeg[k + 1];
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            const Bytes size = {0x2E, 0xE0, 0x4E, 0x20};  // height 12000, width 20000
+            std::copy(size.begin(), size.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(k + 5));
+            break;
+        }
+        k += 2 + (jpeg[k + 2] << 8 | jpeg[k + 3]);
+    }
+    const std::string path = dir + "/gross.jpg";
+    test::writeFile(path, jpeg);
+
+    BackgroundScaling picture(path, readPictureFile(path, needsImport, kMaxImportBytes).bytes);
+    ImportDialog dialog(picture, ImportOptions{});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto ready = [&] { return QTest::qWaitFor([&] { return !dialog.preparing(); }, 60000); };
+    ASSERT_TRUE(ready());
+    QTest::qWait(50);
+    const int width = dialog.width();
+    dialog.fitBox->setCurrentIndex(3);
+    ASSERT_TRUE(ready());
+    QTest::qWait(50);
+    const QString refusal = dialog.report->text();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("„Unverändert“ geht bei diesem Bild nicht: ")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("20000 × 12000")));
+    EXPECT_FALSE(dialog.buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_TRUE(dialog.report->wordWrap());
+    EXPECT_EQ(dialog.width(), width);
+    EXPECT_GT(dialog.report->height(), dialog.report->fontMetrics().height());  // wrapped
+}
+
+// The real dialog through the window, answered by a timer as a user would.
 
 TEST(ImportDialog, DraggingArrowsAndTheWheelMoveAndEnlargeThePicture) {
     const std::string dir = test::scratchDir("import-move");

@@ -6,7 +6,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <cstring>
 
 #include "CoreAsText.h"
@@ -122,6 +124,40 @@ TEST(LoadHistory, UndoAndRedoTakeAWholeLoadWhateverHasTheFocus) {
     QTest::keyClick(form.Button1, Qt::Key_Z, ctrl);
     form.Button3->click();
     EXPECT_EQ(clipboard->text(), frame.outgoing);
+}
+
+TEST(LoadHistory, UndoAndRedoOfALoadKeepThePlaceWithTheCursorAtItsStart) {
+    FakeDialogs dialogs;
+    TForm1 form(dialogs);
+    showActive(form);
+    for (const QString& file : {kExample, kFrame, kExample, kFrame}) {
+        load(form, dialogs, file);
+    }
+    QScrollBar* bar = form.Memo1->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int lastStart = form.Memo1->document()->findBlockByNumber(51).position();
+    const auto cursorShown = [&] {
+        return form.Memo1->viewport()->rect().contains(form.Memo1->cursorRect());
+    };
+    // From the top of the text, with the focus on a button or in the text.
+    for (QWidget* focus :
+         {static_cast<QWidget*>(form.Button1), static_cast<QWidget*>(form.Memo1)}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        bar->setValue(0);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.Memo1->document()->blockCount(), 51);
+        EXPECT_EQ(form.Memo1->textCursor().position(), lastStart - 1);  // where it began
+        EXPECT_TRUE(cursorShown());
+        EXPECT_GT(bar->value(), 0);
+
+        QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.Memo1->document()->blockCount(), 68);
+        EXPECT_EQ(form.Memo1->textCursor().position(), lastStart);
+        EXPECT_TRUE(cursorShown());
+    }
 }
 
 TEST(LoadHistory, TypingAndLoadingShareOneHistory) {

@@ -199,7 +199,7 @@ TEST(Window, FilterMatchesPcxInEitherCase) {
     form.Button1->click();  // cancelled
     ASSERT_TRUE(test::waitForLoads(form));
     const QStringList filters = dialogs.lastFilter.split(QStringLiteral(";;"));
-    ASSERT_EQ(filters.size(), 3);
+    ASSERT_EQ(filters.size(), 4);
     EXPECT_EQ(filters[0], QStringLiteral("PCX-Grafikdateien (*.PCX *.pcx)"));  // the default
     EXPECT_EQ(filters[1], QStringLiteral("Alle Dateien (*)"));  // names without a dot too
     // The third lists every kind that is imported, in either case.
@@ -212,6 +212,8 @@ TEST(Window, FilterMatchesPcxInEitherCase) {
         EXPECT_TRUE(patterns.contains(pattern)) << kind;
         EXPECT_TRUE(patterns.contains(pattern.toUpper())) << kind;
     }
+    // Files of BASIC lines, last, so that a picture is never opened as one by default.
+    EXPECT_EQ(filters[3], QStringLiteral("BASIC-Zeilen (*.bas *.BAS *.txt *.TXT)"));
 }
 
 TEST(Window, CancelChangesNothing) {
@@ -299,15 +301,35 @@ TEST(Window, FormEntriesInBothMenusOffAtStart) {
     EXPECT_EQ(machine->menu()->actions()[1]->text(), QStringLiteral("PC-G850V"));
     EXPECT_FALSE(machine->menu()->actions()[1]->isChecked());
     own << machine;
-    EXPECT_EQ(form.PaintBox1->actions(), own);
     EXPECT_EQ(form.PaintBox1->contextMenuPolicy(), Qt::ActionsContextMenu);
+    // The preview's menu: the forms, then the picture as a PCX file.
+    const QList<QAction*> preview = form.PaintBox1->actions();
+    ASSERT_EQ(preview.size(), own.size() + 2);
+    EXPECT_EQ(preview.mid(0, own.size()), own);
+    EXPECT_TRUE(preview[own.size()]->isSeparator());
+    EXPECT_EQ(preview.back()->text(), QStringLiteral("Als PCX speichern …"));
+    const auto names = [](const QList<QAction*>& actions) {
+        QStringList out;
+        for (const QAction* a : actions) {
+            out << a->objectName();
+        }
+        return out;
+    };
+    // A right click there brings up entries standing for those actions.
+    QContextMenuEvent previewClick(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                   form.PaintBox1->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form.PaintBox1, &previewClick);
+    auto* previewPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(previewPopup, nullptr);
+    EXPECT_EQ(names(previewPopup->actions()), names(preview));
+    previewPopup->close();
 
     // The text area's menu keeps Qt's entries and adds the window's below them, the forms
     // last.
     std::unique_ptr<QMenu> menu(form.Memo1Menu->create({5, 5}));
     const QList<QAction*> items = menu->actions();
     ASSERT_GE(items.size(), own.size());
-    EXPECT_EQ(items.mid(items.size() - own.size()), own);
+    EXPECT_EQ(names(items.mid(items.size() - own.size())), names(own));
     std::unique_ptr<QMenu> standard(form.Memo1->createStandardContextMenu({5, 5}));
     QStringList qtNames;
     for (QAction* a : standard->actions()) {
@@ -324,7 +346,7 @@ TEST(Window, FormEntriesInBothMenusOffAtStart) {
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->actions().size(), items.size());
-    EXPECT_EQ(popup->actions().back(), own.back());
+    EXPECT_EQ(popup->actions().back()->objectName(), own.back()->objectName());
     popup->close();
 
     // The key is none of the keys Qt's text area acts on, so it never takes it for itself.

@@ -8,11 +8,12 @@
 export LC_ALL=C.UTF-8
 E2E_DIR="${ROOT:?}/tests/e2e"
 
+# start_x: a private X server, of XSCREEN size (WIDTHxHEIGHTxDEPTH, 1024x768x24 unless set).
 start_x() {
     # The X server picks a free display itself, so that tests starting at the same moment
     # never share one.
     : >"$WORK/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${XSCREEN:-1024x768x24}" -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 1 100); do
         n=$(cat "$WORK/display")
