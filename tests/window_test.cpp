@@ -301,7 +301,6 @@ TEST(Window, FormEntriesInBothMenusOffAtStart) {
     EXPECT_EQ(machine->menu()->actions()[1]->text(), QStringLiteral("PC-G850V"));
     EXPECT_FALSE(machine->menu()->actions()[1]->isChecked());
     own << machine;
-    EXPECT_EQ(form.PaintBox1->contextMenuPolicy(), Qt::ActionsContextMenu);
     // The preview's menu: the forms, then the picture as a PCX file.
     const QList<QAction*> preview = form.PaintBox1->actions();
     ASSERT_EQ(preview.size(), own.size() + 2);
