@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.flipVertical = (size & 256) != 0;
     options.machine = (size & 1024) != 0 ? MachineId::PcG850V : MachineId::PcE500;
     const Machine& screen = machineOf(options.machine);
-    options.areaWidth = (size & 512) != 0 ? screen.width : 97;
+    options.areaWidth = (size & 512) != 0 ? screen.width : screen.defaultColumns();
     const ScaledPicture picture = scalePictureBytes({data, size}, options);
 
     CHECK(picture.fit == options.fit);
