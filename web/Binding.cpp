@@ -331,29 +331,6 @@ bool isWebP(std::span<const std::uint8_t> head) {
     return startsWith(head, 0, "RIFF") && startsWith(head, 8, "WEBP");
 }
 
-// A WebP's size from its first chunk, so that one beyond the import's limits is refused before
-// the browser decodes it; 0 x 0 where the header does not say (the browser finds out).
-std::pair<std::uint32_t, std::uint32_t> browserWebpSize(std::span<const std::uint8_t> b) {
-    const auto le16 = [&b](std::size_t o) {
-        return std::uint32_t{b[o]} | std::uint32_t{b[o + 1]} << 8;
-    };
-    const auto le24 = [&](std::size_t o) { return le16(o) | std::uint32_t{b[o + 2]} << 16; };
-    if (b.size() < 30) {
-        return {0, 0};
-    }
-    if (startsWith(b, 12, "VP8X")) {
-        return {le24(24) + 1, le24(27) + 1};
-    }
-    if (startsWith(b, 12, "VP8L") && b[20] == 0x2f) {
-        const std::uint32_t bits = le24(21) | std::uint32_t{b[24]} << 24;
-        return {(bits & 0x3fff) + 1, (bits >> 14 & 0x3fff) + 1};
-    }
-    if (startsWith(b, 12, "VP8 ")) {
-        return {le16(26) & 0x3fff, le16(28) & 0x3fff};
-    }
-    return {0, 0};
-}
-
 // The page's picture and last load as bytes, so that a fresh module takes them back: after a
 // decode was stopped by ending the worker, and for undo and redo of a load.
 class StateWriter {
@@ -479,7 +456,10 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips) {
             return kFailed;
         }
         p.format = "WebP";
-        std::tie(p.browserWidth, p.browserHeight) = browserWebpSize(p.input);
+        // Refused before the browser decodes it when its header is beyond the import's limits;
+        // 0 x 0 where the header does not say (the browser finds out).
+        std::tie(p.browserWidth, p.browserHeight) =
+            webpSize(p.input).value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
         p.input = {};
         if (p.browserWidth != 0) {
             p.message = sizeRefusal(p.format, p.browserWidth, p.browserHeight);
