@@ -1,19 +1,22 @@
 // The lists a user reads name exactly what the core's tables hold: the converter's help and its
 // manual page list the same options, among them every output form, and the window's manual
-// page names each form's entry and key. A further table (such as the input formats) is one
-// more row of `tables()`.
+// page names each form's entry and key. The kinds of picture read are named in full wherever
+// a document lists them, and the window's file filter offers each kind's file names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PcxBuilder.h"
 #include "Process.h"
 #include "codegen/OutputForm.h"
+#include "import/Formats.h"
 
 namespace tamrilo {
 namespace {
@@ -92,6 +95,89 @@ TEST(Lists, HelpAndManualPagesNameExactlyTheTablesEntries) {
             EXPECT_NE(window.find(entry), std::string::npos) << entry;
         }
     }
+}
+
+// The kinds' names as a list writes them: "PBM/PGM/PPM/PAM" may be spelled out one by one.
+std::set<std::string> kindNames(const std::set<std::string_view>& leftOut = {}) {
+    std::set<std::string> out;
+    for (const InputFormat& format : kInputFormats) {
+        if (leftOut.count(format.name)) {
+            continue;
+        }
+        std::istringstream parts{std::string(format.name)};
+        for (std::string part; std::getline(parts, part, '/');) {
+            out.insert(part);
+        }
+    }
+    return out;
+}
+
+// The names in a list of kinds: its words with two capitals or more ("PNG", "WebP"), leaving out
+// what stands in brackets (the details of each kind, such as "CMYK").
+std::set<std::string> namesIn(std::string list) {
+    list = std::regex_replace(list, std::regex(R"(\([^)]*\))"), " ");
+    std::set<std::string> out;
+    const std::regex word("[A-Za-z]+");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), word);
+         it != std::sregex_iterator(); ++it) {
+        const std::string w = it->str();
+        if (std::count_if(w.begin(), w.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) >= 2) {
+            out.insert(w);
+        }
+    }
+    return out;
+}
+
+TEST(Lists, EveryListOfKindsNamesExactlyTheKindsRead) {
+    const test::ProcessResult help = test::runProcess({TAMRILO_CONVERT, "--help"});
+    ASSERT_EQ(help.exitCode, 0) << help.err;
+    struct Document {
+        std::string name;
+        std::string text;
+        std::string from;  // the list begins after this
+        std::string to;    // and ends before this
+        std::set<std::string> kinds;
+    };
+    const std::vector<Document> documents = {
+        {"tamrilo-convert --help", help.out, "Gelesen werden ", ".\n", kindNames()},
+        {"tamrilo-convert.1", test::readText(TAMRILO_PACKAGING "/tamrilo-convert.1"),
+         "Gelesen werden ", "Jede Bibliothek", kindNames()},
+        {"tamrilo.1", test::readText(TAMRILO_PACKAGING "/tamrilo.1"), "Andere Bilder (",
+         "; der Filter", kindNames()},
+        // The page reads WebP through the browser, but neither TIFF nor HEIF.
+        {"index.html", test::readText(TAMRILO_WEB_DIR "/index.html"), "Bilder (", ")",
+         kindNames({"TIFF", "HEIC", "AVIF"})},
+    };
+    for (const Document& doc : documents) {
+        SCOPED_TRACE(doc.name);
+        const std::size_t from = doc.text.find(doc.from);
+        ASSERT_NE(from, std::string::npos) << doc.from;
+        const std::size_t begin = from + doc.from.size();
+        const std::size_t end = doc.text.find(doc.to, begin);
+        ASSERT_NE(end, std::string::npos) << doc.to;
+        EXPECT_EQ(namesIn(doc.text.substr(begin, end - begin)), doc.kinds);
+    }
+}
+
+TEST(Lists, TheFileFilterOffersEachKindsFileNamesOnce) {
+    std::multiset<std::string> expected;
+    for (const InputFormat& format : kInputFormats) {
+        std::istringstream names{std::string(format.extensions)};
+        for (std::string ext; names >> ext;) {
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) {
+                return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            });
+            expected.insert("*." + ext);
+        }
+    }
+    std::multiset<std::string> offered;
+    std::istringstream patterns(fileFilterPatterns());
+    for (std::string pattern; std::getline(patterns, pattern, ';');) {
+        offered.insert(pattern);
+    }
+    EXPECT_EQ(offered, expected);
+    // A file name claimed by two kinds would say nothing about which one it is.
+    EXPECT_EQ(std::set<std::string>(expected.begin(), expected.end()).size(), expected.size());
 }
 
 }  // namespace

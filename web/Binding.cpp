@@ -22,10 +22,12 @@
 #include "import/Import.h"
 #include "import/Orientation.h"
 #include "import/RgbaStrips.h"
+#include "load/BasicLines.h"
 #include "load/Load.h"
 #include "preview/PreviewPainter.h"
 #include "preview/RgbaCanvas.h"
 #include "screen/Screen.h"
+#include "screen/ShownLines.h"
 #include "serial/LineSender.h"
 #include "serial/SendPacing.h"
 #include "serial/SendSettings.h"
@@ -332,29 +334,6 @@ bool isWebP(std::span<const std::uint8_t> head) {
     return startsWith(head, 0, "RIFF") && startsWith(head, 8, "WEBP");
 }
 
-// A WebP's size from its first chunk, so that one beyond the import's limits is refused before
-// the browser decodes it; 0 x 0 where the header does not say (the browser finds out).
-std::pair<std::uint32_t, std::uint32_t> browserWebpSize(std::span<const std::uint8_t> b) {
-    const auto le16 = [&b](std::size_t o) {
-        return std::uint32_t{b[o]} | std::uint32_t{b[o + 1]} << 8;
-    };
-    const auto le24 = [&](std::size_t o) { return le16(o) | std::uint32_t{b[o + 2]} << 16; };
-    if (b.size() < 30) {
-        return {0, 0};
-    }
-    if (startsWith(b, 12, "VP8X")) {
-        return {le24(24) + 1, le24(27) + 1};
-    }
-    if (startsWith(b, 12, "VP8L") && b[20] == 0x2f) {
-        const std::uint32_t bits = le24(21) | std::uint32_t{b[24]} << 24;
-        return {(bits & 0x3fff) + 1, (bits >> 14 & 0x3fff) + 1};
-    }
-    if (startsWith(b, 12, "VP8 ")) {
-        return {le16(26) & 0x3fff, le16(28) & 0x3fff};
-    }
-    return {0, 0};
-}
-
 // The page's picture and last load as bytes, so that a fresh module takes them back: after a
 // decode was stopped by ending the worker, and for undo and redo of a load.
 class StateWriter {
@@ -480,7 +459,10 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips) {
             return kFailed;
         }
         p.format = "WebP";
-        std::tie(p.browserWidth, p.browserHeight) = browserWebpSize(p.input);
+        // Refused before the browser decodes it when its header is beyond the import's limits;
+        // 0 x 0 where the header does not say (the browser finds out).
+        std::tie(p.browserWidth, p.browserHeight) =
+            webpSize(p.input).value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
         p.input = {};
         if (p.browserWidth != 0) {
             p.message = sizeRefusal(p.format, p.browserWidth, p.browserHeight);
@@ -501,6 +483,65 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips) {
     // Handed over, not copied: the core decodes every kind it reads, as the converter does.
     p.pending.emplace(std::string(), std::move(file.bytes));
     return startImport(turnChoices(fit, rotation, flips));
+}
+
+// Takes a file of BASIC lines (".bas", ".txt") in the input buffer: its lines as they are
+// become the last load, what they draw its picture, as the window opens one. kFailed, naming
+// the refused line by its number in the file, changes nothing.
+EMSCRIPTEN_KEEPALIVE int tw_open_lines(int form) {
+    Page& p = page();
+    p.message.clear();
+    p.pending.reset();
+    p.fed.reset();
+    const std::vector<std::uint8_t> bytes = std::move(p.input);
+    p.input = {};
+    if (bytes.size() > kMaxBasicFileBytes) {
+        p.message = tooLargeReason(kMaxBasicFileBytes);
+        return kFailed;
+    }
+    const LoadResult result = loadBasicLines(bytes, p.store, formOf(form));
+    if (!result.ok()) {
+        return failedWith(*result.failure);
+    }
+    return show(result);
+}
+
+// Shows what lines of the text area draw, the text (UTF-8) in the input buffer: with marked
+// != 0 it is the marked text and firstNumber the number of the line it starts in; otherwise it
+// is the whole text, of which the lines after the last report line are taken. They become the
+// last load, so that copying, saving and sending take them. kFailed with the refused line's
+// number and reason in tw_message changes nothing.
+EMSCRIPTEN_KEEPALIVE int tw_show_lines(int marked, std::uint32_t firstNumber, int form) {
+    Page& p = page();
+    p.message.clear();
+    std::vector<std::string> lines(1);
+    for (const std::uint8_t byte : p.input) {
+        if (byte == '\n') {
+            if (!lines.back().empty() && lines.back().back() == '\r') {
+                lines.back().pop_back();
+            }
+            lines.emplace_back();
+        } else {
+            lines.back() += static_cast<char>(byte);
+        }
+    }
+    p.input = {};
+    std::size_t first = std::max<std::uint32_t>(firstNumber, 1);
+    if (marked == 0) {
+        const std::size_t from = afterLastReport(lines);
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(from));
+        first = from + 1;
+    }
+    const ShownLines shown = showLines(lines, first);
+    if (!shown.ok()) {
+        return failedWith(*shown.failure);
+    }
+    LoadResult result;
+    result.picture = shown.picture;
+    result.picture.FileName = p.store.FileName;
+    result.lines = shown.lines;
+    result.form = formOf(form);
+    return show(result);
 }
 
 // The format that tw_open left to the browser ("WebP").

@@ -38,6 +38,7 @@
     invert: $("invert"),
     flips: [$("flip-0"), $("flip-1")],
     send: $("send"),
+    showLines: $("show-lines"),
     sendDialog: $("send-dialog"),
     sendPort: $("send-port"),
     sendChoose: $("send-choose"),
@@ -552,9 +553,18 @@
       cannotRead(name, e.message || String(e));
       return false;
     }
-    const answer = await core("open", { form: outputForm(), turn: turnChoices() }, bytes);
+    // A file of BASIC lines is appended as it is, and what it draws shown.
+    const lines = /\.(bas|txt)$/i.test(name);
+    const answer = lines ? await core("openLines", { form: outputForm() }, bytes) :
+      await core("open", { form: outputForm(), turn: turnChoices() }, bytes);
     if (answer.stopped) {
       setStatus(`${name}: abgebrochen`);
+      return false;
+    }
+    if (lines && answer.answer === FAILED) {
+      const msg = `Die Datei „${name}“ enthält keine BASIC-Zeilen, die sich zeigen lassen:\n${answer.message}`;
+      showMessage(msg);
+      setStatus(msg.replace(/\n/g, " "), true);
       return false;
     }
     if (answer.answer === FAILED) {
@@ -626,6 +636,44 @@
       task();
     }
   }
+
+  // --- The lines as a picture --------------------------------------------------------------
+
+  // What the marked lines draw, or with nothing marked those after the last report line, as
+  // the picture: the core runs them on its screen model. A refused line is named, and nothing
+  // else changes. Copying, saving and sending then take those lines.
+  function showTextLines() {
+    whenIdle(async () => {
+      const { selectionStart: from, selectionEnd: to, value } = ui.text;
+      const marked = from !== to;
+      const first = value.slice(0, from).split("\n").length;
+      const answer = await core("showLines",
+        { text: marked ? value.slice(from, to) : value, marked, first, form: outputForm() });
+      if (answer.stopped) {
+        return;
+      }
+      if (answer.answer === FAILED) {
+        showMessage(`Zeilen als Bild zeigen:\n${answer.message}`);
+      } else {
+        lastLines = answer.lines;
+        drawPreview(answer);
+        showMessage("");
+        setStatus(`${lineCount(answer.lineCount)} des Textes als Bild gezeigt`);
+        noteShown(answer, lastName);
+      }
+      document.body.dataset.shown = String(Number(document.body.dataset.shown || 0) + 1);
+    });
+  }
+
+  ui.showLines.addEventListener("click", showTextLines);
+  // Ctrl+G, in the text area too, where the lines are marked.
+  document.addEventListener("keydown", (event) => {
+    if (event.ctrlKey && !event.altKey && !event.shiftKey && event.key.toLowerCase() === "g" &&
+        !document.querySelector("dialog[open]")) {
+      event.preventDefault();
+      showTextLines();
+    }
+  });
 
   // --- Copy and save ---------------------------------------------------------------------
 

@@ -182,6 +182,20 @@
       return answer === IMPORT ? { answer } : loaded(answer);
     },
 
+    // A file of BASIC lines: its lines as they are, and what they draw.
+    openLines({ form }, bytes) {
+      dropDecoded();
+      input(new Uint8Array(bytes));
+      return loaded(Module._tw_open_lines(form));
+    },
+
+    // What lines of the text area draw: the marked text starting in line `first`, or with
+    // nothing marked the whole text, of which the core takes the lines after the last report.
+    showLines({ text: lines, marked, first, form }) {
+      input(new TextEncoder().encode(lines));
+      return loaded(Module._tw_show_lines(marked ? 1 : 0, first, form));
+    },
+
     // choices: the import's numbers as tw_import_preview takes them; turn: those of them that
     // the scaling depends on, as tw_strip_begin takes them.
     preview({ choices, turn }) {

@@ -813,6 +813,87 @@ def test_webp(b, pictures):
           f"bw.webp: {text_area(b)[:200]!r} statt {report!r}")
 
 
+def shown_dots(b):
+    """The dots of the page's pocket computer screen: 1 for a dark one."""
+    sw, sh, screen = b.canvas_rgb("screen")
+    return [[1 if screen[(y * sw + x) * 3] < 128 else 0 for x in range(sw)] for y in range(sh)]
+
+
+def show_lines(b, start, end):
+    """Marks the text area from start to end (none when equal) and presses Ctrl+G in it."""
+    before = int(b.js("return Number(document.body.dataset.shown || 0)"))
+    b.js("const t = document.getElementById('text'); t.focus();"
+         "t.setSelectionRange(arguments[0], arguments[1]);", start, end)
+    ctrl(b, "g")
+    b.wait(f"Number(document.body.dataset.shown || 0) > {before}", what="Strg+G")
+
+
+# Lines the screen model refuses, where they stand, and the number the page is to name.
+REFUSED_LINES = [
+    ("after the lines", lambda lines: lines + ["900 PRINT 1"], 42),
+    ("among the lines", lambda lines: lines[:3] + ["13 GCURSOR (0,0)"] + lines[4:], 5),
+]
+
+
+def test_basic_lines(b):
+    """A .bas of forty lines dropped on the page is appended as it is and its screen shows
+    what --check prints, one undo step; Ctrl+G shows the marked lines, or those after the last
+    report line, and copying then takes them; a refused line is named by its number, in the
+    text area or in the file, and nothing else changes."""
+    lines = converter(os.path.join(ROOT, "examples", "tamrilo.pcx"), "--full-width")[2]
+    check(lines.count("\n") == 40, f"{lines.count(chr(10))} Zeilen statt vierzig")
+    b.open(WEB)
+    b.driver.find_element("id", "text").send_keys("Meine Notizen")
+    before = b.settled()
+    drop(b, [("vierzig.bas", lines.replace("\n", "\r\n").encode())])
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="vierzig.bas")
+    check(text_area(b) == "Meine Notizen\n" + lines.rstrip("\n"),
+          f"vierzig.bas: Textfeld {text_area(b)[:200]!r}")
+    check(shown_dots(b) == screen_dots(lines), "vierzig.bas: nicht das Bild, das --check zeigt")
+    b.js("document.getElementById('load').focus()")
+    ctrl(b, "z")
+    b.wait("document.getElementById('text').value === 'Meine Notizen'", what="Strg+Z")
+    check(not any(map(any, shown_dots(b))), "Strg+Z: der Bildschirm ist nicht wieder leer")
+    ctrl(b, "z", shift=True)
+    b.wait(f"document.getElementById('text').value.length > {len('Meine Notizen')}",
+           what="Strg+Umschalt+Z")
+
+    # Five marked lines, and what the page copies afterwards with nothing marked.
+    first = len("Meine Notizen\n")
+    five = "\n".join(lines.split("\n")[:5])
+    show_lines(b, first, first + len(five))
+    check(shown_dots(b) == screen_dots(five + "\n"), "Strg+G: nicht das Bild der markierten Zeilen")
+    b.js("document.getElementById('text').setSelectionRange(0, 0);")
+    copy(b)
+    check(paste(b) == five + "\n", "nach Strg+G kopiert »Kopieren« nicht die gezeigten Zeilen")
+    # Nothing marked: the lines after the report line, through the button too.
+    b.js("document.getElementById('text').setSelectionRange(0, 0);")
+    before = int(b.js("return Number(document.body.dataset.shown || 0)"))
+    b.driver.find_element("id", "show-lines").click()
+    b.wait(f"Number(document.body.dataset.shown || 0) > {before}", what="Zeilen als Bild zeigen")
+    check(shown_dots(b) == screen_dots(lines), "ohne Markierung: nicht das Bild aller Zeilen")
+
+    shown = shown_dots(b)
+    for what, edit, number in REFUSED_LINES:
+        bad = "\n".join(edit(lines.rstrip("\n").split("\n")))
+        # In the text area, below the report line.
+        b.js("document.getElementById('text').value = arguments[0];", "Meine Notizen\n" + bad)
+        show_lines(b, 0, 0)
+        message = message_of(b)
+        check(f"Zeile {number} " in message, f"{what}: Strg+G nennt nicht Zeile {number}: {message!r}")
+        check(shown_dots(b) == shown, f"{what}: Strg+G ändert den Bildschirm trotz der Zeile")
+        # In a file, counted from its first line.
+        text = text_area(b)
+        before = b.settled()
+        drop(b, [("falsch.bas", bad.encode())])
+        b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="falsch.bas")
+        message = message_of(b)
+        check(f"Zeile {number - 1} " in message and "falsch.bas" in message,
+              f"{what}: falsch.bas nennt nicht Zeile {number - 1}: {message!r}")
+        check(text_area(b) == text and shown_dots(b) == shown,
+              f"{what}: falsch.bas ändert Textfeld oder Bildschirm")
+
+
 def ctrl(b, key, shift=False):
     chain = ActionChains(b.driver).key_down(Keys.CONTROL)
     if shift:
@@ -940,10 +1021,10 @@ def test_keyboard(b):
     seen = []
     body = b.driver.find_element("tag name", "body")
     body.click()
-    for _ in range(12):
+    for _ in range(13):
         ActionChains(b.driver).send_keys(Keys.TAB).perform()
         seen.append(b.js("return document.activeElement.id"))
-    for control in ("load", "full", "info", "text", "copy", "save", "eol"):
+    for control in ("load", "full", "info", "text", "copy", "save", "show-lines", "eol"):
         check(control in seen, f"{control} ist mit der Tabulatortaste nicht erreichbar: {seen}")
     unnamed = b.js("""
         return [...document.querySelectorAll('button, select, input, textarea')]
@@ -1335,6 +1416,7 @@ def main():
             test_several_files(b, pictures)
             test_huge_pictures(b, work, pictures)
             test_habits(b, work, pictures)
+            test_basic_lines(b)
             test_webp(b, pictures)
             test_keyboard(b)
             test_send(b)
