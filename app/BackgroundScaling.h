@@ -50,14 +50,16 @@ class BackgroundScaling : public QObject {
     void ready();
 
   private:
-    // Each area (the forms' two widths), fit, rotation and pair of flips has a place of its own.
-    static constexpr std::size_t kScalings = 2 * 4 * 4 * 2 * 2;
+    // Each machine, area (the forms' two widths), fit, rotation and pair of flips has a place of
+    // its own.
+    static constexpr std::size_t kScalings = std::size(kMachines) * 2 * 4 * 4 * 2 * 2;
     static std::size_t index(const ImportOptions& c) {
-        return (c.areaWidth >= kWidth ? kScalings / 2 : 0) +
-               ((static_cast<std::size_t>(c.fit) * 4 + static_cast<std::size_t>(c.rotation)) * 2 +
-                (c.flipHorizontal ? 1 : 0)) *
-                   2 +
-               (c.flipVertical ? 1 : 0);
+        std::size_t n = static_cast<std::size_t>(c.machine);
+        n = n * 2 + (c.areaWidth >= machineOf(c.machine).width ? 1 : 0);
+        n = n * 4 + static_cast<std::size_t>(c.fit);
+        n = n * 4 + static_cast<std::size_t>(c.rotation);
+        n = n * 2 + (c.flipHorizontal ? 1 : 0);
+        return n * 2 + (c.flipVertical ? 1 : 0);
     }
     void start(const ImportOptions& choices);
     void finished();

@@ -1,5 +1,5 @@
 // The forms in which loads write their lines, each a checkable entry in the context menus of
-// the text area and the preview: all 240 columns (with a key), the whole program, hexadecimal
+// the text area and the preview: the whole width (with a key), the whole program, hexadecimal
 // strings. Each is off at every start and kept for the run only. Turning one on or off after
 // a load shows the picture loaded last again in the new form, as one step for undo; before
 // any load it only changes the setting.

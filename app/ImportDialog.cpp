@@ -236,6 +236,7 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     installEventFilter(this);
 
     // The choices first, then the signals, so that setting them up renders nothing twice.
+    machine_ = initial.machine;
     showChoices(initial);
     scaled_ = picture_.scaled(initial);
     render();
@@ -307,6 +308,7 @@ ImportOptions ImportDialog::options() const {
     o.rotation = rotation_;
     o.flipHorizontal = flipHorizontalButton->isChecked();
     o.flipVertical = flipVerticalButton->isChecked();
+    o.machine = machine_;
     o.zoom = zoomBox->value();
     o.shiftX = shiftX_;
     o.shiftY = shiftY_;
@@ -381,8 +383,8 @@ void ImportDialog::moveBy(int dx, int dy) {
 }
 
 bool ImportDialog::previewEvent(QEvent* event) {
-    // The preview shows each screen point three times enlarged.
-    constexpr int kScale = (kPreviewWidth - 1) / kWidth;
+    // The preview shows each screen point as far enlarged as it fits.
+    const int kScale = previewScale(machineOf(machine_));
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);

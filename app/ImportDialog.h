@@ -93,6 +93,7 @@ class ImportDialog : public QDialog {
     BackgroundScaling& picture_;
     ImportOptions initial_;  // the scaling it opened with
     Rotation rotation_ = Rotation::None;
+    MachineId machine_ = MachineId::PcE500;  // whose screen the picture is fitted into
     const ScaledPicture* scaled_ = nullptr;  // of the chosen fit; none while it is prepared
     bool shownOnce_ = false;                 // a fit has been shown: there is a choice
     bool acceptWhenReady_ = false;

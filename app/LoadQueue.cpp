@@ -82,7 +82,8 @@ void LoadQueue::importPicture(std::vector<std::uint8_t> bytes) {
     // decoding starts now, before the dialog is up.
     scaling_ =
         new BackgroundScaling(QFile::encodeName(file_).toStdString(), std::move(bytes), this);
-    // Fitted into the columns the current form converts; a form switch fits it anew.
+    // Fitted into the columns the current form converts, on the current machine; a form switch
+    // fits it anew.
     const ImportOptions offered = fittedToForm(window_.importChoices(), window_.outputForm());
     scaling_->scaled(offered);
     const std::optional<ImportOptions> chosen =

@@ -280,7 +280,19 @@ QString SendDialog::device() const {
     return port->currentText().trimmed();
 }
 
+void SendDialog::setMachine(const Machine& machine) {
+    machine_ = &machine;
+    setWindowTitle(tr("An den %1 senden").arg(fromStd(machine.name)));
+    showMachineLines();
+}
+
 void SendDialog::showMachineLines() {
+    if (!machine_->openLine) {
+        machineLines->setText(tr("Auf dem %1 %2")
+                                  .arg(fromStd(machine_->name), QString::fromStdString(receiveSteps(
+                                                                    *machine_, settings()))));
+        return;
+    }
     machineLines->setText(
         tr("Auf dem PC-E500 im RUN-Modus zuerst eingeben:\n    %1\n    %2")
             .arg(QString::fromStdString(machineOpenLine(settings())), fromStd(kMachineLoadLine)));
@@ -325,6 +337,7 @@ void SendDialog::start() {
 
     SendControl control;
     control.cancel = cancel_.get();
+    control.machine = machine_;
     QPointer<SendDialog> self(this);
     control.progress = [self](std::size_t sent, std::size_t) {
         QMetaObject::invokeMethod(
@@ -357,9 +370,10 @@ void SendDialog::ended(const SendResult& result) {
                                 : tr("%1 Zeilen gesendet.").arg(result.lineCount));
             break;
         case SendOutcome::Cancelled:
-            status->setText(tr("Abgebrochen nach %1 von %2 Zeilen; auf dem PC-E500 BREAK drücken.")
+            status->setText(tr("Abgebrochen nach %1 von %2 Zeilen; auf dem %3 BREAK drücken.")
                                 .arg(result.linesSent)
-                                .arg(result.lineCount));
+                                .arg(result.lineCount)
+                                .arg(fromStd(machine_->name)));
             break;
         case SendOutcome::Failed:
             status->setText(QString::fromStdString(result.failure->text));
@@ -404,10 +418,14 @@ void SendCommand::run() {
                                 "oder Zeilen markieren."));
         return;
     }
-    dialog_ = new SendDialog(window_, settings_, device_, &window_.widget());
+    const Machine& machine = machineOf(window_.outputForm().machine);
+    dialog_ = new SendDialog(window_, settingsChosen_ ? settings_ : machine.serial, device_,
+                             &window_.widget());
+    dialog_->setMachine(machine);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog_, &QDialog::finished, this, [this] {
         keepChoices();
+        settingsChosen_ = true;
         dialog_ = nullptr;
     });
     // The port typed for a send is kept even if the window closes before the dialog does.

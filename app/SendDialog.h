@@ -51,6 +51,8 @@ class SendDialog : public QDialog {
 
     // Starts sending what the window hands out now, with the current settings.
     void start();
+    // The machine the lines are for: the title and the steps to do on it.
+    void setMachine(const Machine& machine);
     // Stops a send and waits for its thread; the dialog stays.
     void stop();
 
@@ -85,6 +87,8 @@ class SendDialog : public QDialog {
     void ended(const SendResult& result);
     void setControlsEnabled(bool enabled);
 
+    QStringList lines_;
+    const Machine* machine_ = &kPcE500;
     MainWindow& window_;
     QWidget* content_ = nullptr;  // all but the buttons
     QScrollArea* scroll_ = nullptr;
@@ -123,6 +127,7 @@ class SendCommand : public QObject {
     QWidget* form_;  // the window as a widget
     QPointer<SendDialog> dialog_;
     SendSettings settings_;
+    bool settingsChosen_ = false;  // else each machine's own
     QString device_;
 };
 

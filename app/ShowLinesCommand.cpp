@@ -47,7 +47,7 @@ void ShowLinesCommand::run() {
         lines.assign(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
         first = from + 1;
     }
-    const ShownLines shown = showLines(lines, first);
+    const ShownLines shown = showLines(lines, first, machineOf(window_.outputForm().machine));
     if (!shown.ok()) {
         dialogs_.warning(&window_.widget(), tr("Zeilen als Bild zeigen"),
                          QString::fromStdString(shown.failure->text));

@@ -92,7 +92,7 @@ QString mnemonic(QString caption) {
 }
 
 QFont rulerFont() {
-    // Small enough that "240" fits the 20-pixel labels at a line height of 12.
+    // Small enough that a three-digit mark fits the 20-pixel labels at a line height of 12.
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(9);
@@ -132,6 +132,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(di
     for (const FormSwitch* entry : {AlleSpalten, AlsProgramm, AlsHex}) {
         Memo1Menu->addEntry(entry->action());
     }
+    Memo1Menu->addEntry(Zielgeraet->action());
     // The preview's menu: the forms, then the picture as a file.
     auto* separator = new QAction(PaintBox1);
     separator->setSeparator(true);
@@ -242,15 +243,18 @@ void TForm1::createComponents() {
     const auto right = Qt::AlignRight;
     const auto left = Qt::AlignLeft;
     const auto centre = Qt::AlignHCenter;
+    // The rulers' marks are the PC-E500's, the machine at every start.
+    const auto row = [](std::size_t n) { return QString::number(kPcE500.rowMarks[n]); };
+    const auto column = [](std::size_t n) { return QString::number(kPcE500.rulerMarks[n]); };
     Bevel1 = makeBevel("Bevel1", 20, 434, 10, 1);
-    Label1 = makeLabel("Label1", QStringLiteral("0"), right, 8, 428, 9, 12);
-    Label2 = makeLabel("Label2", QStringLiteral("7"), right, 8, 408, 9, 12);
+    Label1 = makeLabel("Label1", row(0), right, 8, 428, 9, 12);
+    Label2 = makeLabel("Label2", row(1), right, 8, 408, 9, 12);
     Bevel2 = makeBevel("Bevel2", 18, 411, 10, 1);
-    Label3 = makeLabel("Label3", QStringLiteral("23"), left, 4, 360, 13, 13);
+    Label3 = makeLabel("Label3", row(3), left, 4, 360, 13, 13);
     Bevel3 = makeBevel("Bevel3", 18, 388, 10, 1);
-    Label4 = makeLabel("Label4", QStringLiteral("31"), left, 4, 338, 13, 12);
+    Label4 = makeLabel("Label4", row(4), left, 4, 338, 13, 12);
     Bevel4 = makeBevel("Bevel4", 18, 364, 10, 1);
-    Label5 = makeLabel("Label5", QStringLiteral("15"), left, 4, 384, 13, 12);
+    Label5 = makeLabel("Label5", row(2), left, 4, 384, 13, 12);
     Bevel5 = makeBevel("Bevel5", 18, 340, 10, 1);
     // The top ruler at its designed places; Form1OnCreate moves it.
     Bevel6 = makeBevel("Bevel6", 25, 435, 1, 10);
@@ -259,12 +263,12 @@ void TForm1::createComponents() {
     Bevel9 = makeBevel("Bevel9", 496, 435, 1, 10);
     Bevel10 = makeBevel("Bevel10", 612, 434, 1, 10);
     Bevel11 = makeBevel("Bevel11", 736, 435, 1, 10);
-    Label6 = makeLabel("Label6", QStringLiteral("0"), centre, 20, 448, 20, 12);
-    Label7 = makeLabel("Label7", QStringLiteral("48"), centre, 184, 448, 20, 12);
-    Label8 = makeLabel("Label8", QStringLiteral("96"), centre, 296, 448, 20, 12);
-    Label9 = makeLabel("Label9", QStringLiteral("144"), centre, 480, 448, 20, 12);
-    Label10 = makeLabel("Label10", QStringLiteral("192"), centre, 604, 448, 20, 12);
-    Label11 = makeLabel("Label11", QStringLiteral("240"), centre, 724, 448, 20, 12);
+    Label6 = makeLabel("Label6", column(0), centre, 20, 448, 20, 12);
+    Label7 = makeLabel("Label7", column(1), centre, 184, 448, 20, 12);
+    Label8 = makeLabel("Label8", column(2), centre, 296, 448, 20, 12);
+    Label9 = makeLabel("Label9", column(3), centre, 480, 448, 20, 12);
+    Label10 = makeLabel("Label10", column(4), centre, 604, 448, 20, 12);
+    Label11 = makeLabel("Label11", column(5), centre, 724, 448, 20, 12);
 
     Button3 = makeButton("Button3", QStringLiteral("~Kopieren"), 136, 474, 85, 28);
     for (QPushButton* button : {Button1, Button2, Button3}) {
@@ -288,6 +292,7 @@ void TForm1::createComponents() {
                                  QStringLiteral("AlsProgramm"));
     AlsHex =
         new FormSwitch(*this, *PaintBox1, formChoice(&OutputForm::hex), QStringLiteral("AlsHex"));
+    Zielgeraet = new MachineSwitch(*this, *PaintBox1, dialogs_);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1OnClick(Button1); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2OnClick(); });
@@ -298,18 +303,15 @@ void TForm1::Form1OnCreate(QObject*) {
     Button2OnClick();
     const int l = 25;   // mark base
     const int lt = 16;  // label base
-    setLeft(Bevel6, l + 0);
-    setLeft(Bevel7, l + 144);
-    setLeft(Bevel8, l + 288);
-    setLeft(Bevel9, l + 432);
-    setLeft(Bevel10, l + 576);
-    setLeft(Bevel11, l + 720 - 3);
-    setLeft(Label6, lt + 0);
-    setLeft(Label7, lt + 144);
-    setLeft(Label8, lt + 288);
-    setLeft(Label9, lt + 432);
-    setLeft(Label10, lt + 576);
-    setLeft(Label11, lt + 720 - 9);
+    // Under each marked column of the picture; the last mark and label inside the preview.
+    QWidget* const marks[] = {Bevel6, Bevel7, Bevel8, Bevel9, Bevel10, Bevel11};
+    QWidget* const labels[] = {Label6, Label7, Label8, Label9, Label10, Label11};
+    for (std::size_t n = 0; n < std::size(marks); ++n) {
+        const int column = kPcE500.rulerMarks[n];
+        const bool last = column == kPcE500.width;
+        setLeft(marks[n], l + previewScale(kPcE500) * column - (last ? 3 : 0));
+        setLeft(labels[n], lt + previewScale(kPcE500) * column - (last ? 9 : 0));
+    }
 }
 
 bool TForm1::Crea() {
@@ -385,6 +387,7 @@ void TForm1::GrafikLaden(const LoadResult& result) {
     }
     Store = result.picture;
     LastLoad = result;
+    showMachine(Store.screen());
     LastSource = tr("„%1“").arg(QFileInfo(shownName(Store.FileName)).fileName());
     Rect none;
     PaintBox1OnPaint(nullptr, none);
@@ -415,6 +418,10 @@ void TForm1::restoreLoad(const std::optional<LoadResult>& load) {
     LastLoad = load;
     // Before the first load the store is as the window started: all light.
     Store = load ? load->picture : ImageStore{};
+    if (!load) {
+        Store.machine = Zielgeraet->machine();
+    }
+    showMachine(Store.screen());
     LastLines.clear();
     if (load) {
         for (const std::string& line : load->lines) {
@@ -423,6 +430,7 @@ void TForm1::restoreLoad(const std::optional<LoadResult>& load) {
         AlleSpalten->setOn(load->form.fullWidth);
         AlsProgramm->setOn(load->form.program);
         AlsHex->setOn(load->form.hex);
+        Zielgeraet->setMachine(load->form.machine);
     }
     LastSource = tr("„%1“").arg(QFileInfo(shownName(Store.FileName)).fileName());
     PaintBox1->update();
@@ -451,6 +459,7 @@ OutputForm TForm1::outputForm() const {
     form.fullWidth = AlleSpalten->isOn();
     form.program = AlsProgramm->isOn();
     form.hex = AlsHex->isOn();
+    form.machine = Zielgeraet->machine();
     return form;
 }
 

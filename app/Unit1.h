@@ -13,6 +13,7 @@
 #include "app/Components.h"
 #include "app/Dialogs.h"
 #include "app/FormSwitch.h"
+#include "app/MachineSwitch.h"
 #include "app/MainWindow.h"
 #include "app/WindowEvents.h"
 #include "codegen/OutputForm.h"
@@ -85,10 +86,12 @@ class TForm1 : public QWidget, public MainWindow {
     QString LastSource;
     // That load as the load service gave it, to be shown again in another form.
     std::optional<LoadResult> LastLoad;
-    // The forms a load writes its lines in: all 240 columns, the whole program, hexadecimal.
+    // The forms a load writes its lines in: the whole width, the whole program, hexadecimal.
     FormSwitch* AlleSpalten = nullptr;
     FormSwitch* AlsProgramm = nullptr;
     FormSwitch* AlsHex = nullptr;
+    // "Zielgerät": the machine the loads are for.
+    MachineSwitch* Zielgeraet = nullptr;
     // The choices of the last picture imported, offered again for the next; for this run only.
     ImportOptions ImportChoices;
     // The characters that the info text's further lines are made of; Crea guards them.
@@ -146,8 +149,18 @@ class TForm1 : public QWidget, public MainWindow {
     void placeFromBottom(QWidget* w, int left, int bottom, int width, int height) const;
     // Moves a component to a new Left, keeping its Bottom, Width and Height.
     static void setLeft(QWidget* w, int left);
+    // The rulers for the machine whose screen the preview shows, and the full width only where
+    // it is a choice.
+    void showMachine(const Machine& machine);
 
   private:
+    struct DesignedRuler {
+        QWidget* widget;
+        QRect geometry;
+        QString text;
+    };
+    QList<DesignedRuler> designedRulers_;  // the rulers as designed, for the PC-E500
+
     void createComponents();
     QFrame* makeBevel(const char* name, int left, int bottom, int width, int height);
     QLabel* makeLabel(const char* name, const QString& caption, Qt::Alignment align, int left,

@@ -21,6 +21,7 @@
 #include "import/Halftone.h"
 #include "import/Import.h"
 #include "tests/CoreAsText.h"
+#include "tests/E500Sizes.h"
 
 using namespace tamrilo;
 

@@ -1,5 +1,6 @@
-// tamrilo-convert: one picture in, sixteen BASIC lines out (or forty for the whole width),
-// for use in scripts; and a check that shows on a model of the screen what such lines draw.
+// tamrilo-convert: one picture in, BASIC lines for the chosen machine out (for the PC-E500
+// sixteen, or forty for the whole width), for use in scripts; and a check that shows on a model
+// of the screen what such lines draw.
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,20 +32,39 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kProgram = "tamrilo-convert";
 
+// The machine's screen as width and height, with the separator given between them.
+std::string sizeText(const tamrilo::Machine& m, const char* by) {
+    return std::to_string(m.width) + by + std::to_string(m.height);
+}
+
+const tamrilo::Machine& kE500 = tamrilo::kPcE500;
+const tamrilo::Machine& kG850 = tamrilo::kPcG850V;
+
 // The help up to the output forms, which come from their table, and from there on.
-const char* const kHelpBefore =
+const std::string kHelpBefore =
     "Aufruf: tamrilo-convert [OPTIONEN] DATEI\n"
     "oder:   tamrilo-convert --check DATEI.bas\n"
     "oder:   tamrilo-convert --send=GERÄT [OPTIONEN] DATEI\n"
     "Wandelt eine Grafik in sechzehn BASIC-Zeilen mit GCURSOR und GPRINT für den\n"
     "Sharp PC-E500 um (Bildspalten 0 bis 96). Eine einfarbige PCX-Grafik wird\n"
     "unverändert gelesen; jede andere Grafik wird in die umgewandelten Spalten\n"
-    "eingepasst (0 bis 96, mit --full-width alle 240) und in Schwarz und Weiß umgesetzt.\n"
+    "eingepasst (0 bis 96, mit --full-width alle " +
+    std::to_string(kE500.width) +
+    ") und in Schwarz und Weiß umgesetzt.\n"
     "Gelesen werden %s.\n"
+    "Mit --machine=" +
+    std::string(kG850.word) +
+    " sind es Zeilen für den ganzen Bildschirm des\n"
+    "Sharp " +
+    std::string(kG850.name) + " (" + sizeText(kG850, " x ") +
+    " Punkte), Zeile für Zeile höchstens " + std::to_string(kG850.basic.longestLine) +
+    " Zeichen lang.\n"
     "\n"
     "Ist DATEI \"-\", wird die Grafik von der Standardeingabe gelesen.\n"
     "Die BASIC-Zeilen gehen auf die Standardausgabe, die Kopfzeile der Grafik\n"
-    "(zum Beispiel \"v5 Byte/Z.30\" oder \"PNG 640×480 → 97×32, Floyd-Steinberg gleichmäßig\")\n"
+    "(zum Beispiel \"v5 Byte/Z.30\" oder \"PNG 640×480 → 97×" +
+    std::to_string(kE500.height) +
+    ", Floyd-Steinberg gleichmäßig\")\n"
     "und Warnungen auf die Standardfehlerausgabe.\n"
     "\n"
     "Mit --check führt es eine Datei solcher Zeilen auf einem Modell des Bildschirms\n"
@@ -55,6 +75,10 @@ const char* const kHelpBefore =
     "eingeben, die es nennt. Vorgabe sind die Einstellungen des PC-E500 nach dem\n"
     "Zurücksetzen: 1200 Baud, 8 Datenbits, keine Parität, 1 Stoppbit, ohne\n"
     "Flusssteuerung.\n"
+    "Für den " +
+    std::string(kG850.name) +
+    " nennt es die Schritte dort (TEXT › Sio › Load, danach\n"
+    "Basic←text und RUN); Vorgabe ist dann RTS/CTS.\n"
     "\n"
     "Optionen:\n"
     "  --fit=ART           Einpassen: contain (ganz sichtbar, Vorgabe), cover (füllend,\n"
@@ -75,15 +99,23 @@ const char* const kHelpBefore =
     "                      beide dürfen zusammen stehen\n"
     "  --crop=X,Y,B,H      nur diesen Ausschnitt einpassen: ab Punkt X,Y des gedrehten\n"
     "                      Bildes B Punkte breit und H hoch\n"
-    "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n";
-const char* const kHelpAfter =
+    "  --write-pcx=DATEI   das Ergebnis auch als einfarbige PCX-Grafik schreiben\n"
+    "  --machine=GERÄT     Zielgerät: " +
+    std::string(kE500.word) + " (Vorgabe) oder " + std::string(kG850.word) + "; mit " +
+    std::string(kG850.word) +
+    "\n"
+    "                      gelten dessen Voreinstellungen beim Senden (RTS/CTS)\n";
+const std::string kHelpAfter =
     "  --send=GERÄT        die Zeilen an den PC-E500 senden, über die serielle\n"
     "                      Schnittstelle GERÄT (etwa /dev/ttyUSB0), statt sie auszugeben\n"
     "  --baud=N            Geschwindigkeit: 300, 600, 1200 (Vorgabe), 2400, 4800, 9600\n"
     "  --parity=ART        Parität: n (keine, Vorgabe), e (gerade), o (ungerade)\n"
     "  --bits=N            Datenbits: 7 oder 8 (Vorgabe)\n"
     "  --stop=N            Stoppbits: 1 (Vorgabe) oder 2\n"
-    "  --flow=ART          Flusssteuerung: none (keine, Vorgabe) oder xon (XON/XOFF)\n"
+    "  --flow=ART          Flusssteuerung: none (keine, Vorgabe) oder xon (XON/XOFF),\n"
+    "                      für den " +
+    std::string(kG850.name) +
+    " auch rts (RTS/CTS, dort Vorgabe)\n"
     "  --check             BASIC-Zeilen prüfen und den Bildschirm als PBM ausgeben\n"
     "  -h, --help          diese Hilfe anzeigen und beenden\n"
     "  -V, --version       Versionsangabe anzeigen und beenden\n"
@@ -130,7 +162,7 @@ struct Options {
     std::string file;
     tamrilo::ImportOptions import;
     std::string writePcx;      // empty: none
-    tamrilo::OutputForm form;  // sixteen lines, or all 240 columns
+    tamrilo::OutputForm form;  // the machine, its default lines or the whole width
     bool check = false;        // run a file of lines on the screen model
     SendRequest send;          // --send and the port's settings
 };
@@ -188,6 +220,7 @@ int convert(const Options& options) {
     // A fresh store, as in a window that was just started.
     tamrilo::ImageStore fresh;
     fresh.FileName = name;
+    fresh.machine = options.form.machine;
     const tamrilo::LoadResult result =
         tamrilo::loadBytes(file.bytes, options.import, fresh, options.form);
     if (!result.ok()) {
@@ -207,7 +240,9 @@ int convert(const Options& options) {
     // file for nothing, so it is written only once they are out.
     if (!options.send.device.empty()) {
         // --send: the lines go to the pocket computer instead of standard output.
-        const int sent = sendToMachine(result.lines, options.send.settings, options.send.device);
+        const tamrilo::Machine& machine = tamrilo::machineOf(options.form.machine);
+        const int sent = sendToMachine(result.lines, options.send.settingsFor(machine),
+                                       options.send.device, machine);
         if (sent != kExitOk) {
             return sent;
         }
@@ -346,12 +381,12 @@ std::optional<bool> importOption(std::string_view arg, Options& options, std::st
     return std::nullopt;
 }
 
-// Far more than any file of Tamrilo's lines (40 lines of at most 124 characters).
+// Far more than any file of Tamrilo's lines (tens of lines of at most a few hundred characters).
 constexpr std::size_t kMaxBasicBytes = 1 << 20;
 // A bad line is shown up to this many characters.
 constexpr std::size_t kShownLineChars = 200;
 
-int check(const std::string& name) {
+int check(const std::string& name, const tamrilo::Machine& machine) {
     const tamrilo::FileBytes file = name == "-"
                                         ? tamrilo::readStreamBytes(STDIN_FILENO, kMaxBasicBytes + 1)
                                         : tamrilo::readFileBytes(name, kMaxBasicBytes + 1);
@@ -368,7 +403,7 @@ int check(const std::string& name) {
     }
     const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()),
                                 file.bytes.size());
-    const tamrilo::ScreenRun run = tamrilo::runLines(text);
+    const tamrilo::ScreenRun run = tamrilo::runLines(text, machine);
     if (!run.ok()) {
         std::string line = tamrilo::escapeControls(run.lineText.substr(0, kShownLineChars));
         if (kShownLineChars < run.lineText.size()) {
@@ -417,6 +452,20 @@ int main(int argc, char** argv) {
             optionsDone = true;
             continue;
         }
+        // The machine counts for the check as well as for a conversion.
+        if (const auto v = valueOf(arg, "--machine")) {
+            const auto machine = tamrilo::machineByWord(*v);
+            if (!machine) {
+                std::string allowed;
+                for (const tamrilo::Machine* m : tamrilo::kMachines) {
+                    allowed += (allowed.empty() ? "" : ", ") + std::string(m->word);
+                }
+                return usageError("unbekanntes Zielgerät »" + std::string(*v) +
+                                  "« (erlaubt: " + allowed + ")");
+            }
+            options.form.machine = *machine;
+            continue;
+        }
         std::string error;
         if (const tamrilo::FormChoice* form = formOption(arg)) {
             options.form.*form->on = true;
@@ -442,7 +491,12 @@ int main(int argc, char** argv) {
     if (options.check && !convertOnly.empty()) {
         return usageError("--check und " + convertOnly + " gehen nicht zusammen");
     }
-    if (const auto wrong = sendRequestError(options.send)) {
+    const tamrilo::Machine& machine = tamrilo::machineOf(options.form.machine);
+    if (options.form.fullWidth && !machine.hasFullWidth()) {
+        return usageError("--full-width gibt es für den " + std::string(machine.name) +
+                          " nicht: seine Zeilen zeigen immer den ganzen Bildschirm");
+    }
+    if (const auto wrong = sendRequestError(options.send, machine)) {
         return usageError(*wrong);
     }
     // Replacing the file that standard output writes to would lose the lines.
@@ -459,5 +513,5 @@ int main(int argc, char** argv) {
         return usageError("--write-pcx=" + options.writePcx +
                           " ist dieselbe Datei wie die Eingabe; die Grafik ginge verloren");
     }
-    return options.check ? check(options.file) : convert(options);
+    return options.check ? check(options.file, machine) : convert(options);
 }

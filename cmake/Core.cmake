@@ -1,5 +1,7 @@
 # The core: no Qt, plain C++20 and the standard library; the window, the converter and the web
 # page all build on it. One list per folder, so that a new file lands beside its neighbours.
+set(TAMRILO_CORE_MACHINE
+  machine/Machine.cpp)
 set(TAMRILO_CORE_IMAGE
   image/Failure.cpp
   image/ImageStore.cpp
@@ -71,6 +73,7 @@ if(EMSCRIPTEN)
 endif()
 
 add_library(tamrilo_core STATIC
+  ${TAMRILO_CORE_MACHINE}
   ${TAMRILO_CORE_IMAGE}
   ${TAMRILO_CORE_CODEGEN}
   ${TAMRILO_CORE_PREVIEW}

@@ -1,33 +1,41 @@
 #include "codegen/GPrint.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 namespace tamrilo {
 
 namespace {
 
-struct Section {
-    int firstLine;    // zn at the start
-    int firstColumn;  // GCH
-    int splitColumn;  // the first line of a band ends here
-    int lastColumn;
-    const char* cursorTail;  // what follows the cursor row
-    bool cursorInBand0;
-};
+// The longest line the sections can make: number (5), " GCURSOR (" (10), column (3), ","
+// (1), row (2) and "): GPRINT " (10), then up to four characters a column.
+constexpr std::size_t longestLine(const LineSection& s) {
+    std::size_t longest = 0;
+    int first = s.firstColumn;
+    for (std::size_t n = 0; n <= s.lineEnds.size(); ++n) {
+        const int last = n < s.lineEnds.size() ? s.lineEnds[n] : s.lastColumn;
+        longest = std::max(longest, std::size_t{5 + 10 + 3 + 1 + 2 + 10} +
+                                        4 * static_cast<std::size_t>(last - first + 1));
+        first = last + 1;
+    }
+    return longest;
+}
 
-// The sixteen lines of columns 0 to 96, then the sections that complete the width when all
-// 240 columns are asked for: 24 values on each band's first line, the rest on its second.
-constexpr Section kSections[5] = {
-    {10, kSectionColumns[0], 23, 48, "):GPRINT ", false},
-    {20, kSectionColumns[1], 71, 96, "): GPRINT ", true},
-    {30, kSectionColumns[2], 120, 144, "): GPRINT ", true},
-    {40, kSectionColumns[3], 168, 192, "): GPRINT ", true},
-    {50, kSectionColumns[4], 216, 239, "): GPRINT ", true},
-};
-constexpr int kDefaultSections = 2;
+constexpr std::size_t longestLine(const Machine& m) {
+    std::size_t longest = 0;
+    for (const LineSection& s : m.sections) {
+        longest = std::max(longest, longestLine(s));
+    }
+    return longest;
+}
+
+constexpr std::size_t kLineRoom = 256;
+static_assert(longestLine(kPcE500) < kLineRoom && longestLine(kPcG850V) < kLineRoom);
+static_assert(longestLine(kPcG850V) <= kPcG850V.basic.longestLine);
 
 // Row 8b + k of the column adds 2 to the power k when dark. The eight entries lie side by
 // side; the multiplication gathers the low bit of each byte k into bit k of the top byte.
@@ -38,8 +46,7 @@ unsigned patternValue(const ImageStore& store, int x, int band) {
     return static_cast<unsigned>(((points & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
 }
 
-// A line being assembled; the longest possible line has 124 characters (121 in the default
-// sixteen lines).
+// A line being assembled.
 class LineBuffer {
   public:
     void append(const char* text) {
@@ -65,36 +72,37 @@ class LineBuffer {
     }
 
   private:
-    char chars_[128];
+    char chars_[kLineRoom];
     int length_ = 0;
 };
 
 // Writes the lines of the given sections to out, one after the other.
 template <typename Out>
-void writeSections(const ImageStore& store, const Section* first, const Section* last, Out out) {
+void writeSections(const ImageStore& store, std::span<const LineSection> sections, Out out) {
     LineBuffer line;
-    for (const Section* s = first; s != last; ++s) {
-        unsigned zn = s->firstLine;
-        unsigned gcv = 7;
-        for (int band = 0; band < 4; ++band) {
+    const int bands = store.screen().bands();
+    for (const LineSection& s : sections) {
+        unsigned zn = static_cast<unsigned>(s.firstLine);
+        for (int band = 0; band < bands; ++band) {
             // The statement part is known before the values, so each line is built in one go.
             line.appendDecimal(zn);
-            if (band > 0 || s->cursorInBand0) {
+            if (band > 0 || s.cursorInBand0) {
                 line.append(" GCURSOR (");
-                line.appendDecimal(static_cast<unsigned>(s->firstColumn));
+                line.appendDecimal(static_cast<unsigned>(s.firstColumn));
                 line.append(',');
-                line.appendDecimal(gcv);
-                line.append(s->cursorTail);
+                line.appendDecimal(static_cast<unsigned>(8 * band + 7));
+                line.append(s.cursorTail);
             } else {
                 line.append(" GPRINT ");
             }
-            for (int x = s->firstColumn; x <= s->lastColumn; ++x) {
+            std::size_t nextEnd = 0;
+            for (int x = s.firstColumn; x <= s.lastColumn; ++x) {
                 line.appendDecimal(patternValue(store, x, band));
                 line.append(';');
-                if (x == s->splitColumn) {
+                if (nextEnd < s.lineEnds.size() && x == s.lineEnds[nextEnd]) {
+                    ++nextEnd;
                     out(line.take());
                     ++zn;
-                    gcv += 8;
                     line.appendDecimal(zn);
                     line.append(" GPRINT ");
                 }
@@ -103,6 +111,10 @@ void writeSections(const ImageStore& store, const Section* first, const Section*
             ++zn;
         }
     }
+}
+
+std::span<const LineSection> sectionsOf(const Machine& m, bool fullWidth) {
+    return fullWidth ? m.sections : m.sections.first(m.defaultSections);
 }
 
 }  // namespace
@@ -118,8 +130,9 @@ unsigned pot(unsigned expon) {
 
 std::array<std::string, kGPrintLines> gprintLines(const ImageStore& store) {
     std::array<std::string, kGPrintLines> out;
+    assert(store.machine == MachineId::PcE500);
     int n = 0;
-    writeSections(store, kSections, kSections + kDefaultSections,
+    writeSections(store, sectionsOf(kPcE500, false),
                   [&](std::string&& line) { out[n++] = std::move(line); });
     return out;
 }
@@ -127,7 +140,7 @@ std::array<std::string, kGPrintLines> gprintLines(const ImageStore& store) {
 std::vector<std::string> gprintLines(const ImageStore& store, bool fullWidth) {
     std::vector<std::string> out;
     out.reserve(fullWidth ? kGPrintLinesFullWidth : kGPrintLines);
-    writeSections(store, kSections, fullWidth ? std::end(kSections) : kSections + kDefaultSections,
+    writeSections(store, sectionsOf(store.screen(), fullWidth),
                   [&](std::string&& line) { out.push_back(std::move(line)); });
     return out;
 }

@@ -1,5 +1,6 @@
-// Turns the picture into GCURSOR/GPRINT lines for the PC-E500: by default columns 0 to 96 in
-// sixteen lines, on request all 240 columns in forty.
+// Turns the picture into GCURSOR/GPRINT lines for its machine, cut as the machine's description
+// says: for the PC-E500 by default columns 0 to 96 in sixteen lines, on request the whole width
+// in forty; for the PC-G850V always the whole screen.
 #pragma once
 
 #include <array>
@@ -14,19 +15,15 @@ namespace tamrilo {
 inline constexpr int kGPrintLines = 16;
 inline constexpr int kGPrintLinesFullWidth = 40;
 
-// The first picture column of each section of lines: columns 0 to 48 and 49 to 96 make the
-// sixteen lines, the others the rest of the width. The preview's guide lines stand where the
-// sections after the first begin.
-inline constexpr int kSectionColumns[5] = {0, 49, 97, 145, 193};
-
 // 2 to the power expon; expon must be at most 15.
 unsigned pot(unsigned expon);
 
-// The sixteen lines, numbered 10 to 17 and 20 to 27, in the order they are appended.
+// The PC-E500's sixteen lines, numbered 10 to 17 and 20 to 27, in the order they are appended.
 std::array<std::string, kGPrintLines> gprintLines(const ImageStore& store);
 
-// The sixteen lines, or with fullWidth followed by columns 97 to 144 as lines 30 to 37, 145 to
-// 192 as 40 to 47 and 193 to 239 as 50 to 57.
+// The default lines of the store's machine (on the PC-E500 the sixteen lines), or the whole
+// width: on the PC-E500 followed by the rest of the width in three sections of eight lines,
+// numbered from 30, 40 and 50.
 std::vector<std::string> gprintLines(const ImageStore& store, bool fullWidth);
 
 }  // namespace tamrilo

@@ -40,8 +40,9 @@ std::vector<std::string> basicLines(const ImageStore& store, const OutputForm& f
         }
     }
     if (form.program) {
-        lines.insert(lines.begin(), kProgramFirstLine);
-        lines.push_back(kProgramLastLine);
+        const Machine& m = store.screen();
+        lines.insert(lines.begin(), std::string(m.programFirstLine));
+        lines.push_back(std::string(m.programLastLine));
     }
     return lines;
 }

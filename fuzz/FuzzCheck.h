@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "image/ImageStore.h"
+#include "tests/E500Sizes.h"
 
 // The checks need no coverage feedback of their own; leaving them out keeps the fuzzer fast.
 #if defined(__clang__)
@@ -34,9 +35,10 @@ namespace tamrilo::fuzz {
 
 // Every point is dark exactly where its bit in B is clear.
 NO_COVERAGE inline void checkPointsAgreeWithB(const ImageStore& store) {
-    for (int x = 0; x < kWidth; ++x) {
-        for (int y = 0; y < kHeight; ++y) {
-            const bool bit = (store.B[kBytesPerRow * y + x / 8] >> (7 - x % 8)) & 1;
+    const Machine& m = store.screen();
+    for (int x = 0; x < m.width; ++x) {
+        for (int y = 0; y < m.height; ++y) {
+            const bool bit = (store.B[m.bytesPerRow() * y + x / 8] >> (7 - x % 8)) & 1;
             CHECK(store.DPunkt[x][y] == !bit);
         }
     }

@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.rotation = static_cast<Rotation>(size / 32 % 4);
     options.flipHorizontal = (size & 128) != 0;
     options.flipVertical = (size & 256) != 0;
-    options.areaWidth = (size & 512) != 0 ? kWidth : 97;
+    options.machine = (size & 1024) != 0 ? MachineId::PcG850V : MachineId::PcE500;
+    const Machine& screen = machineOf(options.machine);
+    options.areaWidth = (size & 512) != 0 ? screen.width : screen.defaultColumns();
     const ScaledPicture picture = scalePictureBytes({data, size}, options);
 
     CHECK(picture.fit == options.fit);
@@ -40,9 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(!picture.cancelled);
         const ScreenArea& a = picture.area;
         CHECK(a.left >= 0 && a.top >= 0 && a.width >= 0 && a.height >= 0);
-        CHECK(a.left + a.width <= picture.fittedWidth && a.top + a.height <= kHeight);
+        CHECK(a.left + a.width <= picture.fittedWidth && a.top + a.height <= screen.height);
         CHECK(picture.areaWidth == options.areaWidth);
-        CHECK(picture.fittedWidth == options.areaWidth || picture.fittedWidth == kWidth);
+        CHECK(picture.fittedWidth == std::min(options.areaWidth, screen.width) ||
+              picture.fittedWidth == screen.width);
     } else {
         CHECK(picture.error.size() > 10);
     }
@@ -61,11 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(again.grey == picture.grey && again.light == picture.light);
 
     auto store = std::make_unique<ImageStore>();
-    store->B[kPictureBytes] = 0x5A;
+    store->B[screen.pictureBytes()] = 0x5A;
     for (Tone tone : {Tone::Linear, Tone::Srgb}) {
         options.tone = tone;
         renderOneBit(picture, options, *store);
-        CHECK(store->B[kPictureBytes] == 0x5A);
+        CHECK(store->B[screen.pictureBytes()] == 0x5A);
+        CHECK(store->machine == options.machine);
         fuzz::checkPointsAgreeWithB(*store);
     }
     // The renderings added after the seeds were chosen; the slow one on every eighth input.
@@ -76,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ImportOptions other = options;
         other.dither = dither;
         renderOneBit(picture, other, *store);
-        CHECK(store->B[kPictureBytes] == 0x5A);
+        CHECK(store->B[screen.pictureBytes()] == 0x5A);
         fuzz::checkPointsAgreeWithB(*store);
     }
     options.brightness = static_cast<int>(size % 201) - 100;
@@ -89,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::checkPointsAgreeWithB(*store);
     if (picture.ok()) {
         CHECK(importReport(picture, options)
-                  .find("→ " + std::to_string(picture.fittedWidth) + "×32") != std::string::npos);
+                  .find("→ " + std::to_string(picture.fittedWidth) + "×" +
+                        std::to_string(screen.height)) != std::string::npos);
     }
     return 0;
 }

@@ -134,11 +134,12 @@ NO_COVERAGE void checkScreenShows(const Lines& lines, const ImageStore& store, i
         text += line;
         text += '\n';
     }
-    const ScreenRun run = runLines(text);
+    const Machine& m = store.screen();
+    const ScreenRun run = runLines(text, m);
     CHECK(run.ok());
     CHECK(run.waitLine == (lines.back() == kProgramLastLine ? lines.size() : 0));
-    for (int x = 0; x < kWidth; ++x) {
-        for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < m.width; ++x) {
+        for (int y = 0; y < m.height; ++y) {
             CHECK(run.screen.dark(x, y) == (x < columns && store.DPunkt[x][y]));
         }
     }
@@ -224,5 +225,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     paintPreview(*store, canvas, rc);
     CHECK(canvas.lines == 4);
     CHECK(canvas.fills == 1 + countDark(*store));
+
+    // The second machine reads the same file by its rows into its own screen, whose lines in
+    // every form draw it whole and stay within its longest line.
+    auto g850 = std::make_unique<ImageStore>();
+    g850->machine = MachineId::PcG850V;
+    const PcxReport g850Report = decodePcx({data, size}, *g850);
+    CHECK(g850Report.pictureBytes >= 0 && g850Report.pictureBytes <= kPcG850V.pictureBytes());
+    fuzz::checkPointsAgreeWithB(*g850);
+    for (const OutputForm form : {OutputForm{false, false, false, MachineId::PcG850V},
+                                  OutputForm{false, true, true, MachineId::PcG850V}}) {
+        const std::vector<std::string> lines = basicLines(*g850, form);
+        for (const std::string& line : lines) {
+            CHECK(line.size() <= kPcG850V.basic.longestLine);
+        }
+        checkScreenShows(lines, *g850, kPcG850V.width);
+    }
     return 0;
 }

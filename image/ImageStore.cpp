@@ -37,12 +37,13 @@ void rebuildPoints(ImageStore& store) {
     // inverted (a 0 bit is dark), turn them into eight columns of eight rows, and write
     // each column piece with one copy.
     static_assert(sizeof(bool) == 1);
-    for (int k = 0; k < kBytesPerRow; ++k) {
-        for (int band = 0; band < kHeight / 8; ++band) {
+    const int bytesPerRow = store.screen().bytesPerRow();
+    for (int k = 0; k < bytesPerRow; ++k) {
+        for (int band = 0; band < store.screen().bands(); ++band) {
             std::uint64_t rows = 0;
             for (int r = 0; r < 8; ++r) {
                 const std::uint8_t inverted =
-                    static_cast<std::uint8_t>(255u - store.B[kBytesPerRow * (8 * band + r) + k]);
+                    static_cast<std::uint8_t>(255u - store.B[bytesPerRow * (8 * band + r) + k]);
                 rows |= std::uint64_t{inverted} << (8 * r);
             }
             const std::uint64_t columns = transpose8(rows);

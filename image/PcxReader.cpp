@@ -1,5 +1,7 @@
 #include "image/PcxReader.h"
 
+#include <algorithm>
+
 #include "image/PcxHeader.h"
 
 namespace tamrilo {
@@ -20,6 +22,7 @@ std::uint32_t le16(std::span<const std::uint8_t> data, std::size_t at) {
 // The warnings about a one-bit, one-plane PCX header that does not describe the screen.
 void checkHeader(std::span<const std::uint8_t> data, PcxReport& report) {
     using namespace pcx;
+    const Machine& screen = machineOf(report.machine);
     if (data.size() > kPlanes && data[0] == kMark &&
         (data[kBitsPerPixel] != 1 || data[kPlanes] != 1)) {
         report.otherLayout = {data[kBitsPerPixel], data[kPlanes]};
@@ -31,11 +34,11 @@ void checkHeader(std::span<const std::uint8_t> data, PcxReport& report) {
     const int width = static_cast<int>(le16(data, kXMax)) - static_cast<int>(le16(data, kXMin)) + 1;
     const int height =
         static_cast<int>(le16(data, kYMax)) - static_cast<int>(le16(data, kYMin)) + 1;
-    if (width != kWidth || height != kHeight) {
+    if (width != screen.width || height != screen.height) {
         report.otherWindow = {width, height};
     }
     const int bytesPerLine = static_cast<int>(le16(data, kBytesPerLine));
-    if (bytesPerLine != kBytesPerRow) {
+    if (bytesPerLine != screen.bytesPerRow()) {
         report.otherBytesPerLine = bytesPerLine;
     }
     auto luma = [&](std::size_t at) {
@@ -47,6 +50,7 @@ void checkHeader(std::span<const std::uint8_t> data, PcxReport& report) {
 }  // namespace
 
 std::vector<std::string> PcxReport::warnings() const {
+    const Machine& screen = machineOf(machine);
     std::vector<std::string> out;
     if (notPcx) {
         out.push_back(
@@ -67,23 +71,25 @@ std::vector<std::string> PcxReport::warnings() const {
     }
     if (otherWindow) {
         out.push_back("Das Bildfenster im Kopf ist " + std::to_string(otherWindow->first) + " × " +
-                      std::to_string(otherWindow->second) +
-                      " Punkte groß, nicht 240 × 32; das Bild erscheint verschoben oder "
-                      "verzerrt.");
+                      std::to_string(otherWindow->second) + " Punkte groß, nicht " +
+                      std::to_string(screen.width) + " × " + std::to_string(screen.height) +
+                      (screen.pcxByRows
+                           ? "; es wird von links oben gelesen, was darüber hinausgeht, fällt weg."
+                           : "; das Bild erscheint verschoben oder verzerrt."));
     }
-    if (otherBytesPerLine) {
+    if (otherBytesPerLine && !screen.pcxByRows) {
         out.push_back("Die Datei hat " + std::to_string(*otherBytesPerLine) +
-                      " Bytes je Zeile statt 30; die Zeilen erscheinen gegeneinander "
-                      "verschoben.");
+                      " Bytes je Zeile statt " + std::to_string(screen.bytesPerRow()) +
+                      "; die Zeilen erscheinen gegeneinander verschoben.");
     }
     if (paletteLightDark) {
         out.push_back(
             "Die Palette der Datei nennt Farbe 0 hell und Farbe 1 dunkel; hier ist ein 0-Bit "
             "immer ein dunkler Punkt, das Bild erscheint daher umgekehrt.");
     }
-    if (pictureBytes < kPictureBytes) {
+    if (pictureBytes < expectedBytes) {
         out.push_back("Die Datei liefert nur " + std::to_string(pictureBytes) + " von " +
-                      std::to_string(kPictureBytes) +
+                      std::to_string(expectedBytes) +
                       " Bildbytes; das Bild ist unvollständig, die übrigen Punkte stammen "
                       "nicht aus dieser Datei.");
     }
@@ -103,16 +109,49 @@ std::optional<std::string> PcxReport::reportLine() const {
 
 PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store) {
     PcxReport report;
+    report.machine = store.machine;
     report.notPcx = !data.empty() && data[0] != kPcxMark;
+    const Machine& screen = store.screen();
+    const int pictureBytes = screen.pictureBytes();
+    const int bytesPerRow = screen.bytesPerRow();
 
     std::size_t pos = 0;
     int z = 0;  // passes made; equals the file offset while in the header
-    int i = 0;  // next index of B
+    int i = 0;  // next picture byte of the file
     auto& B = store.B;
+    // By rows: the file's rows as its header gives them, cut to the screen.
+    const int fileRow = screen.pcxByRows && data.size() > kBytesPerLineOffset + 1 &&
+                                le16(data, kBytesPerLineOffset) > 0
+                            ? static_cast<int>(le16(data, kBytesPerLineOffset))
+                            : bytesPerRow;
+    const int end = screen.pcxByRows ? screen.height * fileRow : pictureBytes;
+    // The points a smaller picture leaves are light; the bytes it should supply are counted.
+    int expected = pictureBytes;
+    if (screen.pcxByRows) {
+        std::fill(B.begin(), B.begin() + pictureBytes, std::uint8_t{0xFF});
+        int rows = screen.height;
+        if (data.size() > pcx::kYMax + 1) {
+            const int h = static_cast<int>(le16(data, pcx::kYMax)) -
+                          static_cast<int>(le16(data, pcx::kYMin)) + 1;
+            rows = h > 0 ? std::min(h, screen.height) : rows;
+        }
+        expected = rows * std::min(fileRow, bytesPerRow);
+    }
+    int stored = 0;
+    const auto put = [&](std::uint8_t value) {
+        if (!screen.pcxByRows) {
+            B[i] = value;
+            ++stored;
+        } else if (i % fileRow < bytesPerRow && i / fileRow < screen.height) {
+            B[i / fileRow * bytesPerRow + i % fileRow] = value;
+            ++stored;
+        }
+        ++i;
+    };
 
-    // Both conditions are tested before every pass; a run that starts below 960 is completed
-    // up to B[960] and the rest of it dropped.
-    while (pos < data.size() && i < kPictureBytes) {
+    // Both conditions are tested before every pass; a run that starts within the picture is
+    // completed up to the byte after it and the rest of it dropped.
+    while (pos < data.size() && i < end) {
         const std::uint8_t by = data[pos++];
         if (z == kVersionOffset) {
             report.version = by;
@@ -127,17 +166,18 @@ PcxReport decodePcx(std::span<const std::uint8_t> data, ImageStore& store) {
                     report.runCutOff = true;
                 }
                 const int count = by - kLiteralLimit;
-                for (int k = 0; k < count && i < static_cast<int>(B.size()); ++k) {
-                    B[i++] = bby;
+                for (int k = 0; k < count && i <= end; ++k) {
+                    put(bby);
                 }
             } else {
-                B[i++] = by;
+                put(by);
             }
         }
         ++z;
     }
 
-    report.pictureBytes = i < kPictureBytes ? i : kPictureBytes;
+    report.pictureBytes = stored < pictureBytes ? stored : pictureBytes;
+    report.expectedBytes = expected;
     checkHeader(data, report);
     rebuildPoints(store);
     return report;

@@ -12,26 +12,28 @@ std::int64_t roundedRatio(std::int64_t num, std::int64_t den) {
 }
 
 // The picture's size on the screen: {columns, rows}.
-std::pair<std::int64_t, std::int64_t> scaledSize(std::uint32_t width, std::uint32_t height,
-                                                 Fit fit) {
+std::pair<std::int64_t, std::int64_t> scaledSize(std::uint32_t width, std::uint32_t height, Fit fit,
+                                                 const Machine& screen) {
+    const std::int64_t cols = screen.width;
+    const std::int64_t rows = screen.height;
     const std::int64_t w = std::max<std::uint32_t>(width, 1);
     const std::int64_t h = std::max<std::uint32_t>(height, 1);
     switch (fit) {
         case Fit::Stretch:
-            return {kWidth, kHeight};
+            return {cols, rows};
         case Fit::None:
             return {w, h};
         case Fit::Contain:
         case Fit::Cover: {
             // Wider than the screen's aspect: contain fills the width, cover the height.
-            const bool wider = w * kHeight >= h * kWidth;
+            const bool wider = w * rows >= h * cols;
             if (wider == (fit == Fit::Contain)) {
-                return {kWidth, std::max<std::int64_t>(1, roundedRatio(h * kWidth, w))};
+                return {cols, std::max<std::int64_t>(1, roundedRatio(h * cols, w))};
             }
-            return {std::max<std::int64_t>(1, roundedRatio(w * kHeight, h)), kHeight};
+            return {std::max<std::int64_t>(1, roundedRatio(w * rows, h)), rows};
         }
     }
-    return {kWidth, kHeight};
+    return {cols, rows};
 }
 
 // Centred; a picture larger than the screen is cut evenly on both sides.
@@ -42,14 +44,14 @@ std::int64_t centred(std::int64_t size, int screen) {
 
 }  // namespace
 
-Placement placeColumns(std::uint32_t width, std::uint32_t height, Fit fit) {
-    const std::int64_t size = scaledSize(width, height, fit).first;
-    return {size, centred(size, kWidth)};
+Placement placeColumns(std::uint32_t width, std::uint32_t height, Fit fit, const Machine& screen) {
+    const std::int64_t size = scaledSize(width, height, fit, screen).first;
+    return {size, centred(size, screen.width)};
 }
 
-Placement placeRows(std::uint32_t width, std::uint32_t height, Fit fit) {
-    const std::int64_t size = scaledSize(width, height, fit).second;
-    return {size, centred(size, kHeight)};
+Placement placeRows(std::uint32_t width, std::uint32_t height, Fit fit, const Machine& screen) {
+    const std::int64_t size = scaledSize(width, height, fit, screen).second;
+    return {size, centred(size, screen.height)};
 }
 
 AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement placement,
@@ -111,16 +113,18 @@ AreaScaler::Axis AreaScaler::buildAxis(std::uint32_t sourceSize, Placement place
 }
 
 AreaScaler::AreaScaler(std::uint32_t width, std::uint32_t height, Placement columns, Placement rows,
-                       Orientation turn, std::uint32_t groupX, std::uint32_t groupY,
-                       std::uint32_t pointsX, std::uint32_t pointsY)
-    : transpose_(turn.transpose),
-      along_(turn.transpose ? buildAxis(width, rows, kHeight, turn.flipY, groupX, pointsX)
-                            : buildAxis(width, columns, kWidth, turn.flipX, groupX, pointsX)),
-      across_(turn.transpose ? buildAxis(height, columns, kWidth, turn.flipX, groupY, pointsY)
-                             : buildAxis(height, rows, kHeight, turn.flipY, groupY, pointsY)) {
+                       const Machine& screen, Orientation turn, std::uint32_t groupX,
+                       std::uint32_t groupY, std::uint32_t pointsX, std::uint32_t pointsY)
+    : width_(screen.width),
+      height_(screen.height),
+      transpose_(turn.transpose),
+      along_(turn.transpose ? buildAxis(width, rows, height_, turn.flipY, groupX, pointsX)
+                            : buildAxis(width, columns, width_, turn.flipX, groupX, pointsX)),
+      across_(turn.transpose ? buildAxis(height, columns, width_, turn.flipX, groupY, pointsY)
+                             : buildAxis(height, rows, height_, turn.flipY, groupY, pointsY)) {
     // A cell's points are consecutive in the row (reversed or not), and the row's points are
     // visited in order, so each run lists its shares in the order of the row.
-    runs_.resize(transpose_ ? kHeight : kWidth);
+    runs_.resize(static_cast<std::size_t>(transpose_ ? height_ : width_));
     std::vector<std::vector<float>> shares(runs_.size());
     const std::uint32_t points = static_cast<std::uint32_t>(along_.first.size() - 1);
     neededFirst_ = points;
@@ -200,7 +204,8 @@ void AreaScaler::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count
     }
     const std::uint32_t rowFirst = across_.first[y];
     const std::uint32_t rowLast = across_.first[y + 1];
-    const std::uint32_t cells = transpose_ ? kHeight : kWidth;
+    const auto cells = static_cast<std::uint32_t>(transpose_ ? height_ : width_);
+    const auto screenWidth = static_cast<std::uint32_t>(width_);
     std::uint32_t lowCell = cells;
     std::uint32_t highCell = 0;
     if (step == 1) {
@@ -226,15 +231,16 @@ void AreaScaler::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count
         const Tap& tap = across_.taps[t];
         for (std::uint32_t c = lowCell; c <= highCell && c < cells; ++c) {
             // A stored row is a screen row, or a screen column when turned.
-            Sum& target = transpose_ ? sum_[c * kWidth + tap.cell] : sum_[tap.cell * kWidth + c];
+            Sum& target =
+                transpose_ ? sum_[c * screenWidth + tap.cell] : sum_[tap.cell * screenWidth + c];
             target.code += lineSum_[c].code * tap.weight;
             target.light += lineSum_[c].light * tap.weight;
         }
     }
 }
 
-void AreaScaler::finish(std::array<float, kWidth * kHeight>& code,
-                        std::array<float, kWidth * kHeight>& light) const {
+void AreaScaler::finish(std::array<float, kMaxPoints>& code,
+                        std::array<float, kMaxPoints>& light) const {
     // The shares of a cell add up to 1 only up to rounding: keep black and white exact.
     const auto exact = [](double v) {
         if (v < 1e-3) {
@@ -242,7 +248,7 @@ void AreaScaler::finish(std::array<float, kWidth * kHeight>& code,
         }
         return v > 255.0 - 1e-3 ? 255.0f : static_cast<float>(v);
     };
-    for (std::size_t n = 0; n < code.size(); ++n) {
+    for (std::size_t n = 0; n < static_cast<std::size_t>(width_ * height_); ++n) {
         code[n] = exact(255.0 + sum_[n].code);
         light[n] = exact(255.0 + sum_[n].light);
     }

@@ -1,4 +1,4 @@
-// Scales grey rows into the 240 x 32 screen by averaging each screen point's source area, as the
+// Scales grey rows into a machine's screen by averaging each screen point's source area, as the
 // rows arrive, so that no decoder ever holds the whole picture. Both tones are averaged at once,
 // and the points are turned on the way (a stored row may become a screen column).
 #pragma once
@@ -25,8 +25,8 @@ struct Placement {
 };
 
 // The picture's placement for a fit, from its own size (before any reduced decoding).
-Placement placeColumns(std::uint32_t width, std::uint32_t height, Fit fit);
-Placement placeRows(std::uint32_t width, std::uint32_t height, Fit fit);
+Placement placeColumns(std::uint32_t width, std::uint32_t height, Fit fit, const Machine& screen);
+Placement placeRows(std::uint32_t width, std::uint32_t height, Fit fit, const Machine& screen);
 
 class AreaScaler {
   public:
@@ -36,8 +36,8 @@ class AreaScaler {
     // stored ones each (the last of a row or column may hold fewer), as a reduced copy of the
     // picture keeps them; 0 stands for width and height.
     AreaScaler(std::uint32_t width, std::uint32_t height, Placement columns, Placement rows,
-               Orientation turn = {}, std::uint32_t groupX = 1, std::uint32_t groupY = 1,
-               std::uint32_t pointsX = 0, std::uint32_t pointsY = 0);
+               const Machine& screen, Orientation turn = {}, std::uint32_t groupX = 1,
+               std::uint32_t groupY = 1, std::uint32_t pointsX = 0, std::uint32_t pointsY = 0);
 
     // Points of stored row y: shade[k] belongs to column x0 + k * step. Rows may come in any
     // order and may leave points out (interlaced pictures, truncated files): what never
@@ -59,8 +59,7 @@ class AreaScaler {
 
     // The screen in both tones, 0 dark to 255 light; a point made only of black or white is
     // exactly 0 or 255.
-    void finish(std::array<float, kWidth * kHeight>& code,
-                std::array<float, kWidth * kHeight>& light) const;
+    void finish(std::array<float, kMaxPoints>& code, std::array<float, kMaxPoints>& light) const;
 
   private:
     struct Tap {
@@ -95,6 +94,8 @@ class AreaScaler {
     void addPoints(const Shade* shade, std::uint32_t count, std::uint32_t x0, std::uint32_t step,
                    std::uint32_t& lowCell, std::uint32_t& highCell);
 
+    int width_;  // the screen's
+    int height_;
     bool transpose_;
     Axis along_;             // the points of a stored row: screen columns, or rows when turned
     Axis across_;            // the stored rows
@@ -104,9 +105,9 @@ class AreaScaler {
     std::uint32_t neededEnd_ = 0;
     std::uint32_t rowsFirst_ = 0;
     std::uint32_t rowsEnd_ = 0;
-    std::array<Sum, kWidth * kHeight> sum_{};
+    std::array<Sum, kMaxPoints> sum_{};
     // One stored row's sums on the screen cells its points reach.
-    std::array<Sum, kWidth> lineSum_{};
+    std::array<Sum, kMaxSide> lineSum_{};
 };
 
 }  // namespace tamrilo

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "machine/Machine.h"
+
 namespace tamrilo {
 
 enum class Fit { Contain, Cover, Stretch, None };
@@ -39,8 +41,10 @@ struct ImportOptions {
     Rotation rotation = Rotation::None;
     bool flipHorizontal = false;
     bool flipVertical = false;
+    // Whose screen the picture is fitted into.
+    MachineId machine = MachineId::PcE500;
     // The screen columns, from column 0, that the picture is fitted into: those the chosen form
-    // converts (the sixteen lines 97, all columns 240), so that the lines draw the picture.
+    // converts (the sixteen lines 97, else the whole width), so that the lines draw the picture.
     int areaWidth = 97;
     Crop crop = {};  // the part that is fitted instead of the whole picture
     // "Bild anpassen": enlarged (100 to 800 per cent) about the area's centre and moved by
@@ -63,7 +67,7 @@ inline constexpr Choice<Fit> kFits[] = {
     {Fit::Contain, "contain", "Einpassen", "Ganz zeigen, Seitenverhältnis bleibt, Rand hell", ""},
     {Fit::Cover, "cover", "Füllen",
      "Bildschirm füllen, Seitenverhältnis bleibt, Überstand abgeschnitten", "Füllen"},
-    {Fit::Stretch, "stretch", "Strecken", "Auf 240 × 32 verzerren", "Strecken"},
+    {Fit::Stretch, "stretch", "Strecken", "Auf den ganzen Bildschirm verzerren", "Strecken"},
     {Fit::None, "none", "Unverändert", "Punkt für Punkt, mittig, ohne Skalierung", "Unverändert"},
 };
 

@@ -9,8 +9,8 @@ namespace tamrilo {
 
 namespace {
 
-using Grey = std::array<float, kWidth * kHeight>;
-using Dark = std::array<bool, kWidth * kHeight>;
+using Grey = std::array<float, kMaxPoints>;
+using Dark = std::array<bool, kMaxPoints>;
 
 // Spreads each point's error onto later neighbours; weights are {dx, dy, share}.
 struct Spread {
@@ -20,7 +20,10 @@ struct Spread {
 };
 
 template <std::size_t N>
-void diffuse(Grey grey, float threshold, const Spread (&spread)[N], Dark& dark) {
+void diffuse(Grey grey, float threshold, const Spread (&spread)[N], const Machine& screen,
+             Dark& dark) {
+    const int kWidth = screen.width;
+    const int kHeight = screen.height;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const float v = grey[y * kWidth + x];
@@ -55,7 +58,9 @@ constexpr int kBayer[8][8] = {
     {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
-void ordered(const Grey& grey, int threshold, Dark& dark) {
+void ordered(const Grey& grey, int threshold, const Machine& screen, Dark& dark) {
+    const int kWidth = screen.width;
+    const int kHeight = screen.height;
     // The pattern's levels lie strictly between 0 and 255, so black and white stay so; the
     // threshold shifts them all, like a brightness. In linear light the levels are light.
     const float shift = static_cast<float>(threshold - 128);
@@ -71,6 +76,8 @@ void ordered(const Grey& grey, int threshold, Dark& dark) {
 }  // namespace
 
 void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, ImageStore& store) {
+    store.machine = picture.machine;
+    const Machine& screen = store.screen();
     const int threshold = std::clamp(options.threshold, 0, 255);
     const Grey grey = toneValues(picture, options);
     // In linear light the split lies at half the light, and 128 shifts it by nothing.
@@ -79,21 +86,21 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
     Dark dark{};
     switch (options.dither) {
         case Dither::EvenDiffusion:
-            diffuseEvenly(grey, split, picture.area, dark);
+            diffuseEvenly(grey, split, picture.area, screen, dark);
             break;
         case Dither::Optimized:
             // Started from the even diffusion, which is near already, so few passes follow.
-            diffuseEvenly(grey, split, picture.area, dark);
-            optimiseHalftone(grey, picture.area, dark);
+            diffuseEvenly(grey, split, picture.area, screen, dark);
+            optimiseHalftone(grey, picture.area, screen, dark);
             break;
         case Dither::FloydSteinberg:
-            diffuse(grey, split, kFloydSteinberg, dark);
+            diffuse(grey, split, kFloydSteinberg, screen, dark);
             break;
         case Dither::Atkinson:
-            diffuse(grey, split, kAtkinson, dark);
+            diffuse(grey, split, kAtkinson, screen, dark);
             break;
         case Dither::Ordered:
-            ordered(grey, threshold, dark);
+            ordered(grey, threshold, screen, dark);
             break;
         case Dither::Threshold:
             // Always on code values: lines of half a point stay, as line art needs them.
@@ -107,15 +114,17 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
     const auto inPicture = [&a](int x, int y) {
         return x >= a.left && x < a.left + a.width && y >= a.top && y < a.top + a.height;
     };
-    for (int y = 0; y < kHeight; ++y) {
-        for (int k = 0; k < kBytesPerRow; ++k) {
+    const int bytesPerRow = screen.bytesPerRow();
+    for (int y = 0; y < screen.height; ++y) {
+        for (int k = 0; k < bytesPerRow; ++k) {
             std::uint8_t byte = 0;
             for (int j = 0; j < 8; ++j) {
                 const int x = 8 * k + j;
-                const bool isDark = dark[y * kWidth + x] != (options.invert && inPicture(x, y));
+                const bool isDark =
+                    dark[y * screen.width + x] != (options.invert && inPicture(x, y));
                 byte = static_cast<std::uint8_t>(byte << 1 | (isDark ? 0 : 1));
             }
-            store.B[kBytesPerRow * y + k] = byte;
+            store.B[bytesPerRow * y + k] = byte;
         }
     }
     rebuildPoints(store);
@@ -136,7 +145,8 @@ std::string importReport(const ScaledPicture& picture, const ImportOptions& opti
         line += " (verkleinert gelesen, " + std::to_string(picture.decodedWidth) + "×" +
                 std::to_string(picture.decodedHeight) + ")";
     }
-    line += " → " + std::to_string(picture.fittedWidth) + "×32";
+    line += " → " + std::to_string(picture.fittedWidth) + "×" +
+            std::to_string(machineOf(picture.machine).height);
     // How the picture was laid onto the screen, in brackets; then how it was made one-bit.
     std::string layout;
     const auto add = [](std::string& to, std::string_view what) {

@@ -38,7 +38,9 @@ constexpr int kLeadRows = 96;
 }  // namespace
 
 void diffuseEvenly(const ScreenValues& input, float split, const ScreenArea& area,
-                   ScreenDark& dark) {
+                   const Machine& screen, ScreenDark& dark) {
+    const int kWidth = screen.width;
+    const int kHeight = screen.height;
     // The screen's rows with the lead rows before the picture's first.
     const int first = area.top >= 0 && area.top < kHeight ? area.top : 0;
     const int rows = kHeight + kLeadRows;

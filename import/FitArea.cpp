@@ -19,7 +19,7 @@ std::int64_t centred(std::int64_t size, int area) {
 
 // The picture's size in an area of areaWidth x kHeight cells: {columns, rows}.
 std::pair<std::int64_t, std::int64_t> scaledSize(std::uint32_t width, std::uint32_t height, Fit fit,
-                                                 int areaWidth) {
+                                                 int areaWidth, int kHeight) {
     const std::int64_t w = std::max<std::uint32_t>(width, 1);
     const std::int64_t h = std::max<std::uint32_t>(height, 1);
     switch (fit) {
@@ -42,8 +42,12 @@ std::pair<std::int64_t, std::int64_t> scaledSize(std::uint32_t width, std::uint3
 
 }  // namespace
 
-Fitting fitPicture(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth) {
-    if (width == kWidth && height == kHeight) {
+Fitting fitPicture(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth,
+                   const Machine& screen) {
+    const int kWidth = screen.width;
+    const int kHeight = screen.height;
+    if (width == static_cast<std::uint32_t>(kWidth) &&
+        height == static_cast<std::uint32_t>(kHeight)) {
         // A whole screen drawn elsewhere: its points are the screen's.
         Fitting whole;
         whole.columns = {kWidth, 0, kWidth, 0, 0};
@@ -52,7 +56,7 @@ Fitting fitPicture(std::uint32_t width, std::uint32_t height, Fit fit, int areaW
         return whole;
     }
     const int area = std::clamp(areaWidth, 1, kWidth);
-    const auto [columns, rows] = scaledSize(width, height, fit, area);
+    const auto [columns, rows] = scaledSize(width, height, fit, area, kHeight);
     Fitting f;
     f.columns = {columns, centred(columns, area), area, 0, 0};
     f.rows = {rows, centred(rows, kHeight), kHeight, 0, 0};
@@ -60,22 +64,22 @@ Fitting fitPicture(std::uint32_t width, std::uint32_t height, Fit fit, int areaW
     return f;
 }
 
-Fitting fitPart(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth,
-                const Crop& crop) {
+Fitting fitPart(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth, const Crop& crop,
+                const Machine& screen) {
     if (crop.width <= 0 || crop.height <= 0) {
-        return fitPicture(width, height, fit, areaWidth);
+        return fitPicture(width, height, fit, areaWidth, screen);
     }
     const std::int64_t x = std::max(crop.x, 0);
     const std::int64_t y = std::max(crop.y, 0);
     if (x >= width || y >= height) {
-        Fitting none = fitPicture(width, height, fit, areaWidth);
+        Fitting none = fitPicture(width, height, fit, areaWidth, screen);
         none.outside = true;
         return none;
     }
     const std::int64_t w = std::min<std::int64_t>(crop.width, width - x);
     const std::int64_t h = std::min<std::int64_t>(crop.height, height - y);
-    Fitting f =
-        fitPicture(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), fit, areaWidth);
+    Fitting f = fitPicture(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), fit,
+                           areaWidth, screen);
     f.columns.first = x;
     f.columns.span = w;
     f.rows.first = y;
@@ -100,15 +104,16 @@ void moveAndZoom(Fitting& fitting, Fit fit, int zoom, int shiftX, int shiftY) {
 }
 
 Placing placingOf(const ImportOptions& o) {
-    return {o.areaWidth, o.crop, o.zoom, o.shiftX, o.shiftY};
+    return {o.machine, o.areaWidth, o.crop, o.zoom, o.shiftX, o.shiftY};
 }
 
 Placing placingOf(const ScaledPicture& p) {
-    return {p.areaWidth, p.crop, p.zoom, p.shiftX, p.shiftY};
+    return {p.machine, p.areaWidth, p.crop, p.zoom, p.shiftX, p.shiftY};
 }
 
 Fitting fitPlaced(std::uint32_t width, std::uint32_t height, Fit fit, const Placing& placing) {
-    Fitting f = fitPart(width, height, fit, placing.areaWidth, placing.crop);
+    Fitting f =
+        fitPart(width, height, fit, placing.areaWidth, placing.crop, machineOf(placing.machine));
     moveAndZoom(f, fit, placing.zoom, placing.shiftX, placing.shiftY);
     return f;
 }

@@ -11,30 +11,32 @@
 namespace tamrilo {
 
 // The columns the sixteen lines convert, from column 0.
-inline constexpr int kSixteenLineColumns = 97;
+inline constexpr int kSixteenLineColumns = kPcE500.defaultColumns();
 
 struct Fitting {
     Placement columns;
     Placement rows;
-    int areaWidth = kWidth;  // the columns it was fitted into, from column 0
-    Crop part;               // the crop as applied, within the picture; width 0: none
-    bool outside = false;    // the crop asked for lies wholly outside the picture
+    int areaWidth = kPcE500.width;  // the columns it was fitted into, from column 0
+    Crop part;                      // the crop as applied, within the picture; width 0: none
+    bool outside = false;           // the crop asked for lies wholly outside the picture
 };
 
 // A picture seen as width x height, fitted with `fit` into columns 0 to areaWidth - 1 of the
-// screen. A picture of exactly 240 x 32 is taken point for point, whatever the fit and the area,
-// as a one-bit PCX of the whole screen is.
-Fitting fitPicture(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth);
+// machine's screen. A picture of exactly the screen's size is taken point for point, whatever
+// the fit and the area, as a one-bit PCX of the whole screen is.
+Fitting fitPicture(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth,
+                   const Machine& screen);
 
 // The same for the part `crop` of the picture, cut to the picture; the whole picture is placed
 // so that that part lands where the fit puts it.
-Fitting fitPart(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth,
-                const Crop& crop);
+Fitting fitPart(std::uint32_t width, std::uint32_t height, Fit fit, int areaWidth, const Crop& crop,
+                const Machine& screen);
 
 // What decides where a picture lands besides its size and fit: the area, a crop, a zoom and
-// a shift, as ImportOptions and ScaledPicture carry them.
+// a shift, and the machine whose screen it is, as ImportOptions and ScaledPicture carry them.
 struct Placing {
-    int areaWidth = kWidth;
+    MachineId machine = MachineId::PcE500;
+    int areaWidth = kPcE500.width;
     Crop crop = {};
     int zoom = 100;
     int shiftX = 0;

@@ -9,18 +9,21 @@
 
 namespace tamrilo {
 
-using ScreenValues = std::array<float, kWidth * kHeight>;  // row by row, 0 dark to 255 light
-using ScreenDark = std::array<bool, kWidth * kHeight>;
+// Row by row, the screen's width a row, 0 dark to 255 light.
+using ScreenValues = std::array<float, kMaxPoints>;
+using ScreenDark = std::array<bool, kMaxPoints>;
 
 // Floyd-Steinberg's weights in serpentine order with a small threshold modulation, its error
 // store started as it stands after many rows: dark and light areas get their sparse points
 // spread over all their rows instead of rows of dots after a dark band.
-void diffuseEvenly(const ScreenValues& grey, float split, const ScreenArea& area, ScreenDark& dark);
+void diffuseEvenly(const ScreenValues& grey, float split, const ScreenArea& area,
+                   const Machine& screen, ScreenDark& dark);
 
 // Improves `dark` in place by toggling points and swapping neighbours while that brings the
 // result, blurred as the eye blurs it from a step away, nearer to `light`; a wide blur in the
 // same measure keeps the local share of light points, so sparse points in shadows and
 // highlights stay. Points outside `area` are left as they are. Deterministic.
-void optimiseHalftone(const ScreenValues& light, const ScreenArea& area, ScreenDark& dark);
+void optimiseHalftone(const ScreenValues& light, const ScreenArea& area, const Machine& screen,
+                      ScreenDark& dark);
 
 }  // namespace tamrilo

@@ -74,7 +74,8 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
         keeping_ = keepAlways_ || fromKept_;
     }
     if (!fromKept_) {
-        scaler_ = std::make_unique<AreaScaler>(dw, dh, place.columns, place.rows, turn);
+        scaler_ = std::make_unique<AreaScaler>(dw, dh, place.columns, place.rows,
+                                               machineOf(picture_.machine), turn);
     }
     started_ = true;
     return true;
@@ -196,6 +197,7 @@ void takePlacing(ScaledPicture& picture, const ImportOptions& options) {
     picture.zoom = options.zoom;
     picture.shiftX = options.shiftX;
     picture.shiftY = options.shiftY;
+    picture.machine = options.machine;
 }
 
 namespace {
@@ -212,7 +214,7 @@ ScaledPicture blankPicture(const ImportOptions& options) {
 ImportOptions fitOnly(Fit fit) {
     ImportOptions options;
     options.fit = fit;
-    options.areaWidth = kWidth;
+    options.areaWidth = kPcE500.width;
     return options;
 }
 
@@ -357,8 +359,9 @@ PictureImport::~PictureImport() = default;
 std::size_t PictureImport::slotOf(const ImportOptions& options) {
     const std::size_t turn = static_cast<std::size_t>(options.rotation) * 4 +
                              (options.flipHorizontal ? 2 : 0) + (options.flipVertical ? 1 : 0);
-    const std::size_t area = options.areaWidth >= kWidth ? 64 : 0;
-    return area + static_cast<std::size_t>(options.fit) * 16 + turn;
+    const std::size_t area = options.areaWidth >= machineOf(options.machine).width ? 64 : 0;
+    return static_cast<std::size_t>(options.machine) * 128 + area +
+           static_cast<std::size_t>(options.fit) * 16 + turn;
 }
 
 bool PictureImport::hasScaled(const ImportOptions& options) const {
@@ -376,6 +379,7 @@ void PictureImport::keepScaled(ScaledPicture picture) {
     options.zoom = picture.zoom;
     options.shiftX = picture.shiftX;
     options.shiftY = picture.shiftY;
+    options.machine = picture.machine;
     scaled_.at(slotOf(options)) = std::make_unique<ScaledPicture>(std::move(picture));
 }
 

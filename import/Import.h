@@ -1,10 +1,10 @@
-// Pictures of any common kind made into the screen's 240 x 32 one-bit picture: decoded, turned
+// Pictures of any common kind made into a screen's one-bit picture: decoded, turned
 // upright, converted to sRGB from an embedded colour profile, laid on white, turned grey,
 // scaled with an area filter, then made one-bit.
 //
 // Two stages, so that a dialog can offer the choices live: scaling (which needs the file)
 // runs once per fit and orientation, and gives the grey values in both tones; making it
-// one-bit, with the tone and the tone controls, runs on the 7,680 grey values alone.
+// one-bit, with the tone and the tone controls, runs on the screen's grey values alone.
 #pragma once
 
 #include <array>
@@ -67,8 +67,8 @@ inline bool needsImport(std::span<const std::uint8_t> head) {
 struct ScreenArea {
     int left = 0;
     int top = 0;
-    int width = kWidth;
-    int height = kHeight;
+    int width = kPcE500.width;
+    int height = kPcE500.height;
 };
 
 // The picture scaled into the screen with the chosen fit.
@@ -86,21 +86,24 @@ struct ScaledPicture {
     Rotation rotation = Rotation::None;
     bool flipHorizontal = false;
     bool flipVertical = false;
+    // The machine whose screen it was scaled into.
+    MachineId machine = MachineId::PcE500;
     // The columns, from column 0, it was to be fitted into, and those it was fitted into:
-    // all 240 for a picture taken point for point.
-    int areaWidth = kWidth;
-    int fittedWidth = kWidth;
+    // the whole width for a picture taken point for point.
+    int areaWidth = kPcE500.width;
+    int fittedWidth = kPcE500.width;
     // The part of it that was fitted (asked for, then as applied); width 0: the whole.
     Crop crop = {};
     // Enlarged and moved by these, as ImportOptions says.
     int zoom = 100;
     int shiftX = 0;
     int shiftY = 0;
-    // Row by row from the top, 0 dark to 255 light; margins that the fit leaves are light.
-    // The average of the points' sRGB code values (the tone srgb, and the threshold rendering).
-    std::array<float, kWidth * kHeight> grey{};
+    // Row by row from the top, the screen's width a row, 0 dark to 255 light; margins that the
+    // fit leaves are light. The average of the points' sRGB code values (the tone srgb, and the
+    // threshold rendering).
+    std::array<float, kMaxPoints> grey{};
     // The average of their light, on the same scale: 127.5 is half the light.
-    std::array<float, kWidth * kHeight> light{};
+    std::array<float, kMaxPoints> light{};
     ScreenArea area;
     // Empty on success; else German, naming the format and the decoder's reason.
     std::string error;
@@ -157,8 +160,9 @@ std::string sizeRefusal(const std::string& format, std::uint32_t width, std::uin
 // the limits or the head does not show it.
 std::string headerRefusal(std::span<const std::uint8_t> head);
 
-// Puts the one-bit picture into the store exactly as a one-bit 240 x 32 PCX with those points
-// would: B[0..959] packed with a 0 bit for a dark point, and DPunkt. The tone, the tone
+// Puts the one-bit picture into the store exactly as a one-bit PCX of the screen's size with
+// those points would: B packed with a 0 bit for a dark point, and DPunkt; the store takes the
+// picture's machine. The tone, the tone
 // controls, the rendering, its threshold and invert come from options; fit and orientation
 // are those the picture was scaled with.
 void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, ImageStore& store);
@@ -166,8 +170,8 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
 // The grey values a rendering works on: the light with the tone linear, else the sRGB code
 // values (the threshold rendering always takes those), after brightness, contrast and auto
 // levels, which leave the margins light.
-std::array<float, kWidth * kHeight> toneValues(const ScaledPicture& picture,
-                                               const ImportOptions& options);
+std::array<float, kMaxPoints> toneValues(const ScaledPicture& picture,
+                                         const ImportOptions& options);
 
 class KeptPicture;
 
@@ -191,8 +195,8 @@ class PictureImport {
     ~PictureImport();
 
     const std::string& name() const { return name_; }
-    // Scaled with the fit, rotation and flips of options. A cancelled result is not kept: the
-    // next call decodes again.
+    // Scaled into the machine's screen with the fit, rotation and flips of options. A cancelled
+    // result is not kept: the next call decodes again.
     const ScaledPicture& scaled(const ImportOptions& options,
                                 const std::atomic<bool>* stop = nullptr);
     // Without rotation and flips.
@@ -209,15 +213,16 @@ class PictureImport {
 
     std::string name_;
     std::unique_ptr<KeptPicture> kept_;
-    // By area (the forms' two widths), fit, then rotation and flips.
-    std::array<std::unique_ptr<ScaledPicture>, 2 * 4 * 16> scaled_;
+    // By machine, area (the forms' two widths), fit, then rotation and flips.
+    std::array<std::unique_ptr<ScaledPicture>, std::size(kMachines) * 2 * 4 * 16> scaled_;
 };
 
-// The picture in the store as a version 5 one-bit 240 x 32 PCX file (0 bit dark, palette
-// black and white), which the PCX decoder reads back to the same points.
+// The picture in the store as a version 5 one-bit PCX file of its screen's size (0 bit dark,
+// palette black and white), which the PCX decoder reads back to the same points.
 std::vector<std::uint8_t> encodeOneBitPcx(const ImageStore& store);
 
-// The report line, for example "PNG 640×480 → 240×32, Floyd-Steinberg".
+// The report line: the format, the picture's size, the screen's size and how it was made
+// one-bit, for example "PNG 640×480 → " and the screen, then ", Floyd-Steinberg".
 std::string importReport(const ScaledPicture& picture, const ImportOptions& options);
 
 }  // namespace tamrilo

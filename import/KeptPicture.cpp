@@ -44,7 +44,7 @@ ScreenPlacement placeOnScreen(std::uint32_t width, std::uint32_t height, Fit fit
         count = static_cast<int>(std::max<std::int64_t>(end - begin, 0));
     };
     cells(place.columns, fitting.areaWidth, place.area.left, place.area.width);
-    cells(place.rows, kHeight, place.area.top, place.area.height);
+    cells(place.rows, machineOf(placing.machine).height, place.area.top, place.area.height);
     return place;
 }
 
@@ -195,7 +195,8 @@ KeptCopy::Source KeptCopy::sourceFor(Fit fit, Orientation chosen, const Placing&
     if (serves(place, turn)) {
         return Source::Reduced;
     }
-    const AreaScaler scaler(decodedWidth_, decodedHeight_, place.columns, place.rows, turn);
+    const AreaScaler scaler(decodedWidth_, decodedHeight_, place.columns, place.rows,
+                            machineOf(placing.machine), turn);
     const bool inWindow =
         scaler.firstNeeded() >= windowLeft_ && scaler.endNeeded() <= windowRight_ &&
         scaler.firstRowNeeded() >= windowTop_ && scaler.endRowNeeded() <= windowBottom_;
@@ -225,7 +226,8 @@ void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
     const ScreenPlacement place =
         inDecoded(whole, width_, height_, decodedWidth_, decodedHeight_, turn);
     if (sourceFor(fit, chosen, placing) == Source::Rows) {
-        AreaScaler scaler(decodedWidth_, decodedHeight_, place.columns, place.rows, turn);
+        AreaScaler scaler(decodedWidth_, decodedHeight_, place.columns, place.rows,
+                          machineOf(placing.machine), turn);
         for (std::size_t n = 0; n < rows_.size(); ++n) {
             if (n % 256 == 0 && stopRequested(stop)) {
                 cancel(out);
@@ -237,8 +239,9 @@ void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
         scaler.finish(out.grey, out.light);
         return;
     }
-    AreaScaler scaler(keptWidth_, keptHeight_, place.columns, place.rows, turn, groupX_, groupY_,
-                      decodedWidth_, decodedHeight_);
+    AreaScaler scaler(keptWidth_, keptHeight_, place.columns, place.rows,
+                      machineOf(placing.machine), turn, groupX_, groupY_, decodedWidth_,
+                      decodedHeight_);
     for (std::uint32_t y = 0; y < keptHeight_; ++y) {
         if (y % 256 == 0 && stopRequested(stop)) {
             cancel(out);

@@ -95,9 +95,9 @@ struct ScreenPlacement {
     Placement columns;
     Placement rows;
     ScreenArea area;
-    int fittedWidth = kWidth;  // the columns it was fitted into
-    Crop part = {};            // the crop as applied
-    bool outside = false;      // the crop asked for lies outside the picture
+    int fittedWidth = kPcE500.width;  // the columns it was fitted into
+    Crop part = {};                   // the crop as applied
+    bool outside = false;             // the crop asked for lies outside the picture
 };
 ScreenPlacement placeOnScreen(std::uint32_t width, std::uint32_t height, Fit fit, Orientation turn,
                               const Placing& placing = {});

@@ -88,7 +88,10 @@ const Kernel& kernel() {
 
 }  // namespace
 
-void optimiseHalftone(const ScreenValues& light, const ScreenArea& area, ScreenDark& dark) {
+void optimiseHalftone(const ScreenValues& light, const ScreenArea& area, const Machine& screen,
+                      ScreenDark& dark) {
+    const int kWidth = screen.width;
+    const int kHeight = screen.height;
     const Kernel& k = kernel();
     const int r = k.radius();
     const int left = std::clamp(area.left, 0, kWidth);

@@ -10,10 +10,12 @@
 
 namespace tamrilo {
 
-std::array<float, kWidth * kHeight> toneValues(const ScaledPicture& picture,
-                                               const ImportOptions& options) {
+std::array<float, kMaxPoints> toneValues(const ScaledPicture& picture,
+                                         const ImportOptions& options) {
     const bool light = options.tone == Tone::Linear && options.dither != Dither::Threshold;
-    std::array<float, kWidth* kHeight> values = light ? picture.light : picture.grey;
+    std::array<float, kMaxPoints> values = light ? picture.light : picture.grey;
+    const int kWidth = machineOf(picture.machine).width;
+    const int kHeight = machineOf(picture.machine).height;
     const int brightness = std::clamp(options.brightness, kBrightness.min, kBrightness.max);
     const int contrast = std::clamp(options.contrast, kContrast.min, kContrast.max);
     if (brightness == 0 && contrast == 0 && !options.autoLevels) {

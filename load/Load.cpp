@@ -16,21 +16,31 @@ namespace {
 // Files above this size are refused from their header when that shows a refused picture.
 constexpr std::uintmax_t kHeaderCheckBytes = 16u << 20;
 
-// The report line with the forms' notes: a picture converted in full width says so, and a
-// file that gave no report line still gets one that says it.
+// The report line with the forms' notes: a picture converted in full width says so (where the
+// machine has a choice of width), one for another machine than the PC-E500 names it, and a file
+// that gave no report line still gets one that says it.
 std::optional<std::string> reportInForm(const std::optional<std::string>& findings,
                                         const OutputForm& form) {
     std::optional<std::string> report = findings;
+    const auto add = [&report](std::string_view note) {
+        report = report ? *report + ", " + std::string(note) : std::string(note);
+    };
+    const Machine& machine = machineOf(form.machine);
     for (const FormChoice& choice : kForms) {
-        if (form.*choice.on && !choice.report.empty()) {
-            report =
-                report ? *report + ", " + std::string(choice.report) : std::string(choice.report);
+        const bool noWidth = choice.on == &OutputForm::fullWidth && !machine.hasFullWidth();
+        if (form.*choice.on && !choice.report.empty() && !noWidth) {
+            add(choice.report);
         }
+    }
+    if (machine.id != kPcE500.id) {
+        add(machine.name);
     }
     return report;
 }
 
-LoadResult finish(LoadResult result, const OutputForm& form) {
+LoadResult finish(LoadResult result, OutputForm form) {
+    // The lines are for the screen the picture was made for.
+    form.machine = result.picture.machine;
     result.form = form;
     result.report = reportInForm(result.findings, form);
     result.lines = basicLines(result.picture, form);
@@ -109,6 +119,7 @@ LoadResult loadOneBit(std::span<const std::uint8_t> bytes, const ImageStore& bef
                       const OutputForm& form) {
     LoadResult result;
     result.picture = before;
+    result.picture.machine = form.machine;
     const PcxReport report = decodePcx(bytes, result.picture);
     result.findings = report.reportLine();
     result.warnings = report.warnings();
@@ -116,7 +127,9 @@ LoadResult loadOneBit(std::span<const std::uint8_t> bytes, const ImageStore& bef
 }
 
 ImportOptions fittedToForm(ImportOptions options, const OutputForm& form) {
-    options.areaWidth = form.fullWidth ? kWidth : kSixteenLineColumns;
+    const Machine& machine = machineOf(form.machine);
+    options.machine = form.machine;
+    options.areaWidth = form.fullWidth ? machine.width : machine.defaultColumns();
     return options;
 }
 
@@ -163,8 +176,9 @@ LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& o
 }
 
 LoadResult inForm(const LoadResult& loaded, const OutputForm& form) {
-    if (loaded.source != nullptr &&
-        fittedToForm(loaded.choices, form).areaWidth != loaded.choices.areaWidth) {
+    const ImportOptions fitted = fittedToForm(loaded.choices, form);
+    if (loaded.source != nullptr && (fitted.areaWidth != loaded.choices.areaWidth ||
+                                     fitted.machine != loaded.choices.machine)) {
         // The same picture and store, fitted into the columns this form converts.
         LoadResult again = loadImported(loaded.source, loaded.choices, loaded.picture, form);
         if (again.ok()) {

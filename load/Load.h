@@ -59,7 +59,8 @@ LoadFile readLoadStream(int fd);
 // refused when larger than the import reads.
 LoadFile takeLoadBytes(std::vector<std::uint8_t> bytes);
 
-// The choices with the area an imported picture is fitted into: the columns the form converts.
+// The choices with the area an imported picture is fitted into: the columns the form converts,
+// on the form's machine.
 ImportOptions fittedToForm(ImportOptions options, const OutputForm& form);
 
 // A one-bit PCX (or a file of no known kind, which the PCX decoder reads with its warning)
@@ -67,8 +68,9 @@ ImportOptions fittedToForm(ImportOptions options, const OutputForm& form);
 LoadResult loadOneBit(std::span<const std::uint8_t> bytes, const ImageStore& before,
                       const OutputForm& form);
 
-// A picture being imported, with the choices the user made, fitted into the form's columns;
-// fails when it cannot be decoded at the choices' fit. Another form fits it anew (inForm).
+// A picture being imported, with the choices the user made, fitted into the columns the form
+// converts on the form's machine; fails when it cannot be decoded at the choices' fit. Another
+// form or machine fits it anew (inForm).
 LoadResult loadImported(std::shared_ptr<PictureImport> picture, const ImportOptions& options,
                         const ImageStore& before, const OutputForm& form);
 // The same for a picture the caller keeps: the load cannot fit it anew in another form.
@@ -76,7 +78,8 @@ LoadResult loadImported(PictureImport& picture, const ImportOptions& options,
                         const ImageStore& before, const OutputForm& form);
 
 // A picture scaled elsewhere (another thread, or the dialog's cache), with those choices; fails
-// when it could not be decoded. With its source, another form fits it anew.
+// when it could not be decoded; the lines are for the machine it was scaled for. With its
+// source, another form fits it anew.
 LoadResult loadScaled(const ScaledPicture& scaled, const ImportOptions& options,
                       const ImageStore& before, const OutputForm& form,
                       std::shared_ptr<PictureImport> source = nullptr);
@@ -87,7 +90,7 @@ LoadResult loadBytes(std::span<const std::uint8_t> bytes, const ImportOptions& o
 
 // The same picture shown in another form: its lines and its report line with that form's
 // note, as a fresh load of it would give them; an imported picture is fitted into the new
-// form's columns.
+// form's columns and machine, a one-bit picture for another machine needs loading again.
 LoadResult inForm(const LoadResult& loaded, const OutputForm& form);
 
 }  // namespace tamrilo

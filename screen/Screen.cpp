@@ -8,7 +8,6 @@ namespace tamrilo {
 
 namespace {
 
-constexpr unsigned kMaxLineNumber = 65279;  // the highest the PC-E500's BASIC takes
 constexpr int kStartColumn = 0;
 constexpr int kStartRow = 7;
 
@@ -79,25 +78,27 @@ struct Cursor {
     int row = kStartRow;  // bottom dot of the next column pattern
 };
 
-void drawColumn(Screen& screen, const Cursor& cursor, unsigned value) {
+void drawColumn(Screen& screen, const Cursor& cursor, unsigned value, const BasicRules& rules) {
     for (int bit = 0; bit < 8; ++bit) {
         const int x = cursor.column;
         const int y = cursor.row - 7 + bit;
-        if ((value >> bit & 1u) != 0 && x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
-            screen.dots[y][x] = true;
+        const bool dark = (value >> bit & 1u) != 0;
+        if ((dark || rules.gprintReplaces) && x >= 0 && x < screen.width && y >= 0 &&
+            y < screen.height) {
+            screen.dots[y][x] = dark;
         }
     }
 }
 
-// The value of a hexadecimal digit of either case, or -1.
-int hexDigit(char c) {
+// The value of a hexadecimal digit, of either case where the machine takes both, or -1.
+int hexDigit(char c, bool lowerCase) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
     if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
     }
-    if (c >= 'a' && c <= 'f') {
+    if (lowerCase && c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
     }
     return -1;
@@ -110,7 +111,7 @@ void endWithoutSemicolon(Cursor& at) {
 }
 
 // The values of a GPRINT as decimal numbers, each followed by ';' except perhaps the last.
-std::string drawDecimal(LineParser& p, Screen& drawn, Cursor& at) {
+std::string drawDecimal(LineParser& p, Screen& drawn, Cursor& at, const BasicRules& rules) {
     while (true) {
         const auto value = p.number();
         if (!value) {
@@ -119,7 +120,7 @@ std::string drawDecimal(LineParser& p, Screen& drawn, Cursor& at) {
         if (value->value > 255) {
             return "Wert " + value->written + " ist größer als 255";
         }
-        drawColumn(drawn, at, value->value);
+        drawColumn(drawn, at, value->value, rules);
         ++at.column;  // past the right edge the dots are dropped
         if (p.atEnd()) {
             endWithoutSemicolon(at);
@@ -136,17 +137,21 @@ std::string drawDecimal(LineParser& p, Screen& drawn, Cursor& at) {
 
 // The values of a GPRINT as one string of two hexadecimal digits per column, perhaps
 // followed by ';'; the opening quote has been read.
-std::string drawHex(LineParser& p, Screen& drawn, Cursor& at) {
+std::string drawHex(LineParser& p, Screen& drawn, Cursor& at, const BasicRules& rules) {
     std::size_t digits = 0;
     unsigned value = 0;
     while (!p.atEnd() && p.peek() != '"') {
-        const int digit = hexDigit(p.peek());
+        const int digit = hexDigit(p.peek(), rules.hexLowerCase);
         if (digit < 0) {
-            return "in der Zeichenkette steht keine Hexadezimalziffer, " + p.here();
+            const bool lower = p.peek() >= 'a' && p.peek() <= 'f';
+            return std::string(lower ? "in der Zeichenkette steht eine kleine Hexadezimalziffer, "
+                                       "erlaubt sind nur große, "
+                                     : "in der Zeichenkette steht keine Hexadezimalziffer, ") +
+                   p.here();
         }
         value = value << 4 | static_cast<unsigned>(digit);
         if (++digits % 2 == 0) {
-            drawColumn(drawn, at, value);
+            drawColumn(drawn, at, value, rules);
             ++at.column;
             value = 0;
         }
@@ -155,10 +160,10 @@ std::string drawHex(LineParser& p, Screen& drawn, Cursor& at) {
     if (!p.take("\"")) {
         return "der Zeichenkette fehlt das schließende „\"“";
     }
-    if (digits == 0) {
+    if (digits == 0 && !rules.hexEmpty) {
         return "GPRINT mit leerer Zeichenkette";
     }
-    if (digits % 2 != 0) {
+    if (digits % 2 != 0 && !rules.hexOddDigit) {
         return "die Zeichenkette hat " + std::to_string(digits) +
                " Ziffern, eine ungerade Zahl; jede Spalte braucht zwei";
     }
@@ -194,15 +199,21 @@ std::string checkWait(LineParser& p, const LineParser::Number& number) {
 // Runs one line; returns the reason when it is not one of Tamrilo's lines, and then leaves
 // screen and cursor as they were. `waits` is set by the wait for a key.
 std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen, Cursor& cursor,
-                    bool& waits) {
+                    bool& waits, const Machine& machine) {
+    const BasicRules& rules = machine.basic;
+    const unsigned maxLineNumber = rules.maxLineNumber;
+    if (rules.longestLine != 0 && line.size() > rules.longestLine) {
+        return "die Zeile hat " + std::to_string(line.size()) + " Zeichen, der " +
+               std::string(machine.name) + " nimmt höchstens " + std::to_string(rules.longestLine);
+    }
     LineParser p(line);
     const auto number = p.number();
     if (!number) {
         return "keine Zeilennummer am Zeilenanfang";
     }
-    if (number->value < 1 || number->value > kMaxLineNumber) {
+    if (number->value < 1 || number->value > maxLineNumber) {
         return "Zeilennummer " + number->written + " liegt nicht zwischen 1 und " +
-               std::to_string(kMaxLineNumber);
+               std::to_string(maxLineNumber);
     }
     if (number->value <= lastNumber) {
         return "Zeilennummer " + number->written + " folgt auf " + std::to_string(lastNumber) +
@@ -216,7 +227,7 @@ std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen,
         if (!p.atEnd()) {
             return "nach CLS steht noch etwas, " + p.here();
         }
-        screen = Screen{};
+        screen = Screen(machine);
         cursor = Cursor{};
         lastNumber = number->value;
         return {};
@@ -231,7 +242,7 @@ std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen,
     }
 
     Cursor at = cursor;
-    if (p.take("GCURSOR ")) {
+    if (p.take("GCURSOR ") || (rules.cursorNoBlank && p.take("GCURSOR"))) {
         if (!p.take("(")) {
             return "nach GCURSOR fehlt „(“, " + p.here();
         }
@@ -239,9 +250,9 @@ std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen,
         if (!x) {
             return "in GCURSOR fehlt die Spalte, " + p.here();
         }
-        if (x->value >= static_cast<unsigned>(kScreenWidth)) {
+        if (x->value >= static_cast<unsigned>(screen.width)) {
             return "Spalte " + x->written + " liegt außerhalb des Bildschirms (0 bis " +
-                   std::to_string(kScreenWidth - 1) + ")";
+                   std::to_string(screen.width - 1) + ")";
         }
         if (!p.take(",")) {
             return "in GCURSOR fehlt „,“ nach der Spalte, " + p.here();
@@ -250,12 +261,18 @@ std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen,
         if (!y) {
             return "in GCURSOR fehlt die Zeile, " + p.here();
         }
-        if (y->value >= static_cast<unsigned>(kScreenHeight)) {
+        if (y->value >= static_cast<unsigned>(screen.height)) {
             return "Zeile " + y->written + " liegt außerhalb des Bildschirms (0 bis " +
-                   std::to_string(kScreenHeight - 1) + ")";
+                   std::to_string(screen.height - 1) + ")";
         }
         if (!p.take(")")) {
             return "in GCURSOR fehlt „)“, " + p.here();
+        }
+        if (rules.cursorAlone && p.atEnd()) {
+            cursor.column = static_cast<int>(x->value);
+            cursor.row = static_cast<int>(y->value);
+            lastNumber = number->value;
+            return {};
         }
         if (!p.take(":")) {
             return "nach GCURSOR (" + x->written + "," + y->written + ") fehlt „:“, " + p.here();
@@ -274,7 +291,8 @@ std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen,
         return "GPRINT ohne Werte";
     }
     Screen drawn = screen;
-    std::string reason = p.take("\"") ? drawHex(p, drawn, at) : drawDecimal(p, drawn, at);
+    std::string reason =
+        p.take("\"") ? drawHex(p, drawn, at, rules) : drawDecimal(p, drawn, at, rules);
     if (!reason.empty()) {
         return reason;
     }
@@ -286,13 +304,14 @@ std::string runLine(std::string_view line, unsigned& lastNumber, Screen& screen,
 
 }  // namespace
 
-ScreenRun runLines(std::string_view text) {
+ScreenRun runLines(std::string_view text, const Machine& machine) {
     ScreenRun run;
+    run.screen = Screen(machine);
     Cursor cursor;
     unsigned lastNumber = 0;
     std::size_t lineNo = 0;
     // The lines after a wait for a key are still checked, but what they draw never shows.
-    Screen shown;
+    Screen shown(machine);
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -305,7 +324,7 @@ ScreenRun runLines(std::string_view text) {
             continue;
         }
         bool waits = false;
-        std::string reason = runLine(line, lastNumber, run.screen, cursor, waits);
+        std::string reason = runLine(line, lastNumber, run.screen, cursor, waits, machine);
         if (!reason.empty()) {
             run.badLine = lineNo;
             run.lineText = std::string(line);
@@ -325,12 +344,13 @@ ScreenRun runLines(std::string_view text) {
 
 std::string toPbm(const Screen& screen) {
     std::string out =
-        "P4\n" + std::to_string(kScreenWidth) + " " + std::to_string(kScreenHeight) + "\n";
-    for (const auto& row : screen.dots) {
-        for (int x = 0; x < kScreenWidth; x += 8) {
+        "P4\n" + std::to_string(screen.width) + " " + std::to_string(screen.height) + "\n";
+    for (int y = 0; y < screen.height; ++y) {
+        const auto& row = screen.dots[static_cast<std::size_t>(y)];
+        for (int x = 0; x < screen.width; x += 8) {
             unsigned byte = 0;
             for (int j = 0; j < 8; ++j) {
-                byte = byte << 1 | (x + j < kScreenWidth && row[x + j] ? 1u : 0u);
+                byte = byte << 1 | (x + j < screen.width && row[x + j] ? 1u : 0u);
             }
             out += static_cast<char>(byte);
         }

@@ -13,10 +13,12 @@ std::size_t afterLastReport(const std::vector<std::string>& lines) {
     return 0;
 }
 
-ImageStore storeOf(const Screen& screen) {
+ImageStore storeOf(const Screen& screen, const Machine& machine) {
     ImageStore store;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int k = 0; k < kBytesPerRow; ++k) {
+    store.machine = machine.id;
+    const int bytesPerRow = machine.bytesPerRow();
+    for (int y = 0; y < machine.height; ++y) {
+        for (int k = 0; k < bytesPerRow; ++k) {
             unsigned byte = 255;
             for (int j = 0; j < 8; ++j) {
                 const int x = 8 * k + j;
@@ -25,13 +27,14 @@ ImageStore storeOf(const Screen& screen) {
                     byte &= ~(0x80u >> j);
                 }
             }
-            store.B[kBytesPerRow * y + k] = static_cast<std::uint8_t>(byte);
+            store.B[bytesPerRow * y + k] = static_cast<std::uint8_t>(byte);
         }
     }
     return store;
 }
 
-ShownLines showLines(const std::vector<std::string>& lines, std::size_t firstNumber) {
+ShownLines showLines(const std::vector<std::string>& lines, std::size_t firstNumber,
+                     const Machine& machine) {
     ShownLines shown;
     shown.lines = lines;
     // Empty lines at the end are no part of what is shown, copied or sent.
@@ -52,14 +55,14 @@ ShownLines showLines(const std::vector<std::string>& lines, std::size_t firstNum
                                 "BASIC-Zeilen öffnen oder Zeilen markieren."};
         return shown;
     }
-    const ScreenRun run = runLines(text);
+    const ScreenRun run = runLines(text, machine);
     if (!run.ok()) {
         shown.failure = Failure{FailureKind::BadLine,
                                 "Zeile " + std::to_string(firstNumber + run.badLine - 1) + " („" +
                                     quotedLine(run.lineText) + "“): " + run.reason()};
         return shown;
     }
-    shown.picture = storeOf(run.screen);
+    shown.picture = storeOf(run.screen, machine);
     return shown;
 }
 

@@ -21,8 +21,9 @@ namespace tamrilo {
 // none.
 std::size_t afterLastReport(const std::vector<std::string>& lines);
 
-// The screen as the store holds a picture: a dark dot is a 0 bit in B, and DPunkt to match.
-ImageStore storeOf(const Screen& screen);
+// The machine's screen as the store holds a picture: a dark dot is a 0 bit in B, and DPunkt to
+// match.
+ImageStore storeOf(const Screen& screen, const Machine& machine);
 
 struct ShownLines {
     // What the lines drew, as a picture for the store; all light when they were refused.
@@ -36,8 +37,9 @@ struct ShownLines {
     bool ok() const { return !failure.has_value(); }
 };
 
-// Runs `lines` on the screen model; `firstNumber` is the number by which the user finds the
-// first of them (in the text area, or in a file: counted from 1).
-ShownLines showLines(const std::vector<std::string>& lines, std::size_t firstNumber);
+// Runs `lines` on the machine's screen model; `firstNumber` is the number by which the user
+// finds the first of them (in the text area, or in a file: counted from 1).
+ShownLines showLines(const std::vector<std::string>& lines, std::size_t firstNumber,
+                     const Machine& machine = kPcE500);
 
 }  // namespace tamrilo

@@ -1,6 +1,7 @@
 #include "serial/LineSender.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,7 +38,7 @@ class Transmission {
     Step send(std::string_view bytes, std::size_t index) {
         index_ = index;
         const bool flow = settings_.flow == FlowControl::XonXoff;
-        const std::size_t piece = pieceFor(settings_);
+        const std::size_t piece = pieceFor(settings_, control_.machine->pacing);
         for (std::size_t at = 0; at < bytes.size(); at += piece) {
             if (cancelled()) {
                 return Step::Stop;
@@ -107,14 +108,47 @@ class Transmission {
                 return writeFailed(n < 0 ? errno : EIO);
             }
         }
-        while (::tcdrain(fd_) != 0) {
-            if (errno != EINTR) {
-                return writeFailed(errno);
+        if (settings_.flow == FlowControl::RtsCts) {
+            if (waitUntilSent() == Step::Stop) {
+                return Step::Stop;
+            }
+        } else {
+            while (::tcdrain(fd_) != 0) {
+                if (errno != EINTR) {
+                    return writeFailed(errno);
+                }
             }
         }
         std::this_thread::sleep_until(start + static_cast<long>(piece.size()) * byteTime_);
         progressed_ = true;
         return Step::Go;
+    }
+
+    // While CTS is off the system holds the bytes, and tcdrain would wait for ever: the queue
+    // is watched instead, so that a cancel is seen and a hold ends with a reason.
+    Step waitUntilSent() {
+        const Clock::time_point since = Clock::now();
+        for (;;) {
+            int queued = 0;
+            if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+                return writeFailed(errno);
+            }
+            if (queued <= 0) {
+                return Step::Go;
+            }
+            if (cancelled()) {
+                return Step::Stop;
+            }
+            if (Clock::now() - since >= control_.xoffLimit) {
+                return fail(FailureKind::XoffHeld, 0,
+                            "Der " + std::string(control_.machine->name) +
+                                " hat die Übertragung an " + device_ +
+                                " mit CTS angehalten und seit " + limitText() +
+                                " nicht fortgesetzt; ist das Kabel für RTS/CTS verdrahtet?");
+            }
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(kWaitSlice, static_cast<long>(queued) * byteTime_));
+        }
     }
 
     // Takes whatever the machine has sent: only XON and XOFF mean anything.
@@ -159,7 +193,8 @@ class Transmission {
             const Clock::duration left = heldSince_ + control_.xoffLimit - Clock::now();
             if (left <= Clock::duration::zero()) {
                 return fail(FailureKind::XoffHeld, 0,
-                            "Der PC-E500 hat die Übertragung an " + device_ +
+                            "Der " + std::string(control_.machine->name) +
+                                " hat die Übertragung an " + device_ +
                                 " mit XOFF angehalten und seit " + limitText() +
                                 " nicht fortgesetzt");
             }
@@ -222,7 +257,7 @@ SendResult sendLines(const std::string& device, const SendSettings& settings,
             control.progress(result.linesSent, lines.size());
         }
         if (settings.flow == FlowControl::None &&
-            transmission.pause(control.lineEndPause) == Step::Stop) {
+            transmission.pause(control.machine->pacing.lineEndPause) == Step::Stop) {
             stopped = true;
         }
     }

@@ -1,9 +1,10 @@
-// Sends BASIC lines to the pocket computer, which takes them with LOAD "COM:": each line with
-// CR LF, the byte 0x1A after the last. The machine buffers only about 20 bytes while it
-// stores a line, so the sender paces itself: with XON/XOFF it writes pieces of two bytes,
-// waits until each has left the port and reads the flow bytes between pieces, so that it
-// stops within the four bytes the machine can still take after an XOFF; without flow control
-// it pauses after each line end.
+// Sends BASIC lines to the pocket computer: each line with CR LF, the byte 0x1A after the
+// last. The PC-E500 buffers only about 20 bytes while it stores a line, so the sender paces
+// itself as the machine's description says: with XON/XOFF it writes small pieces, waits until
+// each has left the port and reads the flow bytes between pieces, so that it stops within the
+// four bytes the machine can still take after an XOFF; with RTS/CTS the port holds the bytes
+// itself and the sender only watches how long; without flow control it pauses after each line
+// end.
 //
 // sendLines blocks until the end; a front end runs it on a worker thread, takes the progress
 // from the callback and cancels through the flag.
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "image/Failure.h"
+#include "machine/Machine.h"
 #include "serial/SendSettings.h"
 
 namespace tamrilo {
@@ -28,10 +30,10 @@ struct SendControl {
     std::function<void(std::size_t sent, std::size_t total)> progress;
     // Set from any thread to stop; seen between pieces and every few milliseconds of a wait.
     const std::atomic<bool>* cancel = nullptr;
-    // How long the machine may hold the transfer with XOFF.
+    // How long the machine may hold the transfer with XOFF or CTS.
     std::chrono::milliseconds xoffLimit{30'000};
-    // The pause after each line end without flow control: time for the machine to store it.
-    std::chrono::milliseconds lineEndPause{60};
+    // The receiver: its pacing, and its name in the reasons.
+    const Machine* machine = &kPcE500;
 };
 
 enum class SendOutcome { Sent, Cancelled, Failed };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "machine/Machine.h"
 #include "serial/SendSettings.h"
 
 namespace tamrilo {
@@ -14,17 +15,15 @@ inline constexpr char kXoff = 0x13;
 // After the last line: the end of the program for LOAD "COM:".
 inline constexpr char kEndOfFile = 0x1A;
 
-// With flow control: the rest of a piece on its way when an XOFF comes, and what the
-// adapter's latency lets through, stay within the four bytes the machine can take.
-inline constexpr std::size_t kFlowPiece = 2;
-// Without: small enough that a cancel is seen within half a second even at 300 baud.
-inline constexpr std::size_t kPlainPiece = 16;
 // How long a wait sleeps before it looks at the cancel flag again.
 inline constexpr std::chrono::milliseconds kWaitSlice{20};
 
-// The bytes written at a time with these settings.
-inline std::size_t pieceFor(const SendSettings& settings) {
-    return settings.flow == FlowControl::XonXoff ? kFlowPiece : kPlainPiece;
+// The bytes written at a time with these settings, as the machine's pacing says: with XON/XOFF
+// small pieces, so that the rest of a piece on its way when an XOFF comes, and what the
+// adapter's latency lets through, stay within what the machine can still take; otherwise
+// pieces small enough that a cancel is seen within half a second even at 300 baud.
+inline std::size_t pieceFor(const SendSettings& settings, const Pacing& pacing) {
+    return settings.flow == FlowControl::XonXoff ? pacing.flowPiece : pacing.plainPiece;
 }
 
 // The bits a byte takes on the line: start bit, data, parity, stop bits.

@@ -29,7 +29,8 @@ std::string machineOpenLine(const SendSettings& settings) {
 std::string describeSettings(const SendSettings& settings) {
     return std::to_string(settings.baud) + " Baud, " + std::to_string(settings.dataBits) +
            entryOf(kParities, settings.parity).code + std::to_string(settings.stopBits) + ", " +
-           (settings.flow == FlowControl::XonXoff ? "XON/XOFF" : "ohne Flusssteuerung");
+           (settings.flow == FlowControl::None ? std::string("ohne Flusssteuerung")
+                                               : std::string(entryOf(kFlows, settings.flow).label));
 }
 
 }  // namespace tamrilo

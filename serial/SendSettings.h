@@ -9,9 +9,10 @@
 namespace tamrilo {
 
 enum class Parity { None, Even, Odd };
-enum class FlowControl { None, XonXoff };
+// RtsCts is the port's own hardware flow control: the system stops sending while CTS is off.
+enum class FlowControl { None, XonXoff, RtsCts };
 
-// The defaults are the machine's own after a reset.
+// The defaults are the PC-E500's own after a reset; each machine's are in its description.
 struct SendSettings {
     int baud = 1200;  // one of kBauds
     Parity parity = Parity::None;
@@ -41,6 +42,7 @@ inline constexpr SettingWord<Parity> kParities[] = {
 inline constexpr SettingWord<FlowControl> kFlows[] = {
     {FlowControl::None, "none", "keine", 'N'},
     {FlowControl::XonXoff, "xon", "XON/XOFF", 'X'},
+    {FlowControl::RtsCts, "rts", "RTS/CTS", 'S'},
 };
 
 // What the user types first on the machine: `OPEN "9600,N,8,1,A,L,&1A,X,N"` sets its port to

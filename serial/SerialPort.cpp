@@ -45,13 +45,16 @@ bool isPseudoTerminal(int fd) {
            major < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT;
 }
 
-constexpr tcflag_t kFrameFlags = CSIZE | PARENB | PARODD | CSTOPB;
+constexpr tcflag_t kFrameFlags = CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS;
 
 termios rawSettings(termios t, const SendSettings& settings) {
     ::cfmakeraw(&t);
     t.c_iflag &= ~(IXON | IXOFF | IXANY);
     t.c_cflag &= ~(kFrameFlags | CRTSCTS);
     t.c_cflag |= CREAD | CLOCAL | (settings.dataBits == 7 ? CS7 : CS8);
+    if (settings.flow == FlowControl::RtsCts) {
+        t.c_cflag |= CRTSCTS;
+    }
     if (settings.parity != Parity::None) {
         t.c_cflag |= PARENB | (settings.parity == Parity::Odd ? PARODD : 0);
     }

@@ -1,6 +1,6 @@
 // One serial port, opened and set up for sending to the pocket computer: raw bytes, the
 // chosen speed and frame, no flow control by the system (the sender reads XON and XOFF
-// itself). Closed with the object.
+// itself) but RTS/CTS when it is chosen. Closed with the object.
 #pragma once
 
 #include <optional>

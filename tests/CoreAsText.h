@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "E500Sizes.h"
 #include "codegen/GPrint.h"
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "E500Sizes.h"
 #include "image/ImageStore.h"
 
 namespace tamrilo::test {

@@ -94,7 +94,7 @@ TEST(Converter, TableOfCalls) {
         {"no argument", {}, Stdin::Null, 2, 0, "DATEI fehlt"},
         {"two files", {shortFile, shortFile}, Stdin::Null, 2, 0, "nur eine DATEI"},
         {"unknown option", {"-x"}, Stdin::Null, 2, 0, "unbekannte Option »-x«"},
-        {"help", {"--help"}, Stdin::Null, 0, 66, ""},
+        {"help", {"--help"}, Stdin::Null, 0, 73, ""},
         {"version", {"--version"}, Stdin::Null, 0, 1, ""},
         {"missing file",
          {dir + "/fehlt.pcx"},
@@ -270,6 +270,84 @@ TEST(Converter, TableOfCalls) {
             EXPECT_TRUE(r.out.empty());
         }
     }
+}
+
+// The second machine: its lines, its check, its picture, and what it refuses.
+TEST(Converter, TableOfCallsForThePcG850v) {
+    const std::string dir = test::scratchDir("cli-g850v");
+    const std::string example = TAMRILO_EXAMPLES "/tamrilo.pcx";
+    const std::string pgm = dir + "/grau.pgm";
+    test::writeFile(pgm,
+                    test::bytes({'P', '5', ' ', '2', ' ', '1', ' ', '2', '5', '5', ' ', 0, 255}));
+    const std::string lower = dir + "/klein.bas";
+    test::writeFile(lower, test::bytes({'1', '0', ' ', 'G', 'P', 'R', 'I', 'N', 'T', ' ', '"', 'f',
+                                        'f', '"', '\n'}));
+    const CliCase cases[] = {
+        {"lines", {"--machine=pc-g850v", example}, Stdin::Null, 0, 18, "v5 Byte/Z.30, PC-G850V\n"},
+        {"a PC-E500 picture is cut",
+         {"--machine=pc-g850v", example},
+         Stdin::Null,
+         0,
+         18,
+         "Warnung: " + example +
+             ": Das Bildfenster im Kopf ist 240 × 32 Punkte groß, nicht 144 × 48"},
+        {"program in hex",
+         {"--machine=pc-g850v", "--program", "--hex", example},
+         Stdin::Null,
+         0,
+         20,
+         "PC-G850V"},
+        {"the default", {"--machine=pc-e500", example}, Stdin::Null, 0, 16, "v5 Byte/Z.30\n"},
+        {"imports fit its screen",
+         {"--machine=pc-g850v", pgm},
+         Stdin::Null,
+         0,
+         18,
+         "PGM 2×1 → 144×48, "},
+        {"no full width",
+         {"--machine=pc-g850v", "--full-width", example},
+         Stdin::Null,
+         2,
+         0,
+         "--full-width gibt es für den PC-G850V nicht: seine Zeilen zeigen immer den ganzen "
+         "Bildschirm"},
+        {"unknown machine",
+         {"--machine=pc-1500", example},
+         Stdin::Null,
+         2,
+         0,
+         "unbekanntes Zielgerät »pc-1500« (erlaubt: pc-e500, pc-g850v)"},
+        {"check refuses lower case",
+         {"--check", "--machine=pc-g850v", lower},
+         Stdin::Null,
+         1,
+         0,
+         "klein.bas: Zeile 1: in der Zeichenkette steht eine kleine Hexadezimalziffer"},
+        {"the PC-E500 takes it", {"--check", lower}, Stdin::Null, 0, 2, ""},
+    };
+    for (const CliCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv{kConvert};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult r = runProcess(argv, c.stdinMode);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(lineCount(r.out), c.stdoutLines) << r.out;
+        EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << r.err;
+    }
+
+    // The check of its lines draws its whole screen, as its PCX holds it.
+    const std::string bas = dir + "/bild.bas";
+    const std::string pcx = dir + "/bild.pcx";
+    const ProcessResult lines =
+        runProcess({kConvert, "--machine=pc-g850v", "--hex", "--write-pcx=" + pcx, example});
+    test::writeFile(bas, test::Bytes(lines.out.begin(), lines.out.end()));
+    const ProcessResult pbm = runProcess({kConvert, "--check", "--machine=pc-g850v", bas});
+    EXPECT_EQ(pbm.exitCode, 0) << pbm.err;
+    EXPECT_EQ(pbm.out.substr(0, 10), "P4\n144 48\n");
+    EXPECT_EQ(pbm.out.size(), 10u + 18 * 48);
+    const ProcessResult again = runProcess({kConvert, "--machine=pc-g850v", "--hex", pcx});
+    EXPECT_EQ(again.out, lines.out);
+    EXPECT_EQ(again.err, "v5 Byte/Z.18, PC-G850V\n");
 }
 
 // The program and the compact form, alone and together: each draws on the model what the

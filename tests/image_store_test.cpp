@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "E500Sizes.h"
 #include "image/ImageStore.h"
 
 namespace tamrilo {

@@ -247,12 +247,13 @@ TEST(Import, SixteenBitPngsHaveALimitOfTheirOwn) {
 }
 
 TEST(Import, ScalerTakesRowNumbersUpToTheTopOfTheRange) {
-    AreaScaler scaler(4, 4, placeColumns(4, 4, Fit::Contain), placeRows(4, 4, Fit::Contain));
+    AreaScaler scaler(4, 4, placeColumns(4, 4, Fit::Contain, kPcE500),
+                      placeRows(4, 4, Fit::Contain, kPcE500), kPcE500);
     const Shade dark[4] = {{0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
     scaler.addRow(0xFFFFFFFFu, dark, 4);  // beyond the picture: dropped, never read past a table
     scaler.addRow(4, dark, 4);
-    std::array<float, kWidth * kHeight> code{};
-    std::array<float, kWidth * kHeight> light{};
+    std::array<float, kMaxPoints> code{};
+    std::array<float, kMaxPoints> light{};
     scaler.finish(code, light);
     EXPECT_EQ(*std::min_element(code.begin(), code.end()), 255.0f);
     EXPECT_EQ(*std::min_element(light.begin(), light.end()), 255.0f);

@@ -20,6 +20,7 @@
 
 #include "CoreAsText.h"
 #include "DialogAnswerer.h"
+#include "E500Sizes.h"
 #include "FakeDialogs.h"
 #include "PcxBuilder.h"
 #include "PreviewImage.h"

@@ -142,7 +142,7 @@ TEST(KeptPicture, TheReducedCopyScalesAsTheStoredPoints) {
         SCOPED_TRACE(importReport(copy.scaled(o, nullptr), o));
         const ScaledPicture fromCopy = copy.scaled(o, nullptr);
         const ScreenPlacement place = placeOnScreen(width, height, o.fit, turn, placingOf(o));
-        AreaScaler stored(width, height, place.columns, place.rows, turn);
+        AreaScaler stored(width, height, place.columns, place.rows, kPcE500, turn);
         for (std::uint32_t y = 0; y < height; ++y) {
             stored.addRow(y, row.data(), width);
         }

@@ -39,7 +39,7 @@ bool samePoints(const ImageStore& a, const ImageStore& b) {
 ImageStore drawn(const std::string& text) {
     const ScreenRun run = runLines(text);
     EXPECT_TRUE(run.ok()) << run.reason();
-    return storeOf(run.screen);
+    return storeOf(run.screen, kPcE500);
 }
 
 void replaceLine(TForm1& form, int number, const QString& text) {

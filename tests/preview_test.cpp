@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "E500Sizes.h"
 #include "PreviewImage.h"
 #include "app/QtCanvas.h"
 #include "preview/PreviewPainter.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "E500Sizes.h"
 #include "import/Import.h"
 #include "import/RgbaStrips.h"
 

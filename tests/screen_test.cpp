@@ -4,6 +4,7 @@
 
 #include "BadInputs.h"
 #include "CoreAsText.h"
+#include "E500Sizes.h"
 #include "PcxBuilder.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"

@@ -86,6 +86,34 @@ TEST(ConverterSend, ThePicturesLinesArriveWithCrLfAndTheEndByte) {
     }
 }
 
+// The PC-G850V's lines go with its own settings where none is given (its RTS/CTS), and
+// standard error names its steps.
+TEST(ConverterSend, ThePcG850vGetsItsLinesWithItsSettingsAndSteps) {
+    const ProcessResult printed = runProcess({kConvert, "--machine=pc-g850v", "--hex", kExample});
+    ASSERT_EQ(printed.exitCode, 0);
+    PseudoTerminal pty;
+    auto received = machine(pty);
+    const ProcessResult sent = runProcess(
+        {kConvert, "--send=" + pty.name(), "--baud=9600", "--machine=pc-g850v", "--hex", kExample});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_EQ(received.get(), withCrLf(printed.out) + static_cast<char>(test::kEndOfFile));
+    EXPECT_NE(sent.err.find("Senden an " + pty.name() + ", 9600 Baud, 8N1, RTS/CTS\n"),
+              std::string::npos)
+        << sent.err;
+    EXPECT_NE(sent.err.find("Auf dem PC-G850V unter TEXT › Sio › Format 9600 Baud, 8N1, RTS/CTS, "
+                            "CR LF und Dateiende 1A einstellen, dann TEXT › Sio › Load wählen; "
+                            "danach TEXT › Basic › Basic←text und RUN\n"),
+              std::string::npos)
+        << sent.err;
+    EXPECT_NE(sent.err.find("\nZeile 18 von 18 gesendet\n"), std::string::npos) << sent.err;
+
+    const ProcessResult wrongFlow =
+        runProcess({kConvert, "--send=/dev/null", "--flow=rts", "--machine=pc-e500", kExample});
+    EXPECT_EQ(wrongFlow.exitCode, 2);
+    EXPECT_NE(wrongFlow.err.find("unbekannte Flusssteuerung »rts« (erlaubt: none, xon)"),
+              std::string::npos);
+}
+
 TEST(ConverterSend, FailuresAndWrongCalls) {
     PseudoTerminal pty;
     auto received = machine(pty, true);

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <termios.h>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,7 @@ TEST(LineSender, SendsExactlyTheLinesWithCrLfAndTheEndByte) {
     const Case cases[] = {
         {"no flow control", at(9600, FlowControl::None), kShortLines},
         {"XON/XOFF", at(9600, FlowControl::XonXoff), kShortLines},
+        {"RTS/CTS", at(9600, FlowControl::RtsCts), kShortLines},
         {"long and empty lines", {9600, Parity::Even, 7, 2, FlowControl::XonXoff}, longLine},
         {"no lines", at(9600, FlowControl::None), {}},
     };
@@ -180,6 +182,24 @@ TEST(LineSender, SendsExactlyTheLinesWithCrLfAndTheEndByte) {
         EXPECT_EQ(result.linesSent, c.lines.size());
         EXPECT_EQ(sending.progress(), oneTo(c.lines.size()));
     }
+}
+
+// RTS/CTS is the port's own flow control: asked of the system for it alone, and never for the
+// others (the sender reads XON and XOFF itself). A pseudo-terminal keeps the flag, though it
+// has no lines to act on.
+TEST(SerialPort, AsksTheSystemForRtsCtsOnlyWhenChosen) {
+    for (const FlowControl flow : {FlowControl::RtsCts, FlowControl::XonXoff, FlowControl::None}) {
+        SCOPED_TRACE(static_cast<int>(flow));
+        PseudoTerminal pty;
+        SerialPort port;
+        ASSERT_FALSE(port.open(pty.name(), at(1200, flow)));
+        termios t{};
+        ASSERT_EQ(::tcgetattr(port.fd(), &t), 0);
+        EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, flow == FlowControl::RtsCts);
+        EXPECT_EQ(t.c_iflag & (IXON | IXOFF), 0u);
+    }
+    EXPECT_EQ(kPcG850V.serial.flow, FlowControl::RtsCts);
+    EXPECT_EQ(describeSettings(kPcG850V.serial), "1200 Baud, 8N1, RTS/CTS");
 }
 
 // After an XOFF at most four bytes may still come: at the first byte, in the middle of a

@@ -5,12 +5,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <cstring>
 
 #include "CoreAsText.h"
+#include "E500Sizes.h"
 #include "FakeDialogs.h"
 #include "PreviewImage.h"
 #include "WaitForLoads.h"
@@ -259,6 +261,60 @@ TEST(LoadHistory, AFormSwitchShowsTheLoadedPictureAgainAsOneStep) {
         EXPECT_EQ(form.LastLines, expected);
         EXPECT_EQ(dialogs.count("warning"), 0);
     }
+}
+
+}  // namespace
+}  // namespace tamrilo
+
+namespace tamrilo {
+namespace {
+
+// "Zielgerät" loads the picture again for the other screen as one step: its lines, its report
+// line, its preview and rulers; undo brings the PC-E500's back with the tick.
+TEST(LoadHistory, TheMachineSwitchLoadsThePictureAgainForTheOtherScreen) {
+    FakeDialogs dialogs;
+    TForm1 form(dialogs);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QAction* e500 = form.Zielgeraet->action()->menu()->actions()[0];
+    QAction* g850 = form.Zielgeraet->action()->menu()->actions()[1];
+
+    // Before any load only the setting and the empty screen change.
+    g850->trigger();
+    EXPECT_EQ(form.Zielgeraet->machine(), MachineId::PcG850V);
+    EXPECT_EQ(form.Store.machine, MachineId::PcG850V);
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    EXPECT_FALSE(form.AlleSpalten->action()->isEnabled());
+    e500->trigger();
+    EXPECT_TRUE(form.AlleSpalten->action()->isEnabled());
+
+    load(form, dialogs, kExample);
+    const Seen before = seen(form);
+    g850->trigger();
+    ASSERT_TRUE(test::waitForLoads(form));
+    EXPECT_EQ(form.Store.machine, MachineId::PcG850V);
+    const QStringList expected = linesOf(basicLines(form.Store, {.machine = MachineId::PcG850V}));
+    ASSERT_EQ(expected.size(), 18);
+    EXPECT_EQ(form.Memo1->toPlainText(),
+              before.text + "\nv5 Byte/Z.30, PC-G850V\n" + expected.join('\n'));
+    EXPECT_EQ(form.LastLines, expected);
+    EXPECT_EQ(test::shown(form.PaintBox1), test::painted(form.Store));
+    EXPECT_EQ(form.Label9->text(), QStringLiteral("144"));
+    EXPECT_TRUE(form.Label10->isHidden());
+    EXPECT_EQ(form.Label3->text(), QStringLiteral("47"));
+    // The PC-E500's picture cut into the other screen is told once.
+    EXPECT_EQ(dialogs.count("warning"), 1);
+
+    form.Memo1->undo();
+    expectSeen(form, before);
+    EXPECT_EQ(form.Zielgeraet->machine(), MachineId::PcE500);
+    EXPECT_EQ(form.Label9->text(), QStringLiteral("144"));
+    EXPECT_EQ(form.Label11->text(), QStringLiteral("240"));
+    EXPECT_FALSE(form.Label10->isHidden());
+    EXPECT_EQ(form.Label3->text(), QStringLiteral("23"));
+    form.Memo1->redo();
+    EXPECT_EQ(form.Zielgeraet->machine(), MachineId::PcG850V);
+    EXPECT_EQ(form.LastLines, expected);
 }
 
 }  // namespace

@@ -291,6 +291,16 @@ TEST(Window, FormEntriesInBothMenusOffAtStart) {
         EXPECT_FALSE(e.action->isChecked());
         own << e.action;
     }
+    // After them the machine, the PC-E500 at every start.
+    QAction* machine = form.Zielgeraet->action();
+    EXPECT_EQ(machine->text(), QStringLiteral("Zielgerät"));
+    ASSERT_NE(machine->menu(), nullptr);
+    ASSERT_EQ(machine->menu()->actions().size(), 2);
+    EXPECT_EQ(machine->menu()->actions()[0]->text(), QStringLiteral("PC-E500"));
+    EXPECT_TRUE(machine->menu()->actions()[0]->isChecked());
+    EXPECT_EQ(machine->menu()->actions()[1]->text(), QStringLiteral("PC-G850V"));
+    EXPECT_FALSE(machine->menu()->actions()[1]->isChecked());
+    own << machine;
     // The preview's menu: the forms, then the picture as a PCX file.
     const QList<QAction*> preview = form.PaintBox1->actions();
     ASSERT_EQ(preview.size(), own.size() + 2);

@@ -74,7 +74,7 @@ struct Page {
     std::string message;                   // warnings or the reason of a failure, German
     RgbaCanvas preview{kPreviewWidth, kPreviewHeight};
     RgbaCanvas importPreview{kPreviewWidth, kPreviewHeight};
-    std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 4);
+    std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kMaxPoints * 4);
     SendSettings send;  // the serial port's settings chosen last
     OutputForm form;    // the form chosen last: an import is fitted into its columns
 };
@@ -89,14 +89,15 @@ void paint(const ImageStore& store, RgbaCanvas& canvas) {
     paintPreview(store, canvas, rc);
 }
 
-// The pocket computer's glass: dark dots on a grey-green ground.
+// The pocket computer's glass, the machine's screen row by row: dark dots on a grey-green
+// ground.
 constexpr std::uint8_t kGlass[3] = {0xB4, 0xC2, 0xA4};
 constexpr std::uint8_t kDot[3] = {0x1C, 0x24, 0x1C};
 
 void showScreen(const Screen& screen, std::vector<std::uint8_t>& rgba) {
     std::size_t n = 0;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x, n += 4) {
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x, n += 4) {
             const std::uint8_t* c = screen.dots[y][x] ? kDot : kGlass;
             rgba[n] = c[0];
             rgba[n + 1] = c[1];
@@ -137,7 +138,7 @@ int show(const LoadResult& result) {
     p.lines = joinLines(result.lines);
     p.text = p.report + p.lines;
     p.message = joinLines(result.warnings);
-    const ScreenRun run = runLines(p.lines);
+    const ScreenRun run = runLines(p.lines, p.store.screen());
     if (!run.ok()) {
         p.message += "Zeile " + std::to_string(run.badLine) + ": " + run.reason() + '\n';
     }
@@ -791,6 +792,7 @@ EMSCRIPTEN_KEEPALIVE const char* tw_send_choose(int baud, int parity, int dataBi
     s.flow = entryAt(kFlows, flow).value;
     const bool xon = s.flow == FlowControl::XonXoff;
     const SendControl control;
+    const Pacing& pacing = control.machine->pacing;
     const char* parityName = s.parity == Parity::Even  ? "even"
                              : s.parity == Parity::Odd ? "odd"
                                                        : "none";
@@ -798,8 +800,8 @@ EMSCRIPTEN_KEEPALIVE const char* tw_send_choose(int baud, int parity, int dataBi
                 ",\"dataBits\":" + std::to_string(s.dataBits) +
                 ",\"stopBits\":" + std::to_string(s.stopBits) + ",\"parity\":\"" + parityName +
                 "\",\"flowControl\":\"none\"},\"xon\":" + (xon ? "true" : "false") +
-                ",\"piece\":" + std::to_string(pieceFor(s)) +
-                ",\"pauseMs\":" + std::to_string(xon ? 0 : control.lineEndPause.count()) +
+                ",\"piece\":" + std::to_string(pieceFor(s, pacing)) +
+                ",\"pauseMs\":" + std::to_string(xon ? 0 : pacing.lineEndPause.count()) +
                 ",\"xoffLimitMs\":" + std::to_string(control.xoffLimit.count()) +
                 ",\"byteMs\":" + std::to_string(1000.0 * bitsPerByte(s) / s.baud) +
                 ",\"waitMs\":" + std::to_string(kWaitSlice.count()) +
@@ -852,18 +854,21 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_preview() {
     return page().preview.pixels().data();
 }
 
-// What the last load's lines draw on the pocket computer's screen, 240 x 32 RGBA.
+// What the last load's lines draw on the pocket computer's screen, RGBA row by row.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_screen() {
     return page().screen.data();
 }
 
 // The page's own info text: what it does and the three ways the lines get into the machine.
 EMSCRIPTEN_KEEPALIVE const char* tw_info() {
+    static const std::string kE500Size =
+        std::to_string(kPcE500.width) + " x " + std::to_string(kPcE500.height);
     static const std::string info =
         std::string("Tamrilo im Browser  v") + kVersionText +
         "\nMacht aus einem Bild GCURSOR/GPRINT-Zeilen in BASIC für den Bildschirm des "
-        "Sharp PC-E500 (240 x 32 Punkte): einfarbige PCX-Bilder von 240 x 32 Punkten "
-        "unmittelbar, PNG, JPEG, GIF, BMP, netpbm und farbige PCX über »Bild anpassen«, "
+        "Sharp PC-E500 (" +
+        kE500Size + " Punkte): einfarbige PCX-Bilder von " + kE500Size +
+        " Punkten unmittelbar, PNG, JPEG, GIF, BMP, netpbm und farbige PCX über »Bild anpassen«, "
         "mit denselben Decodern und Farbprofilen wie tamrilo-convert. Die Seite arbeitet "
         "ohne Netz; das Bild verlässt den Rechner nicht."
         "\n\nSo kommen die Zeilen in den PC-E500:"
