@@ -172,9 +172,11 @@ void KeptCopy::finish(const ScaledPicture& found, Orientation stored) {
     }
 }
 
-bool KeptCopy::holds(Fit fit, Orientation chosen) const {
+bool KeptCopy::holds(const ImportOptions& options, Orientation chosen) const {
+    // The reduction a fresh load would decode at, with the area, crop and zoom it places by.
     return !sized_ || found_.format != "JPEG" ||
-           jpegReduction(width_, height_, fit, stored_.then(chosen)) == reduction_;
+           jpegReduction(width_, height_, options.fit, stored_.then(chosen), placingOf(options)) ==
+               reduction_;
 }
 
 bool KeptCopy::serves(const ScreenPlacement& place, Orientation turn) const {
@@ -291,7 +293,7 @@ ScaledPicture KeptPicture::scaled(const ImportOptions& options, const std::atomi
                                                        options, stop, keep, always);
     };
     for (const auto& copy : copies_) {
-        if (!copy->holds(options.fit, chosen)) {
+        if (!copy->holds(options, chosen)) {
             continue;
         }
         if (copy->scalesFromKept(options.fit, chosen)) {

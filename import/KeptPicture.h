@@ -49,7 +49,7 @@ class KeptCopy {
     bool reduced() const { return groupX_ > 1 || groupY_ > 1; }
     // Whether it holds the points a fit and turn (the file's own, then the user's) decode to:
     // a JPEG's copy only those of its reduction.
-    bool holds(Fit fit, Orientation chosen) const;
+    bool holds(const ImportOptions& options, Orientation chosen) const;
     // Whether the reduced points serve a fit placed so, turned by `turn`.
     bool serves(const struct ScreenPlacement& place, Orientation turn) const;
     // Whether the scaling for a fit and the user's turn comes from the kept points (else from
