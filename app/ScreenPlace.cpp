@@ -32,7 +32,8 @@ void place(QWidget& window) {
 
 // Centres the window again whenever its frame has a size it was not centred for: the frame
 // grows once, when the window manager decorates the window, while moving it by hand keeps
-// its size, so the user's own placing is left alone.
+// its size, so the user's own placing is left alone. The decoration may come without any
+// move of the window itself, so every event of a shown window is a chance to look.
 class Recentre : public QObject {
   public:
     explicit Recentre(QWidget& window) : QObject(&window), window_(window) {
@@ -44,17 +45,9 @@ class Recentre : public QObject {
         place(window_);
     }
 
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::Show:
-            case QEvent::Move:
-            case QEvent::Expose:
-                if (frameSize(window_) != placedFor_) {
-                    placeNow();
-                }
-                break;
-            default:
-                break;
+    bool eventFilter(QObject*, QEvent*) override {
+        if (window_.isVisible() && frameSize(window_) != placedFor_) {
+            placeNow();
         }
         return false;
     }

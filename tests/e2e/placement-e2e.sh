@@ -58,8 +58,8 @@ for scale in 1 2; do
     APP_PID=$!
     info=$(wait_one_window)
     wait_settled "$info" || fail "die Info-Meldung kommt nicht zur Ruhe"
-    # Qt cannot know the frame before the message box is first shown; within 12 pixels.
-    [ "$scale" -eq 2 ] || centred "die Info-Meldung" "$info" 12
+    # Within a logical pixel: at scale factor 2 that is two of the screen's.
+    centred "die Info-Meldung" "$info" "$scale"
     on_screen "die Info-Meldung" "$info"
     xdotool windowactivate --sync "$info" key Return
     main=$(wait_one_window "$info")
