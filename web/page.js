@@ -60,7 +60,6 @@
   const LOADED = 0;
   const IMPORT = 1;
   const FAILED = 3;
-  const RELOAD = 5;
 
   // The core's lists of choices, in the order the worker hands them.
   const FITS = 0;
@@ -413,7 +412,7 @@
     box.addEventListener("change", () => {
       whenIdle(async () => {
         let answer = await core("reform", { form: outputForm() });
-        if (answer.answer === RELOAD) {
+        if (answer.reload) {
           // Another machine's screen needs the picture itself again, not only its lines.
           setBusy(`„${lastName}“ wird für den ${machineOf(chosenMachine()).name} gelesen …`);
           try {
@@ -1239,6 +1238,11 @@
       new File([file], `eingefügt${n === 0 ? "" : `-${n + 1}`}.${file.type.split("/")[1] || "bild"}`,
         { type: file.type })));
   });
+
+  // The dialog's preview gets rulers as the page's preview has them.
+  for (const ruler of ui.preview.parentElement.querySelectorAll(".ruler-top, .ruler-left")) {
+    ui.importPreview.before(ruler.cloneNode(true));
+  }
 
   function ready(answer) {
     tables = answer;

@@ -243,12 +243,12 @@
       return {};
     },
 
-    // Another form or machine: LOADED, RELOAD when the page is to hand the file again, or
+    // Another form or machine: LOADED, `reload` when the page is to hand the file again, or
     // before any load FAILED with the empty screen of the machine.
     reform({ form }) {
       const answer = Module._tw_reform(form);
       if (answer === RELOAD) {
-        return { answer };
+        return { reload: true };
       }
       const out = loaded(answer);
       return answer === FAILED && out.message === "" ? Object.assign(out, pictures()) : out;
