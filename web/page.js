@@ -420,23 +420,25 @@
             answer = await core("reload",
               { form: outputForm(), choices: importChoices(), turn: turnChoices() }, bytes);
           } catch (e) {
-            answer = { answer: FAILED, message: e.message || String(e), machine: machineShown };
+            answer = { answer: FAILED, message: e.message || String(e) };
           }
           endBusy();
         }
         if (answer.answer === LOADED) {
           appendLoad(answer);
           settled();
-        } else if (answer.stopped) {
-          setStatus(`${lastName}: abgebrochen`);
-        } else if (answer.message) {
+        } else if (answer.stopped || answer.message) {
           // The switch goes back to the machine of the picture shown.
-          const msg = `Die Grafik „${lastName}“ kann nicht für den ` +
-            `${machineOf(chosenMachine()).name} geladen werden:\n${answer.message}`;
-          machineShown = -1;
-          showMachine(answer.machine);
-          showMessage(msg);
-          setStatus(msg.replace(/\n/g, " "), true);
+          const wanted = machineOf(chosenMachine()).name;
+          ui.machine.value = String(machineShown);
+          if (answer.stopped) {
+            setStatus(`${lastName}: abgebrochen`);
+          } else {
+            const msg = `Die Grafik „${lastName}“ kann nicht für den ${wanted} geladen ` +
+              `werden:\n${answer.message}`;
+            showMessage(msg);
+            setStatus(msg.replace(/\n/g, " "), true);
+          }
         } else if (answer.preview) {
           // Nothing loaded yet: the empty screen of the machine chosen.
           drawPreview(answer);

@@ -53,7 +53,7 @@
   // Everything a finished load shows: its text and its pictures.
   function loaded(answer) {
     if (answer !== LOADED) {
-      return { answer, message: text(Module._tw_message()), machine: Module._tw_machine() };
+      return { answer, message: text(Module._tw_message()) };
     }
     return Object.assign({
       answer,

@@ -821,6 +821,7 @@ MACHINE_CASES = [
     ("tamrilo.pcx", {}),
     ("photo.png", {"import": 1, "dither": 1}),
     ("bw.webp", {"import": 1}),
+    ("photo.jpg", {"import": 1, "program": 1, "hex": 1}),
 ]
 
 
@@ -841,7 +842,8 @@ def machine_shown(b, what, width, height, columns, rows, lines, *options):
     """The screen, preview and rulers show the machine's screen and what the lines draw (on
     the PC-E500 its default lines draw the columns up to 96; the preview shows them all)."""
     dots = screen_dots(lines, *options)
-    check((len(dots[0]), len(dots)) == (width, height), f"{what}: --check {len(dots[0])}×{len(dots)}")
+    check((len(dots[0]), len(dots)) == (width, height),
+          f"{what}: --check {len(dots[0])}×{len(dots)}")
     check(shown_dots(b) == dots, f"{what}: der Bildschirm zeigt nicht, was die Zeilen zeichnen")
     scale = 3 if width == 240 else 2
     pw, _, preview = b.canvas_rgb("preview")
@@ -865,13 +867,18 @@ def test_machine(b, pictures):
         # The converter reads WebP itself; the browser's decode of a lossless one is the same.
         base = pictures["bw.png"] if name == "bw.webp" else path
         fix = (lambda r: "WebP" + r[len("PNG"):]) if name == "bw.webp" else (lambda r: r)
-        _, report, lines = converter(base, *g850, *options_of(row))
-        _, e500_report, e500_lines = converter(base, *options_of(row))
+        forms = [box for box in ("program", "hex") if row.get(box)]
+        options = options_of(row) + [f"--{box}" for box in forms]
+        _, report, lines = converter(base, *g850, *options)
+        _, e500_report, e500_lines = converter(base, *options)
         report, e500_report = fix(report), fix(e500_report)
-        check(report.endswith(", PC-G850V") and len(lines.splitlines()) == 18,
+        count = 18 + (2 if "program" in forms else 0)
+        check(report.endswith(", PC-G850V") and len(lines.splitlines()) == count,
               f"{name}: der Konverter gibt {report!r}")
 
         b.open(WEB)
+        for box in forms:
+            b.driver.find_element("id", box).click()
         choose_machine(b, 1)
         check(b.js("return document.getElementById('full').disabled"),
               f"{name}: »Alle Spalten« ist für den PC-G850V nicht gesperrt")
@@ -883,6 +890,8 @@ def test_machine(b, pictures):
         machine_shown(b, f"{name} für den PC-G850V", 144, 48, *g850_rulers, lines, *g850)
 
         b.open(WEB)
+        for box in forms:
+            b.driver.find_element("id", box).click()
         before = b.settled()
         b.load(path)
         accept_as(b, row, name, before)
@@ -905,6 +914,19 @@ def test_machine(b, pictures):
         choose_machine(b, 1)
         check(text_area(b) == first + "\n" + appended((report, lines)),
               f"{name} nach Rückgängig umgeschaltet: {text_area(b)[-300:]!r}")
+
+    # Lines shown run again on the other machine's model: the PC-E500's whole width lies past
+    # the PC-G850V's screen, which is said, and the page stays with the PC-E500.
+    b.open(WEB)
+    b.driver.find_element("id", "full").click()
+    b.load(os.path.join(ROOT, "examples", "tamrilo.pcx"))
+    show_lines(b, 0, 0)
+    text = text_area(b)
+    choose_machine(b, 1)
+    check("kann nicht für den PC-G850V geladen werden" in message_of(b) and
+          b.js("return document.getElementById('machine').value") == "0" and
+          text_area(b) == text and b.js("return document.getElementById('screen').width") == 240,
+          f"Zeilen für den PC-G850V: {message_of(b)!r}")
 
 
 def shown_dots(b):
