@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -877,10 +878,12 @@ EMSCRIPTEN_KEEPALIVE int tw_send_choice_initial(int list, int machine) {
 
 // Takes the settings (positions in the lists) for the lines below and for sending, and answers
 // how to send, as JSON: "open" the options of the browser's SerialPort.open (the page does
-// XON/XOFF itself, so the port's own flow control stays off), "xon" whether to heed XON/XOFF,
-// "piece" the bytes written at a time, "pauseMs" the pause after each line end, "xoffLimitMs"
-// how long an XOFF may hold, "byteMs" how long a byte takes on the line, "waitMs" how often a
-// wait looks at the cancel, and the flow and end bytes. The pacing is the core's sender's.
+// XON/XOFF itself, so the port's own flow control is "hardware" for RTS/CTS only), "xon" whether to
+// heed XON/XOFF, "piece" the bytes written at a time, "pauseMs" the pause after each line end,
+// "xoffLimitMs" how long an XOFF may hold, "byteMs" how long a byte takes on the line, "waitMs" how
+// often a wait looks at the cancel, "cts" whether the port's RTS/CTS may hold a write,
+// "closeWaitMs" how long a stop waits for such a write, and the flow and end bytes. The pacing is
+// the core's sender's.
 EMSCRIPTEN_KEEPALIVE const char* tw_send_choose(int baud, int parity, int dataBits, int stopBits,
                                                 int flow, int machine) {
     SendSettings& s = page().send;
@@ -894,6 +897,8 @@ EMSCRIPTEN_KEEPALIVE const char* tw_send_choose(int baud, int parity, int dataBi
     const bool rts = s.flow == FlowControl::RtsCts;
     SendControl control;
     control.machine = page().sendMachine;
+    // How long the page waits for the port to take back a write that CTS holds when it stops.
+    constexpr std::chrono::milliseconds kCloseWait{1000};
     const Pacing& pacing = control.machine->pacing;
     const char* parityName = s.parity == Parity::Even  ? "even"
                              : s.parity == Parity::Odd ? "odd"
@@ -908,6 +913,7 @@ EMSCRIPTEN_KEEPALIVE const char* tw_send_choose(int baud, int parity, int dataBi
                 ",\"xoffLimitMs\":" + std::to_string(control.xoffLimit.count()) +
                 ",\"byteMs\":" + std::to_string(1000.0 * bitsPerByte(s) / s.baud) +
                 ",\"waitMs\":" + std::to_string(kWaitSlice.count()) +
+                ",\"closeWaitMs\":" + std::to_string(kCloseWait.count()) +
                 ",\"xonByte\":" + std::to_string(kXon) + ",\"xoffByte\":" + std::to_string(kXoff) +
                 ",\"endByte\":" + std::to_string(kEndOfFile) + "}");
 }

@@ -1083,8 +1083,9 @@
       if (message === "") {
         await writer.close().catch(() => {});
       } else {
-        // What the browser still holds never leaves.
-        await writer.abort().catch(() => {});
+        // What the browser still holds never leaves. A write that CTS holds keeps the abort
+        // (and the closing) waiting for it: the page does not wait longer than a moment.
+        await Promise.race([writer.abort().catch(() => {}), sleep(plan.closeWaitMs)]);
       }
       writer.releaseLock();
       if (reader) {
@@ -1092,7 +1093,7 @@
         await reading;
         reader.releaseLock();
       }
-      await port.close().catch(() => {});
+      await Promise.race([port.close().catch(() => {}), sleep(plan.closeWaitMs)]);
     }
     return { sent, message };
   }

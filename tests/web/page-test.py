@@ -1158,7 +1158,7 @@ def test_keyboard(b):
 FAKE_SERIAL = r"""
 (() => {
   const log = window.serialLog = {opened: [], writes: [], closed: 0, xoffs: [], xons: [],
-                                  xoffAfter: [], xonAfterMs: 300};
+                                  xoffAfter: [], xonAfterMs: 300, ctsOffAfter: null};
   const port = {
     readable: null,
     writable: null,
@@ -1174,6 +1174,10 @@ FAKE_SERIAL = r"""
         write(chunk) {
           log.writes.push([performance.now(), Array.from(chunk)]);
           received += chunk.length;
+          if (log.ctsOffAfter !== null && received >= log.ctsOffAfter) {
+            // The machine holds CTS off: the port never takes this piece.
+            return new Promise(() => {});
+          }
           if (pending.length && received >= pending[0]) {
             // The machine says XOFF right after that byte: the rest of the piece came after it.
             log.xoffs.push(pending.shift());
@@ -1355,6 +1359,18 @@ def test_send(b):
               [{"baudRate": 1200, "dataBits": 8, "stopBits": 1, "parity": "none",
                 "flowControl": "hardware"}],
               f"{where}: geöffnet mit {b.js('return window.serialLog.opened')}")
+        # CTS held off: "Abbrechen" still ends the transfer, and nothing follows the held piece.
+        b.js("window.serialLog.ctsOffAfter = 32; window.serialLog.writes = [];")
+        b.driver.find_element("id", "send-start").click()
+        b.wait("window.serialLog.writes.flatMap((w) => w[1]).length >= 32", what=f"{where}, CTS aus")
+        time.sleep(0.5)  # four pieces' time at 1200 baud
+        b.driver.find_element("id", "send-close").click()
+        b.wait(SEND_ENDED, timeout=10, what=f"{where}, Abbrechen bei CTS aus")
+        status = b.js("return document.getElementById('send-status').textContent")
+        got, _ = received(b)
+        check(status.startswith("Abgebrochen nach ") and
+              status.endswith(" von 18 Zeilen; auf dem PC-G850V BREAK drücken.") and
+              32 <= len(got) < 32 + 16, f"{where}, CTS aus: {status!r}, {len(got)} Bytes")
         b.driver.find_element("id", "send-close").click()
         b.viewport(None, None)
     finally:
