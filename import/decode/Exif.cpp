@@ -2,11 +2,6 @@
 #include "import/decode/Exif.h"
 
 #include <algorithm>
-#include <optional>
-
-#include "import/decode/Decoder.h"
-#include "import/decode/JpegMarkers.h"
-#include "import/render/Orientation.h"
 
 namespace tamrilo {
 
@@ -93,17 +88,6 @@ std::span<const std::uint8_t> pngExif(std::span<const std::uint8_t> png) {
         at += 12 + length;
     }
     return {};
-}
-
-bool storedTurned(std::span<const std::uint8_t> file) {
-    std::span<const std::uint8_t> exif;
-    const std::optional<Format> format = detectFormat(file);
-    if (format == Format::Jpeg) {
-        exif = findJpegExtras(file).exif;
-    } else if (format == Format::Png) {
-        exif = pngExif(file);
-    }
-    return !exif.empty() && exifOrientation(readExifOrientation(exif).value).transpose;
 }
 
 }  // namespace tamrilo

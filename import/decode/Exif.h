@@ -19,8 +19,4 @@ ExifOrientation readExifOrientation(std::span<const std::uint8_t> tiff);
 // rather than by libpng, which would allocate whatever length the chunk claims.
 std::span<const std::uint8_t> pngExif(std::span<const std::uint8_t> png);
 
-// Whether a JPEG's or PNG's own EXIF orientation turns it by a quarter, so that it is shown
-// with width and height swapped; false for a file without one, or of another kind.
-bool storedTurned(std::span<const std::uint8_t> file);
-
 }  // namespace tamrilo

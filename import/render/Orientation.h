@@ -2,9 +2,6 @@
 // user's rotation and flips, both one of the eight ways to lay a rectangle onto itself.
 #pragma once
 
-#include <cstdint>
-#include <span>
-
 #include "import/Choices.h"
 
 namespace tamrilo {
