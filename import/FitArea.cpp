@@ -92,7 +92,7 @@ void moveAndZoom(Fitting& fitting, Fit fit, int zoom, int shiftX, int shiftY) {
     if (fit == Fit::Stretch) {
         return;
     }
-    const std::int64_t percent = std::clamp(zoom, 100, 800);
+    const std::int64_t percent = std::clamp(zoom, kZoom.min, kZoom.max);
     const auto apply = [percent](Placement& p, int shift) {
         const std::int64_t size = std::max<std::int64_t>(1, (p.size * percent + 50) / 100);
         p.offset -= (size - p.size) / 2;
