@@ -753,8 +753,11 @@ def test_placing(b, work):
     "Alles zurücksetzen" centres the picture again at its own size. A refit after the next
     file was read (and given up) still gives the converter's lines."""
     from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+    from PIL import Image
     wide = noise_pgm(os.path.join(work, "place-wide.pgm"), 388, 128)
-    long = noise_pgm(os.path.join(work, "place-long.pgm"), 300, 100)
+    # The browser decodes WebP here: its points are fed anew for each placing.
+    long = os.path.join(work, "place-long.webp")
+    Image.open(noise_pgm(os.path.join(work, "place-long.pgm"), 300, 100)).save(long, lossless=True)
     b.open(WEB)
     canvas = b.driver.find_element("id", "import-preview")
 
