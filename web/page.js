@@ -553,7 +553,7 @@
 
   // Moving and enlarging, as in the window's dialog: the preview takes drags, arrow keys and
   // the wheel.
-  let importScale = 3; // preview pixels a screen point takes; each preview says
+  let importScale = 0; // preview pixels a screen point takes; each preview says
   function moveBy(dx, dy) {
     shift = { x: shift.x + dx, y: shift.y + dy };
     importPreview();
@@ -582,7 +582,7 @@
     ui.importPreview.classList.add("dragging");
   });
   ui.importPreview.addEventListener("pointermove", (event) => {
-    if (!dragFrom) {
+    if (!dragFrom || !importScale) {
       return;
     }
     // CSS pixels a screen point takes, as the canvas is shown now.
