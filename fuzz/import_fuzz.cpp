@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "import/FitArea.h"
 #include "import/Import.h"
+#include "import/render/FitArea.h"
 
 namespace {
 
