@@ -44,6 +44,8 @@ set(TAMRILO_CORE_IMPORT
   import/PngDecoder.cpp
   import/RgbaStrips.cpp
   import/RowColour.cpp
+  import/RowSpread.cpp
+  import/SeenBlur.cpp
   import/Shade.cpp
   import/ToneControls.cpp)
 set(TAMRILO_CORE_SCREEN

@@ -87,6 +87,7 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
     switch (options.dither) {
         case Dither::EvenDiffusion:
             diffuseEvenly(grey, split, picture.area, screen, dark);
+            spreadRows(grey, picture.area, screen, dark);
             break;
         case Dither::Optimized:
             // Started from the even diffusion, which is near already, so few passes follow.
