@@ -90,8 +90,9 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
             spreadRows(grey, picture.area, screen, dark);
             break;
         case Dither::Optimized:
-            // Started from the even diffusion, which is near already, so few passes follow.
+            // Started from the default, which is near already, so few passes follow.
             diffuseEvenly(grey, split, picture.area, screen, dark);
+            spreadRows(grey, picture.area, screen, dark);
             optimiseHalftone(grey, picture.area, screen, dark);
             break;
         case Dither::FloydSteinberg:

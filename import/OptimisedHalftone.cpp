@@ -20,7 +20,7 @@ constexpr int kMaxPasses = 16;
 // judged at, and a wide one that holds the local share of light points, without which sparse
 // points in deep shadows and highlights would vanish.
 const SeenKernel& kernel() {
-    static const SeenKernel k({{1.0, 2.0}, {1.5, 1.0}, {4.0, 12.0}});
+    static const SeenKernel k({{1.0, 2.0}, {1.5, 1.0}, {6.0, 10.0}});
     return k;
 }
 

@@ -233,7 +233,7 @@ TEST(Render, OptimisedComesAsNearAsDirectBinarySearchAndStaysInItsArea) {
         SCOPED_TRACE(sigma);
         const double reference =
             seenError(directBinarySearch(wanted, patch.area, sigma), wanted, patch.area, sigma);
-        EXPECT_LE(seenError(points, wanted, patch.area, sigma), 1.05 * reference);
+        EXPECT_LE(seenError(points, wanted, patch.area, sigma), reference);
     }
     // The same picture and choices give the same points.
     EXPECT_EQ(rendered(patch, Dither::Optimized).B, store.B);
