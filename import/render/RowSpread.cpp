@@ -25,8 +25,8 @@ constexpr float kReach = 64.0f;
 // one without, even where the rows in between hold their share already.
 constexpr int kRowsAway = 8;
 constexpr int kPlacesAway = 3;
-// A row's points are weighed along it by a Gaussian of about the screen's width, so that
-// points far apart in one row count together, while a wide picture's parts stay apart.
+// A row's points are weighed along it by a Gaussian of about the screen's width: points far
+// apart in one row still count together, nearer ones more.
 constexpr double kRowSigma = 120.0;
 // What the rows count against the error the eye sees: enough to spread them, little enough
 // that the error stays as low as the diffusion's.
