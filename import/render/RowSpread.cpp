@@ -20,7 +20,7 @@ namespace {
 
 // Light values this near black or white have rare points worth spreading; the middle tones
 // have points in every row anyway.
-constexpr float kReach = 64.0f;
+constexpr float kReach = 16.0f;
 // How far a point may move: far enough up and down that a row with a point too many finds
 // one without, even where the rows in between hold their share already.
 constexpr int kRowsAway = 8;
@@ -102,10 +102,33 @@ void spreadRows(const ScreenValues& input, const ScreenArea& area, const Machine
             }
         }
     };
+    std::vector<float> error(static_cast<std::size_t>(kWidth * kHeight));
     for (int n = 0; n < kWidth * kHeight; ++n) {
-        const float error = (dark[n] ? 0.0f : 1.0f) - std::clamp(input[n], 0.0f, 255.0f) / 255.0f;
-        if (error != 0.0f) {
-            change(n, error);
+        error[n] = (dark[n] ? 0.0f : 1.0f) - std::clamp(input[n], 0.0f, 255.0f) / 255.0f;
+    }
+    // Only the rare points' places are ever read, so only they are summed at first; moves
+    // then keep every place up to date. Most pictures have few such places.
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const int n = y * kWidth + x;
+            if (rare[n] == 0) {
+                continue;
+            }
+            float sum = 0.0f;
+            for (int yy = std::max(0, y - r); yy <= std::min(kHeight - 1, y + r); ++yy) {
+                const float* line = &error[static_cast<std::size_t>(yy * kWidth)];
+                for (int xx = std::max(0, x - r); xx <= std::min(kWidth - 1, x + r); ++xx) {
+                    sum += line[xx] * k(xx - x, yy - y);
+                }
+            }
+            seen[n] = sum;
+            float along = 0.0f;
+            for (int xx = std::max(left, x - rw); xx <= std::min(right - 1, x + rw); ++xx) {
+                if (rare[y * kWidth + xx] != 0) {
+                    along += error[y * kWidth + xx] * w[static_cast<std::size_t>(xx - x + rw)];
+                }
+            }
+            row[n] = along;
         }
     }
     const float k0 = k(0, 0);
