@@ -18,9 +18,6 @@ namespace tamrilo {
 
 namespace {
 
-// Light values this near black or white have rare points worth spreading; the middle tones
-// have points in every row anyway.
-constexpr float kReach = 16.0f;
 // How far a point may move: far enough up and down that a row with a point too many finds
 // one without, even where the rows in between hold their share already.
 constexpr int kRowsAway = 8;
@@ -53,8 +50,8 @@ const std::vector<float>& alongRow() {
 
 }  // namespace
 
-void spreadRows(const ScreenValues& input, const ScreenArea& area, const Machine& screen,
-                ScreenDark& dark) {
+void spreadRows(const ScreenValues& input, float reach, const ScreenArea& area,
+                const Machine& screen, ScreenDark& dark) {
     const int kWidth = screen.width;
     const int kHeight = screen.height;
     const int left = std::clamp(area.left, 0, kWidth);
@@ -67,9 +64,7 @@ void spreadRows(const ScreenValues& input, const ScreenArea& area, const Machine
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x) {
             const float v = input[y * kWidth + x];
-            const char kind = v > 0.0f && v < kReach              ? 1
-                              : v < 255.0f && v > 255.0f - kReach ? 2
-                                                                  : 0;
+            const char kind = v > 0.0f && v < reach ? 1 : v < 255.0f && v > 255.0f - reach ? 2 : 0;
             rare[y * kWidth + x] = kind;
             any = any || kind != 0;
         }
