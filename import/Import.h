@@ -125,6 +125,8 @@ struct ScaledPicture {
 
 // The choices that decide where a picture lands, into the picture that is scaled with them.
 void takePlacing(ScaledPicture& picture, const ImportOptions& options);
+// The other way: the choices that a picture was scaled with.
+ImportOptions placedWith(const ScaledPicture& picture);
 
 // Whether the picture was enlarged and moved as options ask.
 inline bool placedAs(const ScaledPicture& picture, const ImportOptions& options) {
