@@ -48,15 +48,8 @@ Field fieldOf(const ImageStore& store) {
 // Plain direct binary search with one Gaussian: toggles and swaps with the 8 neighbours while
 // they lower the blurred squared error, from Floyd-Steinberg's result, until none does.
 Field directBinarySearch(const Field& wanted, const ScreenArea& a, double sigma) {
-    const std::vector<double> g = test::gaussian(sigma);
-    const int gr = static_cast<int>(g.size() / 2);
-    std::vector<double> ac(4 * gr + 1, 0.0);
-    for (int i = 0; i <= 2 * gr; ++i) {
-        for (int j = 0; j <= 2 * gr; ++j) {
-            ac[i - j + 2 * gr] += g[i] * g[j];
-        }
-    }
-    const int r = 2 * gr;
+    const std::vector<double> ac = test::autocorrelation(test::gaussian(sigma));
+    const int r = static_cast<int>(ac.size() / 2);
     const auto k = [&](int dx, int dy) { return ac[dx + r] * ac[dy + r]; };
     Field h = wanted;
     {

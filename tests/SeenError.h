@@ -27,6 +27,19 @@ inline std::vector<double> gaussian(double sigma) {
     return g;
 }
 
+// The kernel's autocorrelation, at shifts from -(size - 1) to size - 1: what a change of one
+// point does to the blurred squared error of another, along one axis.
+inline std::vector<double> autocorrelation(const std::vector<double>& g) {
+    const int n = static_cast<int>(g.size());
+    std::vector<double> out(2 * n - 1, 0.0);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            out[i - j + n - 1] += g[i] * g[j];
+        }
+    }
+    return out;
+}
+
 // Blurred with the screen's edge points repeated beyond it.
 inline std::vector<double> blurred(const std::vector<double>& f, double sigma) {
     const std::vector<double> g = gaussian(sigma);

@@ -72,21 +72,15 @@ TEST(Render, FlatGreysKeepTheirToneAndTheEvenDiffusionUsesEveryRow) {
 // autocorrelation, kept up to date.
 std::vector<double> directBinarySearch(const std::vector<double>& wanted, const ScreenArea& a,
                                        double sigma) {
-    const std::vector<double> g = test::gaussian(sigma);
-    const int r = static_cast<int>(g.size() / 2);
-    std::vector<double> auto1(4 * r + 1, 0.0);
-    for (int i = 0; i <= 2 * r; ++i) {
-        for (int j = 0; j <= 2 * r; ++j) {
-            auto1[i - j + 2 * r] += g[i] * g[j];
-        }
-    }
-    const auto k = [&](int dx, int dy) { return auto1[dx + 2 * r] * auto1[dy + 2 * r]; };
+    const std::vector<double> auto1 = test::autocorrelation(test::gaussian(sigma));
+    const int r = static_cast<int>(auto1.size() / 2);
+    const auto k = [&](int dx, int dy) { return auto1[dx + r] * auto1[dy + r]; };
     std::vector<double> h(wanted.size()), c(wanted.size(), 0.0);
     const auto change = [&](int n, double by) {
         h[n] += by;
         const int x = n % kWidth, y = n / kWidth;
-        for (int yy = std::max(0, y - 2 * r); yy <= std::min(kHeight - 1, y + 2 * r); ++yy) {
-            for (int xx = std::max(0, x - 2 * r); xx <= std::min(kWidth - 1, x + 2 * r); ++xx) {
+        for (int yy = std::max(0, y - r); yy <= std::min(kHeight - 1, y + r); ++yy) {
+            for (int xx = std::max(0, x - r); xx <= std::min(kWidth - 1, x + r); ++xx) {
                 c[yy * kWidth + xx] += by * k(xx - x, yy - y);
             }
         }
