@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "Version.h"
 #include "app/ButtonFit.h"
@@ -35,6 +36,7 @@
 #include "codegen/OutputForm.h"
 #include "import/decode/Formats.h"
 #include "load/Load.h"
+#include "machine/SizeText.h"
 #include "preview/PreviewPainter.h"
 
 namespace tamrilo {
@@ -54,15 +56,24 @@ const QString kLoadFilter =
     QString::fromStdString(fileFilterPatterns()) + QStringLiteral("|BASIC-Zeilen|*.bas;*.txt");
 
 // The pieces of the three further info lines, one after the other; the lines are put
-// together from slices of it (see InfoText).
-constexpr char16_t kInfoChars[] =
-    u"Liest einfarbige PCX-Bilder von 240"
-    u"32 Punkten."
-    u"Umgewandelt werden die Bildspalten "
-    u"0 bis 96."
-    u"Zeilen markieren, dann"
-    u"Kopieren"
-    u"drücken.";
+// together from slices of it (see InfoText). The sizes and columns are the PC-E500's.
+template <std::size_t N>
+constexpr SizeText<char16_t, N> widened(std::string_view text) {
+    SizeText<char16_t, N> out;
+    std::copy_n(text.begin(), N, out.chars);
+    return out;
+}
+constexpr auto kInfoReads =
+    joinText(SizeText(u"Liest einfarbige PCX-Bilder von "), decimalText<char16_t, kPcE500.width>());
+constexpr auto kInfoPoints =
+    joinText(decimalText<char16_t, kPcE500.height>(), SizeText(u" Punkten."));
+constexpr auto kInfoConverts = joinText(
+    SizeText(u"Umgewandelt werden die "),
+    widened<kPcE500.defaultColumnsText.size()>(kPcE500.defaultColumnsText), SizeText(u"."));
+constexpr auto kInfoText =
+    joinText(kInfoReads, kInfoPoints, kInfoConverts, SizeText(u"Zeilen markieren, dann"),
+             SizeText(u"Kopieren"), SizeText(u"drücken."));
+constexpr const char16_t* kInfoChars = kInfoText.c_str();
 
 constexpr unsigned infoChecksum(const char16_t* s) {
     unsigned h = 2166136261u;
@@ -78,12 +89,16 @@ struct Slice {
     int from;
     int length;
 };
-constexpr Slice kReads{0, 35};      // Liest ... 240
-constexpr Slice kPoints{35, 11};    // 32 Punkten.
-constexpr Slice kConverts{46, 44};  // Umgewandelt ... 96.
-constexpr Slice kMark{90, 22};      // Zeilen markieren, dann
-constexpr Slice kCopy{112, 8};      // Kopieren
-constexpr Slice kPress{120, 8};     // drücken.
+constexpr int kPointsAt = static_cast<int>(kInfoReads.size());
+constexpr int kConvertsAt = kPointsAt + static_cast<int>(kInfoPoints.size());
+constexpr int kMarkAt = kConvertsAt + static_cast<int>(kInfoConverts.size());
+constexpr Slice kReads{0, kPointsAt};                           // Liest ... and the width
+constexpr Slice kPoints{kPointsAt, kConvertsAt - kPointsAt};    // the height and Punkten.
+constexpr Slice kConverts{kConvertsAt, kMarkAt - kConvertsAt};  // Umgewandelt ... 96.
+constexpr Slice kMark{kMarkAt, 22};                             // Zeilen markieren, dann
+constexpr Slice kCopy{kMarkAt + 22, 8};                         // Kopieren
+constexpr Slice kPress{kMarkAt + 30, 8};                        // drücken.
+static_assert(kPress.from + kPress.length == static_cast<int>(kInfoText.size()));
 
 // "~" marks the mnemonic letter in the window's captions; Qt uses "&".
 QString mnemonic(QString caption) {
@@ -157,16 +172,16 @@ void TForm1::nameForScreenReaders() {
     Memo1->setAccessibleDescription(
         tr("Die Berichtszeilen und BASIC-Zeilen der Ladevorgänge; bearbeitbar"));
     PaintBox1->setAccessibleName(tr("Vorschau"));
-    PaintBox1->setAccessibleDescription(tr("Das Bild mit 240 mal 32 Punkten, dreifach vergrößert"));
+    PaintBox1->setAccessibleDescription(tr("Das Bild mit %1 mal %2 Punkten, dreifach vergrößert")
+                                            .arg(kPcE500.width)
+                                            .arg(kPcE500.height));
     QFrame* const rows[] = {Bevel1, Bevel2, Bevel3, Bevel4, Bevel5};
-    const char* rowNames[] = {"0", "7", "15", "23", "31"};
     for (std::size_t n = 0; n < std::size(rows); ++n) {
-        rows[n]->setAccessibleName(tr("Marke für Zeile %1").arg(rowNames[n]));
+        rows[n]->setAccessibleName(tr("Marke für Zeile %1").arg(kPcE500.rowMarks[n]));
     }
     QFrame* const columns[] = {Bevel6, Bevel7, Bevel8, Bevel9, Bevel10, Bevel11};
-    const int columnNames[] = {0, 48, 96, 144, 192, 240};
     for (std::size_t n = 0; n < std::size(columns); ++n) {
-        columns[n]->setAccessibleName(tr("Marke für Spalte %1").arg(columnNames[n]));
+        columns[n]->setAccessibleName(tr("Marke für Spalte %1").arg(kPcE500.rulerMarks[n]));
     }
 }
 
@@ -316,7 +331,7 @@ void TForm1::Form1OnCreate(QObject*) {
 
 bool TForm1::Crea() {
     const std::u16string table = InfoTable.toStdU16String();
-    if (infoChecksum(table.c_str()) != kInfoChecksum || table.size() != std::size(kInfoChars) - 1) {
+    if (infoChecksum(table.c_str()) != kInfoChecksum || table.size() != kInfoText.size()) {
         std::fputs("Tamrilo: die Texttabelle des Programms ist verändert; Abbruch.\n", stderr);
         EndProgram(1);
         return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/ImageStore.h"
+#include "machine/SizeText.h"
 
 namespace tamrilo {
 
@@ -17,6 +18,15 @@ struct OutputForm {
     bool hex = false;        // each line's values as one string of hexadecimal digits
     MachineId machine = MachineId::PcE500;  // whose screen and BASIC the lines are for
 };
+
+// The PC-E500's whole width, as its texts name it.
+inline constexpr auto kAllColumns = decimalText<char, kPcE500.width>();
+inline constexpr auto kFullWidthLabel =
+    joinText(SizeText("Alle "), kAllColumns, SizeText(" Spalten umwandeln"));
+inline constexpr auto kFullWidthHelp = joinText(
+    SizeText("alle "), kAllColumns, SizeText(" Spalten umwandeln: vierzig Zeilen, 10 bis 57"));
+inline constexpr auto kFullWidthReport =
+    joinText(SizeText("alle "), kAllColumns, SizeText(" Spalten"));
 
 // The forms, in one table with every word that names them: the converter's option (without
 // "--") and its help, the window's entry and key, and what the report line gets. The converter,
@@ -32,8 +42,8 @@ struct FormChoice {
 
 inline constexpr FormChoice kForms[] = {
     // B as in "Breite"; no standard key of Qt's text area and no other key of the window.
-    {&OutputForm::fullWidth, "full-width", "Alle 240 Spalten umwandeln", "Ctrl+B",
-     "alle 240 Spalten umwandeln: vierzig Zeilen, 10 bis 57", "alle 240 Spalten"},
+    {&OutputForm::fullWidth, "full-width", kFullWidthLabel.view(), "Ctrl+B", kFullWidthHelp.view(),
+     kFullWidthReport.view()},
     {&OutputForm::program, "program", "Als Programm (CLS, auf Taste warten)", "",
      "als ganzes Programm: 5 CLS davor, danach 90 IF INKEY$=\"\"\n"
      "THEN 90, damit das Bild bis zu einem Tastendruck bleibt",

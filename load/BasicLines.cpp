@@ -54,7 +54,7 @@ LoadResult loadBasicLines(std::span<const std::uint8_t> bytes, const ImageStore&
     }
     LoadResult result;
     result.form = form;
-    const ShownLines shown = showLines(lines, 1);
+    const ShownLines shown = showLines(lines, 1, machineOf(form.machine));
     if (!shown.ok()) {
         result.failure = Failure{FailureKind::Undecodable, shown.failure->text};
         result.picture = before;

@@ -120,6 +120,29 @@ TEST(BasicLinesFile, NamesAndLines) {
     EXPECT_TRUE(loadBasicLines({}, before, {}).failure);
 }
 
+// A file of lines runs on the model of the machine chosen: the PC-G850V's lines draw its
+// screen, and the PC-E500's model refuses them (their rows lie below its screen).
+TEST(BasicLinesFile, RunsOnTheChosenMachine) {
+    ImageStore store;
+    store.machine = kPcG850V.id;
+    for (int x = 0; x < kPcG850V.width; ++x) {
+        for (int y = 0; y < kPcG850V.height; ++y) {
+            store.DPunkt[x][y] = test::patternDark(x, y);
+        }
+    }
+    const OutputForm g850{false, false, false, kPcG850V.id};
+    std::string text;
+    for (const std::string& line : basicLines(store, g850)) {
+        text += line + "\n";
+    }
+    const test::Bytes bytes(text.begin(), text.end());
+    const LoadResult shown = loadBasicLines(bytes, ImageStore{}, g850);
+    ASSERT_TRUE(shown.ok()) << shown.failure->text;
+    EXPECT_EQ(shown.picture.machine, kPcG850V.id);
+    EXPECT_EQ(std::memcmp(shown.picture.DPunkt, store.DPunkt, sizeof store.DPunkt), 0);
+    EXPECT_FALSE(loadBasicLines(bytes, ImageStore{}, OutputForm{}).ok());
+}
+
 TEST(OutgoingLines, WhatASendTakes) {
     const OutgoingLines plain = outgoingLines("10 GPRINT 1;\r\n\n11 GPRINT 2;3;", 1);
     EXPECT_TRUE(plain.sendable());

@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -43,6 +44,7 @@ enum Answer : int {
     kBrowser = 2,  // a kind the core does not read here (WebP): the browser decodes it
     kFailed = 3,   // tw_message says why; nothing changed
     kPoints = 4,   // a browser's picture needs its points for these choices: feed the strips
+    kReload = 5,   // another machine needs the last file again: the page hands it to tw_open
 };
 
 // The size of a picture the browser decoded, as it is seen and as its points arrive.
@@ -75,8 +77,11 @@ struct Page {
     RgbaCanvas preview{kPreviewWidth, kPreviewHeight};
     RgbaCanvas importPreview{kPreviewWidth, kPreviewHeight};
     std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kMaxPoints * 4);
-    SendSettings send;  // the serial port's settings chosen last
-    OutputForm form;    // the form chosen last: an import is fitted into its columns
+    const Machine* shown = &kPcE500;  // whose screen `screen` holds
+    SendSettings send;                // the serial port's settings chosen last
+    OutputForm form;                  // the form chosen last: an import is fitted into its columns
+    bool fromLines = false;           // the last load is BASIC lines shown, not a picture
+    const Machine* sendMachine = &kPcE500;  // whom the settings taken last are for
 };
 
 Page& page() {
@@ -94,7 +99,9 @@ void paint(const ImageStore& store, RgbaCanvas& canvas) {
 constexpr std::uint8_t kGlass[3] = {0xB4, 0xC2, 0xA4};
 constexpr std::uint8_t kDot[3] = {0x1C, 0x24, 0x1C};
 
-void showScreen(const Screen& screen, std::vector<std::uint8_t>& rgba) {
+void showScreen(const Screen& screen, const Machine& machine) {
+    std::vector<std::uint8_t>& rgba = page().screen;
+    page().shown = &machine;
     std::size_t n = 0;
     for (int y = 0; y < screen.height; ++y) {
         for (int x = 0; x < screen.width; ++x, n += 4) {
@@ -121,10 +128,46 @@ std::string joinLines(const std::vector<std::string>& lines) {
 constexpr int kFullWidthBit = 1;
 constexpr int kProgramBit = 2;
 constexpr int kHexBit = 4;
+// The machine's place in kMachines, in the bits above the switches.
+constexpr int kMachineShift = 3;
+
+const Machine& machineAt(int index) {
+    return *kMachines[std::clamp(index, 0, static_cast<int>(std::size(kMachines)) - 1)];
+}
 
 OutputForm formOf(int form) {
-    return OutputForm{(form & kFullWidthBit) != 0, (form & kProgramBit) != 0,
-                      (form & kHexBit) != 0};
+    return OutputForm{(form & kFullWidthBit) != 0, (form & kProgramBit) != 0, (form & kHexBit) != 0,
+                      machineAt(form >> kMachineShift).id};
+}
+
+int indexOf(MachineId id) {
+    for (std::size_t n = 0; n < std::size(kMachines); ++n) {
+        if (kMachines[n]->id == id) {
+            return static_cast<int>(n);
+        }
+    }
+    return 0;
+}
+
+// The JSON list of numbers.
+template <typename Numbers>
+std::string jsonList(const Numbers& numbers) {
+    std::string out = "[";
+    for (const int n : numbers) {
+        out += (out.size() == 1 ? "" : ",") + std::to_string(n);
+    }
+    return out + "]";
+}
+
+std::string jsonText(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + '"';
 }
 
 // Shows a load that succeeded: the picture, its text, and what its lines draw on the screen
@@ -142,7 +185,7 @@ int show(const LoadResult& result) {
     if (!run.ok()) {
         p.message += "Zeile " + std::to_string(run.badLine) + ": " + run.reason() + '\n';
     }
-    showScreen(run.screen, p.screen);
+    showScreen(run.screen, p.store.screen());
     paint(p.store, p.preview);
     p.pending.reset();
     p.last = result;
@@ -152,6 +195,24 @@ int show(const LoadResult& result) {
 int failedWith(const Failure& failure) {
     page().message = failure.text;
     return kFailed;
+}
+
+// Lines as they are, run on the model of the form's machine, as the last load; kFailed with
+// the refused line changes nothing.
+int showRun(const std::vector<std::string>& lines, std::size_t firstNumber) {
+    Page& p = page();
+    const ShownLines shown = showLines(lines, firstNumber, machineOf(p.form.machine));
+    if (!shown.ok()) {
+        return failedWith(*shown.failure);
+    }
+    LoadResult result;
+    result.picture = shown.picture;
+    result.picture.FileName = p.store.FileName;
+    result.lines = shown.lines;
+    result.form = p.form;
+    show(result);
+    p.fromLines = true;
+    return kLoaded;
 }
 
 // The choices as the page's controls give them: each list's position in the core's table, the
@@ -367,6 +428,7 @@ class StateWriter {
         }
     }
     void store(const ImageStore& s) {
+        byte(static_cast<std::uint8_t>(indexOf(s.machine)));
         text(s.FileName);
         out.insert(out.end(), s.B.begin(), s.B.end());
         for (const auto& column : s.DPunkt) {
@@ -418,6 +480,7 @@ class StateReader {
         return ts;
     }
     void store(ImageStore& s) {
+        s.machine = machineAt(byte()).id;
         s.FileName = text();
         for (std::uint8_t& b : s.B) {
             b = byte();
@@ -434,6 +497,20 @@ class StateReader {
     std::size_t at_ = 0;
     bool ok_ = true;
 };
+
+// The machines beside the PC-E500 in the info text, and how lines get into them.
+std::string otherMachines() {
+    std::string out;
+    for (const Machine* m : kMachines) {
+        if (m->id != kPcE500.id && !m->openLine) {
+            out += "\n\nUnter »Zielgerät« auch für den " + std::string(m->name) + " (" +
+                   std::to_string(m->width) + " x " + std::to_string(m->height) +
+                   " Punkte): dort " + std::string(m->receiveSteps) + ", " +
+                   std::string(m->afterReceive) + ".";
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -460,6 +537,7 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips, int
     p.message.clear();
     p.pending.reset();
     p.fed.reset();
+    p.form = formOf(form);
     // The last import's decoded copy makes its refits quick, but with the next file's it could
     // take the module past its memory: its refits decode the file again instead.
     if (p.last && p.last->source) {
@@ -490,7 +568,14 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips, int
         return failedWith(*file.failure);
     }
     if (!file.needsImport) {
-        return show(loadOneBit(file.bytes, p.store, formOf(form)));
+        // Points kept from another machine's screen would mean nothing on this one.
+        ImageStore before;
+        before.FileName = p.store.FileName;
+        const LoadResult result =
+            loadOneBit(file.bytes, p.store.machine == p.form.machine ? p.store : before, p.form);
+        show(result);
+        p.fromLines = false;
+        return kLoaded;
     }
     // Handed over, not copied: the core decodes every kind it reads, as the converter does.
     p.pending.emplace(std::string(), std::move(file.bytes));
@@ -515,7 +600,9 @@ EMSCRIPTEN_KEEPALIVE int tw_open_lines(int form) {
     if (!result.ok()) {
         return failedWith(*result.failure);
     }
-    return show(result);
+    show(result);
+    p.fromLines = true;
+    return kLoaded;
 }
 
 // Shows what lines of the text area draw, the text (UTF-8) in the input buffer: with marked
@@ -544,16 +631,8 @@ EMSCRIPTEN_KEEPALIVE int tw_show_lines(int marked, std::uint32_t firstNumber, in
         lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(from));
         first = from + 1;
     }
-    const ShownLines shown = showLines(lines, first);
-    if (!shown.ok()) {
-        return failedWith(*shown.failure);
-    }
-    LoadResult result;
-    result.picture = shown.picture;
-    result.picture.FileName = p.store.FileName;
-    result.lines = shown.lines;
-    result.form = formOf(form);
-    return show(result);
+    p.form = formOf(form);
+    return showRun(lines, first);
 }
 
 // The format that tw_open left to the browser ("WebP").
@@ -708,19 +787,39 @@ EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, in
         p.pending.reset();
     }
     p.fed.reset();
-    return show(result);
+    show(result);
+    p.fromLines = false;
+    return kLoaded;
 }
 
-// The last load again in another form, as the switches ask when one changes after a load; 3
-// when nothing has been loaded yet.
+// The last load again in another form or for another machine, as the switches ask when one
+// changes after a load. Before any load, kFailed with the empty picture of the form's
+// machine painted. Lines shown run again on the other machine's model; a picture that the
+// page keeps no source of (one-bit, decoded by the browser, or after an undo) answers
+// kReload: the page opens its file again with the dialog's choices.
 EMSCRIPTEN_KEEPALIVE int tw_reform(int form) {
     Page& p = page();
     p.message.clear();
     p.form = formOf(form);
     if (!p.last) {
+        ImageStore empty;
+        empty.FileName = p.store.FileName;
+        empty.machine = p.form.machine;
+        p.store = empty;
+        paint(p.store, p.preview);
+        showScreen(Screen(p.store.screen()), p.store.screen());
         return kFailed;
     }
-    return show(inForm(*p.last, formOf(form)));
+    if (p.last->picture.machine != p.form.machine) {
+        if (p.fromLines) {
+            const std::vector<std::string> lines = p.last->lines;
+            return showRun(lines, 1);
+        }
+        if (p.last->source == nullptr) {
+            return kReload;
+        }
+    }
+    return show(inForm(*p.last, p.form));
 }
 
 // The last load's one-bit picture as a PCX file, as the converter's --write-pcx writes it;
@@ -788,9 +887,10 @@ EMSCRIPTEN_KEEPALIVE const char* tw_send_choice_label(int list, int index) {
     return held(labels[static_cast<std::size_t>(
         std::clamp(index, 0, static_cast<int>(labels.size()) - 1))]);
 }
-// The position of the machine's own setting after a reset, which the dialog offers first.
-EMSCRIPTEN_KEEPALIVE int tw_send_choice_initial(int list) {
-    const SendSettings initial;
+// The position of the machine's own setting after a reset (the machine's place in tw_layout's
+// machines), which the dialog offers first.
+EMSCRIPTEN_KEEPALIVE int tw_send_choice_initial(int list, int machine) {
+    const SendSettings initial = machineAt(machine).serial;
     switch (list) {
         case 0:
             return positionOf(kBauds, initial.baud);
@@ -807,20 +907,27 @@ EMSCRIPTEN_KEEPALIVE int tw_send_choice_initial(int list) {
 
 // Takes the settings (positions in the lists) for the lines below and for sending, and answers
 // how to send, as JSON: "open" the options of the browser's SerialPort.open (the page does
-// XON/XOFF itself, so the port's own flow control stays off), "xon" whether to heed XON/XOFF,
-// "piece" the bytes written at a time, "pauseMs" the pause after each line end, "xoffLimitMs"
-// how long an XOFF may hold, "byteMs" how long a byte takes on the line, "waitMs" how often a
-// wait looks at the cancel, and the flow and end bytes. The pacing is the core's sender's.
+// XON/XOFF itself, so the port's own flow control is "hardware" for RTS/CTS only), "xon" whether to
+// heed XON/XOFF, "piece" the bytes written at a time, "pauseMs" the pause after each line end,
+// "xoffLimitMs" how long an XOFF may hold, "byteMs" how long a byte takes on the line, "waitMs" how
+// often a wait looks at the cancel, "cts" whether the port's RTS/CTS may hold a write,
+// "closeWaitMs" how long a stop waits for such a write, and the flow and end bytes. The pacing is
+// the core's sender's.
 EMSCRIPTEN_KEEPALIVE const char* tw_send_choose(int baud, int parity, int dataBits, int stopBits,
-                                                int flow) {
+                                                int flow, int machine) {
     SendSettings& s = page().send;
+    page().sendMachine = &machineAt(machine);
     s.baud = entryAt(kBauds, baud);
     s.parity = entryAt(kParities, parity).value;
     s.dataBits = entryAt(kDataBits, dataBits);
     s.stopBits = entryAt(kStopBits, stopBits);
     s.flow = entryAt(kFlows, flow).value;
     const bool xon = s.flow == FlowControl::XonXoff;
-    const SendControl control;
+    const bool rts = s.flow == FlowControl::RtsCts;
+    SendControl control;
+    control.machine = page().sendMachine;
+    // How long the page waits for the port to take back a write that CTS holds when it stops.
+    constexpr std::chrono::milliseconds kCloseWait{1000};
     const Pacing& pacing = control.machine->pacing;
     const char* parityName = s.parity == Parity::Even  ? "even"
                              : s.parity == Parity::Odd ? "odd"
@@ -828,12 +935,14 @@ EMSCRIPTEN_KEEPALIVE const char* tw_send_choose(int baud, int parity, int dataBi
     return held("{\"open\":{\"baudRate\":" + std::to_string(s.baud) +
                 ",\"dataBits\":" + std::to_string(s.dataBits) +
                 ",\"stopBits\":" + std::to_string(s.stopBits) + ",\"parity\":\"" + parityName +
-                "\",\"flowControl\":\"none\"},\"xon\":" + (xon ? "true" : "false") +
-                ",\"piece\":" + std::to_string(pieceFor(s, pacing)) +
-                ",\"pauseMs\":" + std::to_string(xon ? 0 : pacing.lineEndPause.count()) +
+                "\",\"flowControl\":\"" + (rts ? "hardware" : "none") +
+                "\"},\"xon\":" + (xon ? "true" : "false") + ",\"cts\":" + (rts ? "true" : "false") +
+                ",\"piece\":" + std::to_string(pieceFor(s, pacing)) + ",\"pauseMs\":" +
+                std::to_string(s.flow == FlowControl::None ? pacing.lineEndPause.count() : 0) +
                 ",\"xoffLimitMs\":" + std::to_string(control.xoffLimit.count()) +
                 ",\"byteMs\":" + std::to_string(1000.0 * bitsPerByte(s) / s.baud) +
                 ",\"waitMs\":" + std::to_string(kWaitSlice.count()) +
+                ",\"closeWaitMs\":" + std::to_string(kCloseWait.count()) +
                 ",\"xonByte\":" + std::to_string(kXon) + ",\"xoffByte\":" + std::to_string(kXoff) +
                 ",\"endByte\":" + std::to_string(kEndOfFile) + "}");
 }
@@ -845,6 +954,19 @@ EMSCRIPTEN_KEEPALIVE const char* tw_send_open_line() {
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_send_load_line() {
     return held(kMachineLoadLine);
+}
+// What the user does on the machine to receive, above the lines to type: "Auf dem PC-E500 im
+// RUN-Modus zuerst eingeben:", or for a machine that receives through its menus, the steps.
+EMSCRIPTEN_KEEPALIVE const char* tw_send_steps() {
+    const Machine& m = *page().sendMachine;
+    if (m.openLine) {
+        return held("Auf dem " + std::string(m.name) + " im RUN-Modus zuerst eingeben:");
+    }
+    return held("Auf dem " + std::string(m.name) + " " + receiveSteps(m, page().send) + ".");
+}
+// Whether that machine takes the OPEN and LOAD lines.
+EMSCRIPTEN_KEEPALIVE int tw_send_has_lines() {
+    return page().sendMachine->openLine ? 1 : 0;
 }
 // "9600 Baud, 8N1, XON/XOFF".
 EMSCRIPTEN_KEEPALIVE const char* tw_send_describe() {
@@ -883,9 +1005,31 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_preview() {
     return page().preview.pixels().data();
 }
 
-// What the last load's lines draw on the pocket computer's screen, RGBA row by row.
+// What the last load's lines draw on the pocket computer's screen, RGBA row by row, of
+// tw_screen_width x tw_screen_height points.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_screen() {
     return page().screen.data();
+}
+EMSCRIPTEN_KEEPALIVE int tw_screen_width() {
+    return page().shown->width;
+}
+EMSCRIPTEN_KEEPALIVE int tw_screen_height() {
+    return page().shown->height;
+}
+
+// The place in tw_layout's machines of the machine whose screen the page's picture is for.
+EMSCRIPTEN_KEEPALIVE int tw_machine() {
+    return indexOf(page().store.machine);
+}
+
+// The smallest size the browser decodes a large picture at: eight times the screen of the
+// machine chosen last in each direction, so that the scaler still averages many points into
+// each dot.
+EMSCRIPTEN_KEEPALIVE int tw_reduced_width() {
+    return 8 * machineOf(page().form.machine).width;
+}
+EMSCRIPTEN_KEEPALIVE int tw_reduced_height() {
+    return 8 * machineOf(page().form.machine).height;
 }
 
 // The page's own info text: what it does and the three ways the lines get into the machine.
@@ -908,7 +1052,8 @@ EMSCRIPTEN_KEEPALIVE const char* tw_info() {
         "\n3. Mit »An den PC-E500 senden …« von dieser Seite, wo der Browser Web Serial "
         "kennt."
         "\n\nZeilen markieren, dann »Kopieren« oder »Speichern« drücken; ohne Markierung "
-        "gelten die Zeilen des letzten Ladens.";
+        "gelten die Zeilen des letzten Ladens." +
+        otherMachines();
     return info.c_str();
 }
 
@@ -919,9 +1064,22 @@ EMSCRIPTEN_KEEPALIVE const char* tw_layout() {
     for (int n = 0; n < static_cast<int>(std::size(kFlips)); ++n) {
         flips += (n == 0 ? "" : ",") + std::to_string(1 << n);
     }
-    return held("{\"form\":{\"full\":" + std::to_string(kFullWidthBit) +
-                ",\"program\":" + std::to_string(kProgramBit) +
-                ",\"hex\":" + std::to_string(kHexBit) + "},\"flips\":[" + flips + "]}");
+    std::string machines;
+    for (const Machine* m : kMachines) {
+        machines += std::string(machines.empty() ? "" : ",") + "{\"name\":" + jsonText(m->name) +
+                    ",\"word\":" + jsonText(m->word) + ",\"width\":" + std::to_string(m->width) +
+                    ",\"height\":" + std::to_string(m->height) +
+                    ",\"scale\":" + std::to_string(previewScale(*m)) +
+                    ",\"columns\":" + jsonList(m->rulerMarks) +
+                    ",\"rows\":" + jsonList(m->rowMarks) +
+                    ",\"fullWidth\":" + (m->hasFullWidth() ? "true" : "false") + "}";
+    }
+    return held("{\"form\":{\"full\":" + std::to_string(kFullWidthBit) + ",\"program\":" +
+                std::to_string(kProgramBit) + ",\"hex\":" + std::to_string(kHexBit) +
+                "},\"flips\":[" + flips + "],\"machineShift\":" + std::to_string(kMachineShift) +
+                ",\"machines\":[" + machines + "],\"preview\":[" + std::to_string(kPreviewWidth) +
+                "," + std::to_string(kPreviewHeight) +
+                "],\"fullWidthLabel\":" + jsonText(formChoice(&OutputForm::fullWidth).label) + "}");
 }
 
 // The page's state (its picture and last load) as bytes, in tw_state_size; valid until the
@@ -941,6 +1099,8 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_state() {
         w.byte(l.form.fullWidth ? 1 : 0);
         w.byte(l.form.program ? 1 : 0);
         w.byte(l.form.hex ? 1 : 0);
+        w.byte(static_cast<std::uint8_t>(indexOf(l.form.machine)));
+        w.byte(p.fromLines ? 1 : 0);
     }
     p.state = std::move(w.out);
     return p.state.data();
@@ -957,6 +1117,7 @@ EMSCRIPTEN_KEEPALIVE int tw_restore() {
     ImageStore store;
     r.store(store);
     std::optional<LoadResult> last;
+    bool fromLines = false;
     if (r.byte() != 0) {
         LoadResult l;
         l.findings = r.maybe();
@@ -967,6 +1128,8 @@ EMSCRIPTEN_KEEPALIVE int tw_restore() {
         l.form.fullWidth = r.byte() != 0;
         l.form.program = r.byte() != 0;
         l.form.hex = r.byte() != 0;
+        l.form.machine = machineAt(r.byte()).id;
+        fromLines = r.byte() != 0;
         last = std::move(l);
     }
     p.input = {};
@@ -985,9 +1148,10 @@ EMSCRIPTEN_KEEPALIVE int tw_restore() {
         p.text.clear();
         p.lineCount = 0;
         paint(p.store, p.preview);
-        showScreen(Screen{}, p.screen);
+        showScreen(Screen(p.store.screen()), p.store.screen());
     }
     p.store = store;
+    p.fromLines = fromLines;
     p.message.clear();
     return kLoaded;
 }
@@ -995,7 +1159,7 @@ EMSCRIPTEN_KEEPALIVE int tw_restore() {
 // Paints the empty picture and the empty screen, as before the first load.
 EMSCRIPTEN_KEEPALIVE void tw_start() {
     paint(page().store, page().preview);
-    showScreen(Screen{}, page().screen);
+    showScreen(Screen(page().store.screen()), page().store.screen());
 }
 
 }  // extern "C"

@@ -12,6 +12,8 @@
     full: $("full"),
     program: $("program"),
     hex: $("hex"),
+    fullLabel: $("full-label"),
+    machine: $("machine"),
     info: $("info"),
     message: $("message"),
     preview: $("preview"),
@@ -44,6 +46,7 @@
     sendPort: $("send-port"),
     sendChoose: $("send-choose"),
     sendSettings: [$("send-baud"), $("send-parity"), $("send-bits"), $("send-stop"), $("send-flow")],
+    sendSteps: $("send-steps"),
     sendMachine: $("send-machine"),
     sendProgress: $("send-progress"),
     sendCount: $("send-count"),
@@ -68,6 +71,8 @@
 
   let lastLines = ""; // the BASIC lines of the last load, each ended by a line feed
   let lastName = "tamrilo";
+  let lastFile = null; // the picture file of the last load, which another machine reads again
+  let pendingFile = null; // the file whose import dialog asks
   let tables = null; // the core's tables and texts, from its start
 
   // --- The core in its worker ------------------------------------------------------------
@@ -142,8 +147,68 @@
   }
 
   function drawPreview(answer) {
+    showMachine(answer.machine);
     draw(ui.preview, answer.preview);
+    if (ui.screen.width !== answer.screenWidth || ui.screen.height !== answer.screenHeight) {
+      ui.screen.width = answer.screenWidth;
+      ui.screen.height = answer.screenHeight;
+      layout();
+    }
     draw(ui.screen, answer.screen);
+  }
+
+  // --- The machine ------------------------------------------------------------------------
+
+  // The machine chosen, as a place in the core's list of machines.
+  const chosenMachine = () => Number(ui.machine.value);
+  const machineOf = (n) => tables.layout.machines[n];
+  const sizeText = (m) => `${m.width} × ${m.height}`;
+  const ENLARGED = ["", "", "zweifach", "dreifach", "vierfach"];
+
+  // A ruler's marks at the preview's pixels of the machine's points: the columns' at their
+  // left edge, the rows' at their middle, so that they read as the window's.
+  function fillRulers(rulers, machine) {
+    const [width, height] = tables.layout.preview;
+    const at = (pixel, room) => `calc(1px + (100% - 2px) * ${pixel} / ${room})`;
+    const top = rulers.querySelector(".ruler-top");
+    top.replaceChildren(...machine.columns.map((column) => {
+      const mark = document.createElement("span");
+      mark.textContent = String(column);
+      mark.style.left = at(machine.scale * column, width);
+      return mark;
+    }));
+    // A low preview keeps every other row's label from the first, and the last.
+    const left = rulers.querySelector(".ruler-left");
+    left.replaceChildren(...machine.rows.map((row, n) => {
+      const mark = document.createElement("span");
+      mark.textContent = String(row);
+      mark.style.top = at(machine.scale * (row + 0.5), height);
+      mark.classList.toggle("minor", n % 2 === 1 && n !== machine.rows.length - 1);
+      return mark;
+    }));
+  }
+
+  // The words and rulers of the machine whose picture the page shows.
+  let machineShown = -1;
+  function showMachine(n) {
+    if (n === machineShown) {
+      return;
+    }
+    machineShown = n;
+    const machine = machineOf(n);
+    ui.machine.value = String(n);
+    fillRulers(ui.preview.parentElement, machine);
+    $("preview-caption").textContent = `Vorschau, ${ENLARGED[machine.scale] || `${machine.scale}-fach`} vergrößert`;
+    $("screen-caption").textContent = `So zeigt es der ${machine.name}`;
+    for (const name of document.querySelectorAll(".machine-name")) {
+      name.textContent = machine.name;
+    }
+    for (const size of document.querySelectorAll(".chosen-size")) {
+      size.textContent = sizeText(machine);
+    }
+    ui.savePcx.title = `Das einfarbige Bild des letzten Ladens, ${sizeText(machine)} Punkte`;
+    // Its lines always take the whole screen where it has no choice of width.
+    ui.full.disabled = !machine.fullWidth;
   }
 
   // --- Sizes on the screen ---------------------------------------------------------------
@@ -228,14 +293,16 @@
 
   function noteShown(answer, name) {
     shown = { state: answer.state, preview: answer.preview.slice(0), screen: answer.screen.slice(0),
-      lines: answer.lines || "", name, status: ui.report.textContent };
+      screenWidth: answer.screenWidth, screenHeight: answer.screenHeight, machine: answer.machine,
+      lines: answer.lines || "", name, file: lastFile, status: ui.report.textContent };
   }
 
   function showAgain(view) {
     lastLines = view.lines;
     lastName = view.name;
-    draw(ui.preview, view.preview.slice(0));
-    draw(ui.screen, view.screen.slice(0));
+    lastFile = view.file;
+    drawPreview(Object.assign({}, view, { preview: view.preview.slice(0),
+      screen: view.screen.slice(0) }));
     setStatus(view.status);
     showMessage("");
     coreState = view.state;
@@ -335,20 +402,51 @@
   // core's layout says.
   function outputForm() {
     return [ui.full, ui.program, ui.hex].reduce(
-      (form, box) => form | (box.checked ? tables.layout.form[box.id] : 0), 0);
+      (form, box) => form | (box.checked ? tables.layout.form[box.id] : 0),
+      chosenMachine() << tables.layout.machineShift);
   }
 
   // A switch changed after a load: the loaded picture again in the new form, as the window
   // does; before any load it only sets what the next load does. It waits for a load on its
   // way, as the window's switches do.
-  for (const box of [ui.full, ui.program, ui.hex]) {
+  for (const box of [ui.full, ui.program, ui.hex, ui.machine]) {
     box.addEventListener("change", () => {
       whenIdle(async () => {
-        const answer = await core("reform", { form: outputForm() });
+        let answer = await core("reform", { form: outputForm() });
+        if (answer.reload) {
+          // Another machine's screen needs the picture itself again, not only its lines.
+          setBusy(`„${lastName}“ wird für den ${machineOf(chosenMachine()).name} gelesen …`);
+          try {
+            const bytes = await lastFile.slice(0, tables.maxBytes).arrayBuffer();
+            answer = await core("reload",
+              { form: outputForm(), choices: importChoices(), turn: turnChoices() }, bytes);
+          } catch (e) {
+            answer = { answer: FAILED, message: e.message || String(e) };
+          }
+          endBusy();
+        }
         if (answer.answer === LOADED) {
           appendLoad(answer);
           settled();
+        } else if (answer.stopped || answer.message) {
+          // The switch goes back to the machine of the picture shown.
+          const wanted = machineOf(chosenMachine()).name;
+          ui.machine.value = String(machineShown);
+          if (answer.stopped) {
+            setStatus(`${lastName}: abgebrochen`);
+          } else {
+            const msg = `Die Grafik „${lastName}“ kann nicht für den ${wanted} geladen ` +
+              `werden:\n${answer.message}`;
+            showMessage(msg);
+            setStatus(msg.replace(/\n/g, " "), true);
+          }
+        } else if (answer.preview) {
+          // Nothing loaded yet: the empty screen of the machine chosen.
+          drawPreview(answer);
+          noteShown(answer, lastName);
         }
+        // Tests wait for a switch to be done.
+        document.body.dataset.switched = String(Number(document.body.dataset.switched || 0) + 1);
       });
     });
   }
@@ -509,6 +607,7 @@
 
   async function askImport() {
     ui.importDialog.returnValue = "";
+    fillRulers(ui.importPreview.parentElement, machineOf(chosenMachine()));
     importing = true;
     await importPreview();
     showDialog(ui.importDialog);
@@ -527,6 +626,7 @@
       const answer = await core("accept",
         { choices: importChoices(), turn: turnChoices(), form: outputForm() });
       if (answer.answer === LOADED) {
+        lastFile = pendingFile;
         appendLoad(answer);
       } else if (!answer.stopped) {
         cannotRead(lastName, answer.message);
@@ -651,12 +751,14 @@
     }
     lastName = name;
     if (answer.answer === IMPORT) {
+      pendingFile = file;
       showMessage("");
       setStatus(`${name}: Bild anpassen …`);
       await askImport();
       endBusy();
       return true;
     }
+    lastFile = file;
     appendLoad(answer);
     return false;
   }
@@ -854,7 +956,7 @@
     download(new Blob([answer.pcx], { type: "image/x-pcx" }), name);
   });
 
-  // --- Sending to the PC-E500 ------------------------------------------------------------
+  // --- Sending to the machine ------------------------------------------------------------
 
   // Through the browser's Web Serial, paced as the core's sender paces the system's ports: the
   // core gives the port's options, the pacing and the flow bytes for the chosen settings.
@@ -863,12 +965,14 @@
     "zu seriellen Schnittstellen (Web Serial). Ihn haben Chrome, Chromium, Edge, Opera und " +
     "andere Browser auf Chromium-Grundlage, Firefox und Safari nicht; sie geben ihn nur Seiten " +
     "über https:// oder von localhost. Sonst die Zeilen mit »Speichern« sichern und sie auf " +
-    "den PC-E500 bringen: unter Linux mit tamrilo-convert --send=GERÄT DATEI, oder abtippen " +
+    "den Rechner bringen: unter Linux mit tamrilo-convert --send=GERÄT DATEI, oder abtippen " +
     "(siehe »Info«).";
 
   let port = null; // the port chosen in the browser's list, for the rest of the visit
   let sendLines = []; // the lines the dialog sends
   let transfer = null; // { cancelled } while the dialog sends
+  let settingsChosen = false; // the user's own settings stay; until then the machine's
+  let sendMachine = 0; // whom the dialog sends to
 
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(ms, 0)));
   const hex4 = (n) => n.toString(16).padStart(4, "0");
@@ -882,8 +986,10 @@
   let choosing = 0;
   async function chooseSettings() {
     document.body.dataset.choosing = String(++choosing);
-    const answer = await core("send", { settings: sendSettings() });
-    ui.sendMachine.textContent = `${answer.openLine}\n${answer.loadLine}`;
+    const answer = await core("send", { settings: sendSettings(), machine: sendMachine });
+    ui.sendSteps.textContent = answer.steps;
+    ui.sendMachine.hidden = !answer.hasLines;
+    ui.sendMachine.textContent = answer.hasLines ? `${answer.openLine}\n${answer.loadLine}` : "";
     document.body.dataset.choosing = String(--choosing);
     return answer;
   }
@@ -932,6 +1038,7 @@
   // the machine's flow bytes before each piece; without, it pauses after each line end. The
   // answer: { sent, message } with message empty when everything went out, null when cancelled.
   async function transmit(plan, lines, run) {
+    const name = machineOf(sendMachine).name;
     const total = lines.length;
     let index = 0; // the line on its way; total for the end byte
     let sent = 0;
@@ -978,11 +1085,31 @@
           throw new Stop(null);
         }
         if (performance.now() - flow.since >= plan.xoffLimitMs) {
-          throw new Stop("Der PC-E500 hat die Übertragung mit XOFF angehalten und seit " +
+          throw new Stop(`Der ${name} hat die Übertragung mit XOFF angehalten und seit ` +
             `${plan.xoffLimitMs / 1000} s nicht fortgesetzt (${where()})`);
         }
         await sleep(plan.waitMs);
       }
+    }
+
+    // With RTS/CTS the port holds a write while the machine's CTS is off: the wait sees a
+    // cancel, and gives up after the same time as an XOFF's.
+    async function heldByCts(writing) {
+      let done = false;
+      writing.then(() => { done = true; }, () => { done = true; });
+      const since = performance.now();
+      while (!done) {
+        if (run.cancelled) {
+          throw new Stop(null);
+        }
+        if (performance.now() - since >= plan.xoffLimitMs) {
+          throw new Stop(`Der ${name} hat die Übertragung mit CTS angehalten und seit ` +
+            `${plan.xoffLimitMs / 1000} s nicht fortgesetzt (${where()}); ist das Kabel ` +
+            "für RTS/CTS verdrahtet?");
+        }
+        await Promise.race([writing.catch(() => {}), sleep(plan.waitMs)]);
+      }
+      await writing;
     }
 
     async function write(bytes) {
@@ -998,8 +1125,11 @@
         const piece = bytes.subarray(at, at + plan.piece);
         const start = performance.now();
         try {
-          await writer.write(piece);
+          await (plan.cts ? heldByCts(writer.write(piece)) : writer.write(piece));
         } catch (e) {
+          if (e instanceof Stop) {
+            throw e;
+          }
           throw new Stop(`Schreiben auf die Schnittstelle fehlgeschlagen (${where()}): ` +
             `${e.message || e}`);
         }
@@ -1031,8 +1161,9 @@
       if (message === "") {
         await writer.close().catch(() => {});
       } else {
-        // What the browser still holds never leaves.
-        await writer.abort().catch(() => {});
+        // What the browser still holds never leaves. A write that CTS holds keeps the abort
+        // (and the closing) waiting for it: the page does not wait longer than a moment.
+        await Promise.race([writer.abort().catch(() => {}), sleep(plan.closeWaitMs)]);
       }
       writer.releaseLock();
       if (reader) {
@@ -1040,7 +1171,7 @@
         await reading;
         reader.releaseLock();
       }
-      await port.close().catch(() => {});
+      await Promise.race([port.close().catch(() => {}), sleep(plan.closeWaitMs)]);
     }
     return { sent, message };
   }
@@ -1058,6 +1189,13 @@
         true);
       return;
     }
+    // The machine's own settings until the user has chosen some.
+    sendMachine = machineShown;
+    if (!settingsChosen) {
+      tables.sendInitial[sendMachine].forEach((initial, list) => {
+        ui.sendSettings[list].value = String(initial);
+      });
+    }
     await chooseSettings();
     showProgress(0);
     ui.sendStatus.textContent = "";
@@ -1065,7 +1203,10 @@
   });
 
   for (const select of ui.sendSettings) {
-    select.addEventListener("input", chooseSettings);
+    select.addEventListener("input", () => {
+      settingsChosen = true;
+      chooseSettings();
+    });
   }
 
   ui.sendChoose.addEventListener("click", choosePort);
@@ -1090,7 +1231,8 @@
     const total = sendLines.length;
     const said = result.message === "" ? `${lineCount(total)} gesendet.` :
       result.message === null ?
-        `Abgebrochen nach ${result.sent} von ${total} Zeilen; auf dem PC-E500 BREAK drücken.` :
+        `Abgebrochen nach ${result.sent} von ${total} Zeilen; auf dem ` +
+          `${machineOf(sendMachine).name} BREAK drücken.` :
         result.message;
     transfer = null;
     showProgress(result.sent);
@@ -1178,13 +1320,20 @@
         { type: file.type })));
   });
 
-  // The dialog's preview gets the page preview's rulers, written once in the page.
+  // The dialog's preview gets rulers as the page's preview has them.
   for (const ruler of ui.preview.parentElement.querySelectorAll(".ruler-top, .ruler-left")) {
     ui.importPreview.before(ruler.cloneNode(true));
   }
 
   function ready(answer) {
     tables = answer;
+    tables.layout.machines.forEach((machine, n) => {
+      ui.machine.add(new Option(machine.name, String(n)));
+    });
+    for (const size of document.querySelectorAll(".machine-size")) {
+      size.textContent = sizeText(machineOf(Number(size.dataset.machine)));
+    }
+    setLabel(ui.fullLabel, tables.layout.fullWidthLabel, ui.full.accessKey);
     for (const element of document.querySelectorAll("[accesskey]")) {
       element.dataset.key = element.accessKey;
     }

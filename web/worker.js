@@ -10,22 +10,18 @@
   const BROWSER = 2;
   const FAILED = 3;
   const POINTS = 4;
+  const RELOAD = 5;
 
   // Above this many points the browser decodes a picture at a reduced size: 4096 × 4096 is
   // the largest canvas that every current browser holds, and its points are already 64 MiB.
   const FULL_DECODE_POINTS = 4096 * 4096;
-  // The reduced size is no smaller than eight times the screen in each direction, so that the
-  // core's scaler still averages many points into each dot.
-  const REDUCED_WIDTH = 8 * 240;
-  const REDUCED_HEIGHT = 8 * 32;
   // The browser's points reach the module in strips of rows of at most this many bytes.
   const STRIP_BYTES = 4 << 20;
 
   const text = (ptr) => UTF8ToString(ptr);
   // A copy of the module's pixels, for the page to take over.
   const pixels = (ptr, length) => HEAPU8.slice(ptr, ptr + length).buffer;
-  const PREVIEW_BYTES = 721 * 97 * 4;
-  const SCREEN_BYTES = 240 * 32 * 4;
+  let PREVIEW_BYTES = 0; // from the core's layout, at its start
 
   // Bytes into the module: the buffer is taken first, and the view read after it, since
   // taking it may grow the memory and so replace the view.
@@ -39,31 +35,44 @@
     return HEAPU8.slice(ptr, ptr + Module._tw_state_size()).buffer;
   }
 
-  // Everything a finished load shows: its text, its preview, the screen and the state that
-  // undo brings back.
+  // The preview, the screen at its machine's size, that machine, and the state that undo
+  // brings back.
+  function pictures() {
+    const screenWidth = Module._tw_screen_width();
+    const screenHeight = Module._tw_screen_height();
+    return {
+      preview: pixels(Module._tw_preview(), PREVIEW_BYTES),
+      screen: pixels(Module._tw_screen(), screenWidth * screenHeight * 4),
+      screenWidth,
+      screenHeight,
+      machine: Module._tw_machine(),
+      state: state(),
+    };
+  }
+
+  // Everything a finished load shows: its text and its pictures.
   function loaded(answer) {
     if (answer !== LOADED) {
       return { answer, message: text(Module._tw_message()) };
     }
-    return {
+    return Object.assign({
       answer,
       lines: text(Module._tw_lines()),
       loadText: text(Module._tw_load_text()),
       report: text(Module._tw_report()),
       lineCount: Module._tw_line_count(),
       message: text(Module._tw_message()),
-      preview: pixels(Module._tw_preview(), PREVIEW_BYTES),
-      screen: pixels(Module._tw_screen(), SCREEN_BYTES),
-      state: state(),
-    };
+    }, pictures());
   }
 
   // --- Pictures the core does not read here: the browser decodes them ---------------------
 
   let decoded = null; // the browser's picture while its dialog asks
 
+  // The reduced size is no smaller than the core asks for the machine chosen.
   function reducedSize(width, height) {
-    const scale = Math.max(REDUCED_WIDTH / width, REDUCED_HEIGHT / height);
+    const scale = Math.max(Module._tw_reduced_width() / width,
+      Module._tw_reduced_height() / height);
     if (width * height <= FULL_DECODE_POINTS || scale >= 1) {
       return null;
     }
@@ -128,6 +137,23 @@
     }
   }
 
+  // A file's bytes opened: loaded, or scaled for the import's dialog; a kind the core does not
+  // read here is decoded by the browser first.
+  async function openBytes(form, turn, bytes) {
+    dropDecoded();
+    input(new Uint8Array(bytes));
+    let answer = Module._tw_open(form, ...turn);
+    if (answer === BROWSER) {
+      const format = text(Module._tw_format());
+      try {
+        answer = await decodeInBrowser(bytes);
+      } catch (e) {
+        return { answer: FAILED, message: `${format}-Bild lässt sich nicht entschlüsseln (${e.message || e})` };
+      }
+    }
+    return answer === IMPORT ? { answer } : loaded(answer);
+  }
+
   function lists(count, label, extra) {
     const out = [];
     for (let list = 0; list < count; ++list) {
@@ -144,7 +170,9 @@
     // The core's tables, texts and first pictures, once when the page starts.
     start() {
       Module._tw_start();
-      return {
+      const layout = JSON.parse(text(Module._tw_layout()));
+      PREVIEW_BYTES = layout.preview[0] * layout.preview[1] * 4;
+      return Object.assign({
         choices: lists(5, (list, n) => ({
           label: text(Module._tw_choice_label(list, n)),
           tip: text(Module._tw_choice_tip(list, n)),
@@ -157,30 +185,26 @@
           initial: Module._tw_setting_initial(n),
         })),
         send: lists(5, (list, n) => text(Module._tw_send_choice_label(list, n)),
-          { count: Module._tw_send_choice_count, initial: Module._tw_send_choice_initial }),
-        layout: JSON.parse(text(Module._tw_layout())),
+          { count: Module._tw_send_choice_count, initial: (list) => Module._tw_send_choice_initial(list, 0) }),
+        // Each machine's own serial settings, as positions in those lists.
+        sendInitial: layout.machines.map((_, machine) =>
+          [0, 1, 2, 3, 4].map((list) => Module._tw_send_choice_initial(list, machine))),
+        layout,
         zoomStep: Module._tw_zoom_step(),
         info: text(Module._tw_info()),
         maxBytes: Module._tw_max_bytes(),
-        preview: pixels(Module._tw_preview(), PREVIEW_BYTES),
-        screen: pixels(Module._tw_screen(), SCREEN_BYTES),
-        state: state(),
-      };
+      }, pictures());
     },
 
     async open({ form, turn }, bytes) {
-      dropDecoded();
-      input(new Uint8Array(bytes));
-      let answer = Module._tw_open(form, ...turn);
-      if (answer === BROWSER) {
-        const format = text(Module._tw_format());
-        try {
-          answer = await decodeInBrowser(bytes);
-        } catch (e) {
-          return { answer: FAILED, message: `${format}-Bild lässt sich nicht entschlüsseln (${e.message || e})` };
-        }
-      }
-      return answer === IMPORT ? { answer } : loaded(answer);
+      return openBytes(form, turn, bytes);
+    },
+
+    // The last file again, for another machine: loaded with the dialog's choices without
+    // asking, as a switch acts.
+    async reload({ form, choices, turn }, bytes) {
+      const answer = await openBytes(form, turn, bytes);
+      return answer.answer === IMPORT ? operations.accept({ choices, turn, form }) : answer;
     },
 
     // A file of BASIC lines: its lines as they are, and what they draw.
@@ -221,8 +245,15 @@
       return {};
     },
 
+    // Another form or machine: LOADED, `reload` when the page is to hand the file again, or
+    // before any load FAILED with the empty screen of the machine.
     reform({ form }) {
-      return loaded(Module._tw_reform(form));
+      const answer = Module._tw_reform(form);
+      if (answer === RELOAD) {
+        return { reload: true };
+      }
+      const out = loaded(answer);
+      return answer === FAILED && out.message === "" ? Object.assign(out, pictures()) : out;
     },
 
     restore(_, bytes) {
@@ -236,9 +267,11 @@
       return { pcx: HEAPU8.slice(ptr, ptr + Module._tw_pcx_size()).buffer };
     },
 
-    send({ settings }) {
+    send({ settings, machine }) {
       return {
-        plan: JSON.parse(text(Module._tw_send_choose(...settings))),
+        plan: JSON.parse(text(Module._tw_send_choose(...settings, machine))),
+        steps: text(Module._tw_send_steps()),
+        hasLines: Module._tw_send_has_lines() !== 0,
         openLine: text(Module._tw_send_open_line()),
         loadLine: text(Module._tw_send_load_line()),
         describe: text(Module._tw_send_describe()),

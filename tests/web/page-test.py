@@ -88,9 +88,10 @@ def read_pnm(path):
     return int(fields[1]), int(fields[2]), data[pos + 1:]
 
 
-def screen_dots(lines):
+def screen_dots(lines, *options):
     """The screen model's dots after the lines, from tamrilo-convert --check."""
-    run = subprocess.run([CONVERT, "--check", "-"], input=lines.encode(), capture_output=True)
+    run = subprocess.run([CONVERT, "--check", *options, "-"], input=lines.encode(),
+                         capture_output=True)
     if run.returncode != 0:
         raise AssertionError("--check: " + run.stderr.decode())
     width, height, bits = read_pnm_bytes(run.stdout)
@@ -916,6 +917,121 @@ def test_webp(b, pictures):
           f"bw.webp: {text_area(b)[:200]!r} statt {report!r}")
 
 
+G850V = "--machine=pc-g850v"
+# The PC-G850V's files: chosen before the load, and after it; a one-bit PCX and a WebP are read
+# again for the switch, a picture the core decodes is fitted anew from what it keeps.
+MACHINE_CASES = [
+    ("tamrilo.pcx", {}),
+    ("photo.png", {"import": 1, "dither": 1}),
+    ("bw.webp", {"import": 1}),
+    ("photo.jpg", {"import": 1, "program": 1, "hex": 1}),
+]
+
+
+def choose_machine(b, n):
+    before = int(b.js("return Number(document.body.dataset.switched || 0)"))
+    b.js("const m = document.getElementById('machine'); m.value = String(arguments[0]);"
+         "m.dispatchEvent(new Event('change', {bubbles: true}));", n)
+    b.wait(f"Number(document.body.dataset.switched || 0) > {before}", timeout=60,
+           what="Zielgerät")
+
+
+def rulers(b):
+    return b.js("""return ['.ruler-top', '.ruler-left'].map((r) =>
+        [...document.querySelector('.preview ' + r).children].map((s) => s.textContent));""")
+
+
+def machine_shown(b, what, width, height, columns, rows, lines, *options):
+    """The screen, preview and rulers show the machine's screen and what the lines draw (on
+    the PC-E500 its default lines draw the columns up to 96; the preview shows them all)."""
+    dots = screen_dots(lines, *options)
+    check((len(dots[0]), len(dots)) == (width, height),
+          f"{what}: --check {len(dots[0])}×{len(dots)}")
+    check(shown_dots(b) == dots, f"{what}: der Bildschirm zeigt nicht, was die Zeilen zeichnen")
+    scale = 3 if width == 240 else 2
+    pw, _, preview = b.canvas_rgb("preview")
+    drawn = 97 if width == 240 else width
+    green = [[1 if preview[((scale * y + 1) * pw + scale * x + 1) * 3 + 1] == 128 else 0
+              for x in range(drawn)] for y in range(height)]
+    check(green == [row[:drawn] for row in dots],
+          f"{what}: die Vorschau zeigt nicht den Bildschirm des Rechners")
+    check(rulers(b) == [columns, rows], f"{what}: Lineale {rulers(b)}")
+
+
+def test_machine(b, pictures):
+    """"Zielgerät": with the PC-G850V chosen, before a load or after it, the page's lines are
+    the converter's --machine=pc-g850v byte for byte, its screen and rulers the machine's; the
+    switch after a load appends the picture's lines for the other machine as one undo step."""
+    g850 = ("--machine=pc-g850v",)
+    e500_rulers = (["0", "48", "96", "144", "192", "240"], ["0", "7", "15", "23", "31"])
+    g850_rulers = (["0", "48", "96", "144"], ["0", "15", "31", "47"])
+    for name, row in MACHINE_CASES:
+        path = pictures.get(name) or os.path.join(ROOT, "examples", name)
+        # The converter reads WebP itself; the browser's decode of a lossless one is the same.
+        base = pictures["bw.png"] if name == "bw.webp" else path
+        fix = (lambda r: "WebP" + r[len("PNG"):]) if name == "bw.webp" else (lambda r: r)
+        forms = [box for box in ("program", "hex") if row.get(box)]
+        options = options_of(row) + [f"--{box}" for box in forms]
+        _, report, lines = converter(base, *g850, *options)
+        _, e500_report, e500_lines = converter(base, *options)
+        report, e500_report = fix(report), fix(e500_report)
+        count = 18 + (2 if "program" in forms else 0)
+        check(report.endswith(", PC-G850V") and len(lines.splitlines()) == count,
+              f"{name}: der Konverter gibt {report!r}")
+
+        b.open(WEB)
+        for box in forms:
+            b.driver.find_element("id", box).click()
+        choose_machine(b, 1)
+        check(b.js("return document.getElementById('full').disabled"),
+              f"{name}: »Alle Spalten« ist für den PC-G850V nicht gesperrt")
+        before = b.settled()
+        b.load(path)
+        accept_as(b, row, name, before)
+        check(text_area(b) == appended((report, lines)),
+              f"{name} für den PC-G850V: {text_area(b)[:200]!r} statt {report!r}")
+        machine_shown(b, f"{name} für den PC-G850V", 144, 48, *g850_rulers, lines, *g850)
+
+        b.open(WEB)
+        for box in forms:
+            b.driver.find_element("id", box).click()
+        before = b.settled()
+        b.load(path)
+        accept_as(b, row, name, before)
+        first = appended((e500_report, e500_lines))
+        check(text_area(b) == first, f"{name}: {text_area(b)[:200]!r}")
+        before = b.settled()
+        choose_machine(b, 1)
+        check(b.settled() > before and text_area(b) == first + "\n" + appended((report, lines)),
+              f"{name} umgeschaltet: {text_area(b)[-300:]!r} statt {report!r}")
+        machine_shown(b, f"{name} umgeschaltet", 144, 48, *g850_rulers, lines, *g850)
+        # One undo step takes back the switch: the PC-E500's text, screen, rulers and choice.
+        ctrl(b, "z")
+        b.wait("document.getElementById('screen').width === 240", what=f"{name}: Rückgängig")
+        check(text_area(b) == first, f"{name}: Rückgängig gibt {text_area(b)[-200:]!r}")
+        check(b.js("return document.getElementById('machine').value") == "0",
+              f"{name}: nach Rückgängig ist nicht der PC-E500 gewählt")
+        machine_shown(b, f"{name} rückgängig", 240, 32, *e500_rulers, e500_lines)
+        # After the undo the page keeps no fitted copy: the switch reads the file again.
+        before = b.settled()
+        choose_machine(b, 1)
+        check(text_area(b) == first + "\n" + appended((report, lines)),
+              f"{name} nach Rückgängig umgeschaltet: {text_area(b)[-300:]!r}")
+
+    # Lines shown run again on the other machine's model: the PC-E500's whole width lies past
+    # the PC-G850V's screen, which is said, and the page stays with the PC-E500.
+    b.open(WEB)
+    b.driver.find_element("id", "full").click()
+    b.load(os.path.join(ROOT, "examples", "tamrilo.pcx"))
+    show_lines(b, 0, 0)
+    text = text_area(b)
+    choose_machine(b, 1)
+    check("kann nicht für den PC-G850V geladen werden" in message_of(b) and
+          b.js("return document.getElementById('machine').value") == "0" and
+          text_area(b) == text and b.js("return document.getElementById('screen').width") == 240,
+          f"Zeilen für den PC-G850V: {message_of(b)!r}")
+
+
 def shown_dots(b):
     """The dots of the page's pocket computer screen: 1 for a dark one."""
     sw, sh, screen = b.canvas_rgb("screen")
@@ -1124,10 +1240,10 @@ def test_keyboard(b):
     seen = []
     body = b.driver.find_element("tag name", "body")
     body.click()
-    for _ in range(13):
+    for _ in range(14):
         ActionChains(b.driver).send_keys(Keys.TAB).perform()
         seen.append(b.js("return document.activeElement.id"))
-    for control in ("load", "full", "info", "text", "copy", "save", "show-lines", "eol"):
+    for control in ("load", "full", "machine", "info", "text", "copy", "save", "show-lines", "eol"):
         check(control in seen, f"{control} ist mit der Tabulatortaste nicht erreichbar: {seen}")
     unnamed = b.js("""
         return [...document.querySelectorAll('button, select, input, textarea')]
@@ -1145,7 +1261,7 @@ def test_keyboard(b):
 FAKE_SERIAL = r"""
 (() => {
   const log = window.serialLog = {opened: [], writes: [], closed: 0, xoffs: [], xons: [],
-                                  xoffAfter: [], xonAfterMs: 300};
+                                  xoffAfter: [], xonAfterMs: 300, ctsOffAfter: null};
   const port = {
     readable: null,
     writable: null,
@@ -1161,6 +1277,10 @@ FAKE_SERIAL = r"""
         write(chunk) {
           log.writes.push([performance.now(), Array.from(chunk)]);
           received += chunk.length;
+          if (log.ctsOffAfter !== null && received >= log.ctsOffAfter) {
+            // The machine holds CTS off: the port never takes this piece.
+            return new Promise(() => {});
+          }
           if (pending.length && received >= pending[0]) {
             // The machine says XOFF right after that byte: the rest of the piece came after it.
             log.xoffs.push(pending.shift());
@@ -1312,6 +1432,49 @@ def test_send(b):
         problems, _ = b.js(LAYOUT_PROBLEMS, "#send-dialog")
         for problem in problems[:10]:
             check(False, f"320 × 640, Sendedialog: {problem}")
+
+        # The PC-G850V: its own settings (1200 baud, 8N1, RTS/CTS as the port's hardware flow
+        # control) and the steps in its menus instead of lines to type; the dialog fits a phone.
+        _, _, g850_lines = converter(example, "--machine=pc-g850v")
+        b.open(WEB)
+        choose_machine(b, 1)
+        b.load(example)
+        open_send_dialog(b, {})
+        where = "Senden an den PC-G850V"
+        problems, _ = b.js(LAYOUT_PROBLEMS, "#send-dialog")
+        for problem in problems[:10]:
+            check(False, f"320 × 640, Sendedialog des PC-G850V: {problem}")
+        title, steps, typed, flow = b.js(
+            "return ['send-title', 'send-steps'].map((id) => document.getElementById(id).textContent)"
+            ".concat([document.getElementById('send-machine').hidden,"
+            " document.getElementById('send-flow').selectedOptions[0].textContent]);")
+        check(title == "An den PC-G850V senden" and typed and flow == "RTS/CTS",
+              f"{where}: {title!r}, Zeilen zum Eingeben {not typed}, Flusssteuerung {flow!r}")
+        check(steps == "Auf dem PC-G850V unter TEXT › Sio › Format 1200 Baud, 8N1, RTS/CTS, "
+              "CR LF und Dateiende 1A einstellen, dann TEXT › Sio › Load wählen; danach "
+              "TEXT › Basic › Basic←text und RUN.", f"{where}: Schritte {steps!r}")
+        b.driver.find_element("id", "send-start").click()
+        b.wait(SEND_ENDED, timeout=60, what=where)
+        got, _ = received(b)
+        expected = "".join(line + "\r\n" for line in g850_lines.splitlines()).encode() + b"\x1a"
+        check(got == expected, f"{where}: gesendet {got[:80]!r} … statt {expected[:80]!r} …")
+        check(b.js("return window.serialLog.opened") ==
+              [{"baudRate": 1200, "dataBits": 8, "stopBits": 1, "parity": "none",
+                "flowControl": "hardware"}],
+              f"{where}: geöffnet mit {b.js('return window.serialLog.opened')}")
+        # CTS held off: "Abbrechen" still ends the transfer, and nothing follows the held piece.
+        b.js("window.serialLog.ctsOffAfter = 32; window.serialLog.writes = [];")
+        b.driver.find_element("id", "send-start").click()
+        b.wait("window.serialLog.writes.flatMap((w) => w[1]).length >= 32", what=f"{where}, CTS aus")
+        time.sleep(0.5)  # four pieces' time at 1200 baud
+        b.driver.find_element("id", "send-close").click()
+        b.wait(SEND_ENDED, timeout=10, what=f"{where}, Abbrechen bei CTS aus")
+        status = b.js("return document.getElementById('send-status').textContent")
+        got, _ = received(b)
+        check(status.startswith("Abgebrochen nach ") and
+              status.endswith(" von 18 Zeilen; auf dem PC-G850V BREAK drücken.") and
+              32 <= len(got) < 32 + 16, f"{where}, CTS aus: {status!r}, {len(got)} Bytes")
+        b.driver.find_element("id", "send-close").click()
         b.viewport(None, None)
     finally:
         b.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": fake})
@@ -1522,6 +1685,7 @@ def main():
             test_habits(b, work, pictures)
             test_basic_lines(b)
             test_webp(b, pictures)
+            test_machine(b, pictures)
             test_keyboard(b)
             test_send(b)
             test_layout(b, pictures)
