@@ -46,6 +46,8 @@ unsigned png(const std::vector<unsigned char>& file) {
         return 0;
     }
     png_set_read_fn(p, &in, readPng);
+    // As the import asks: the chunks' CRCs guard the data, zlib's checksum is not computed.
+    png_set_option(p, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(p, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0, interlace = 0;

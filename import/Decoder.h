@@ -119,6 +119,10 @@ class RowSink {
     }
     // The picture is refused for what decoding it would cost, as start() refuses its size.
     void refuse(const std::string& reason);
+    // The same found only after rows came (a check made beside the decode): the picture is
+    // refused as if before its first row, with the first `warnings` warnings it had then.
+    void refuseInstead(const std::string& reason, std::size_t warnings);
+    std::size_t warningCount() const { return picture_.warnings.size(); }
     // A row of samples has arrived, whether the screen needs it or not: the colour profile is
     // tried against the samples' layout then, so that its warning does not depend on the fit.
     void rowArrived(Samples layout, int bytesPerSample);

@@ -167,6 +167,12 @@ void RowSink::refuse(const std::string& reason) {
     failed_ = true;
 }
 
+void RowSink::refuseInstead(const std::string& reason, std::size_t warnings) {
+    picture_.error = picture_.format + "-Bild wird nicht gelesen: " + reason;
+    picture_.warnings.resize(std::min(warnings, picture_.warnings.size()));
+    failed_ = true;
+}
+
 void RowSink::finish() {
     if (stopped()) {
         picture_.cancelled = true;

@@ -111,34 +111,88 @@ void KeptCopy::logRow(std::uint32_t y, const Shade* shade, std::uint32_t count, 
     points_.insert(points_.end(), shade + skip, shade + last);
 }
 
+namespace {
+
+// Adds the points of whole groups of G into their groups' sums, each group's points one after
+// the other from zero, as the general loop does: a fixed G lets the compiler keep the sums in
+// registers without a loop per group.
+template <std::uint32_t G>
+const Shade* addGroups(Shade* group, std::uint32_t groups, const Shade* point) {
+    constexpr float kWhite = 255.0f * static_cast<float>(G);
+    for (std::uint32_t g = 0; g < groups; ++g, ++group) {
+        float code = 0.0f;
+        float light = 0.0f;
+        for (std::uint32_t k = 0; k < G; ++k, ++point) {
+            code += point->code;
+            light += point->light;
+        }
+        group->code += code - kWhite;
+        group->light += light - kWhite;
+    }
+    return point;
+}
+
+}  // namespace
+
+void KeptCopy::addRun(Shade* row, std::uint32_t x, std::uint32_t end, const Shade* point) const {
+    // Sums of (value - 255), so that what never arrives stays light; a group's run of points
+    // is summed in registers.
+    std::uint32_t group = x / groupX_;
+    const auto part = [&](std::uint32_t stop) {
+        const auto white = 255.0f * static_cast<float>(stop - x);
+        float code = 0.0f;
+        float light = 0.0f;
+        for (; x < stop; ++x, ++point) {
+            code += point->code;
+            light += point->light;
+        }
+        row[group].code += code - white;
+        row[group].light += light - white;
+        ++group;
+    };
+    if (x >= end) {
+        return;
+    }
+    if (x % groupX_ != 0) {
+        part(std::min((group + 1) * groupX_, end));  // a group begun in another row's part
+    }
+    const std::uint32_t whole = x < end ? (end - x) / groupX_ : 0;
+    switch (groupX_) {
+        case 2:
+            point = addGroups<2>(row + group, whole, point);
+            break;
+        case 3:
+            point = addGroups<3>(row + group, whole, point);
+            break;
+        case 4:
+            point = addGroups<4>(row + group, whole, point);
+            break;
+        default:
+            for (std::uint32_t g = 0; g < whole; ++g) {
+                part(x + groupX_);
+            }
+            break;
+    }
+    if (groupX_ >= 2 && groupX_ <= 4) {
+        group += whole;
+        x += whole * groupX_;
+    }
+    if (x < end) {
+        part(end);
+    }
+}
+
 void KeptCopy::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                       std::uint32_t step) {
     logRow(y, shade, count, x0, step);
     if (!reduced() || y >= decodedHeight_) {
         return;
     }
-    // Sums of (value - 255), so that what never arrives stays light; a group's run of points
-    // is summed in registers.
     Shade* row = kept_.data() + std::size_t{y / groupY_} * keptWidth_;
     const std::uint64_t end =
         std::min<std::uint64_t>(std::uint64_t{x0} + std::uint64_t{count} * step, decodedWidth_);
     if (step == 1) {
-        std::uint32_t x = x0;
-        const Shade* point = shade;
-        while (x < end) {
-            const std::uint32_t group = x / groupX_;
-            const auto stop = static_cast<std::uint32_t>(
-                std::min<std::uint64_t>(std::uint64_t{group + 1} * groupX_, end));
-            const auto white = 255.0f * static_cast<float>(stop - x);
-            float code = 0.0f;
-            float light = 0.0f;
-            for (; x < stop; ++x, ++point) {
-                code += point->code;
-                light += point->light;
-            }
-            row[group].code += code - white;
-            row[group].light += light - white;
-        }
+        addRun(row, x0, static_cast<std::uint32_t>(end), shade);
         return;
     }
     std::uint32_t k = 0;

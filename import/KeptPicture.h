@@ -79,6 +79,8 @@ class KeptCopy {
     Source sourceFor(Fit fit, Orientation chosen, const Placing& placing = {}) const;
     void logRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                 std::uint32_t step);
+    // Adds stored points x to end of a row, one after another, into the row's group sums.
+    void addRun(Shade* row, std::uint32_t x, std::uint32_t end, const Shade* point) const;
 
     // The rows as they came: all of them, or for a reduced copy those in the window, cut to it.
     std::vector<Row> rows_;
