@@ -7,13 +7,11 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <atomic>
 #include <csetjmp>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "import/CheckBeside.h"
 #include "import/DecoderReasons.h"
 #include "import/Exif.h"
 #include "import/ImageLibraries.h"
@@ -121,10 +119,8 @@ std::vector<Bytes> pictureData(Bytes file, std::size_t pos) {
     return pieces;
 }
 
-// The deflate blocks in the data, counted up to most + 1; `over` is set as soon as there are
-// more than most.
-std::uint64_t countBlocks(const std::vector<Bytes>& pieces, std::uint64_t most,
-                          std::atomic<bool>& over) {
+// The deflate blocks in the data, counted up to most + 1.
+std::uint64_t countBlocks(const std::vector<Bytes>& pieces, std::uint64_t most) {
     const ZlibApi& z = zlib();
     if (!z.error.empty()) {
         return 0;  // libpng reports what is wrong when it inflates
@@ -151,61 +147,8 @@ std::uint64_t countBlocks(const std::vector<Bytes>& pieces, std::uint64_t most,
         }
     }
     z.end(&stream);
-    if (blocks > most) {
-        over.store(true, std::memory_order_relaxed);
-    }
     return blocks;
 }
-
-// The count of a large picture's blocks, made beside the decode on a second thread where the
-// build has threads: counting inflates the data once more, which would nearly double the
-// time of a large photo if it came first. The verdict is the same either way: the decode
-// ends early when the count is over, and a picture whose count is over is refused whatever
-// the decode found.
-class BlockCount {
-  public:
-    BlockCount() = default;
-    BlockCount(const BlockCount&) = delete;
-    BlockCount& operator=(const BlockCount&) = delete;
-    ~BlockCount() { wait(); }
-
-    void start(std::vector<Bytes> pieces, std::uint64_t most) {
-        most_ = most;
-        counting_ = true;
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-        try {
-            worker_ = std::thread([this, pieces = std::move(pieces)] {
-                blocks_ = countBlocks(pieces, most_, over_);
-            });
-            return;
-        } catch (const std::system_error&) {
-            // No thread to be had: counted here, before the decode.
-        }
-#endif
-        blocks_ = countBlocks(pieces, most_, over_);
-    }
-    // Known to be over already.
-    bool over() const {
-        return over_.load(std::memory_order_relaxed);
-    }
-    // Whether the data hold more blocks than allowed, once the count is done.
-    bool wait() {
-        if (worker_.joinable()) {
-            worker_.join();
-        }
-        return counting_ && blocks_ > most_;
-    }
-    std::uint64_t most() const {
-        return most_;
-    }
-
-  private:
-    bool counting_ = false;
-    std::uint64_t most_ = 0;
-    std::uint64_t blocks_ = 0;
-    std::atomic<bool> over_{false};
-    std::thread worker_;
-};
 
 std::string tooManyBlocks(std::uint64_t most) {
     return "die komprimierten Bilddaten bestehen aus mehr als " + withPoints(most) +
@@ -226,7 +169,9 @@ struct Context {
     // compressed bytes may not run far ahead of the rows they give.
     std::size_t dataStart = 0;
     std::uint64_t dataAllowed = ~std::uint64_t{0};
-    BlockCount blocks;
+    // Large data have their blocks counted beside the decoding.
+    CheckBeside blockCount;
+    std::uint64_t mostBlocks = 0;
     std::size_t warningsBeforeRows = 0;
 };
 
@@ -251,8 +196,8 @@ void onRead(png_structp ptr, png_bytep out, png_size_t length) {
         ctx->reason = "die Datei endet vorzeitig";
         std::longjmp(ctx->jump, 1);
     }
-    if (ctx->blocks.over()) {
-        ctx->sink->refuse(tooManyBlocks(ctx->blocks.most()));
+    if (ctx->blockCount.over()) {
+        ctx->sink->refuse(tooManyBlocks(ctx->mostBlocks));
         std::longjmp(ctx->jump, 1);
     }
     if (ctx->input.pos - ctx->dataStart > ctx->dataAllowed) {
@@ -335,8 +280,11 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
         const std::uint64_t allRows = adam7 ? std::uint64_t{height} * 15 / 8 + 7 : height;
         const std::uint64_t most = kBaseBlocks + kBlocksPerRow * allRows;
         ctx.warningsBeforeRows = ctx.sink->warningCount();
-        ctx.blocks.start(pictureData(ctx.input.data, ctx.input.pos - 8), most);
-        if (ctx.blocks.over()) {
+        ctx.mostBlocks = most;
+        ctx.blockCount.start([pieces = pictureData(ctx.input.data, ctx.input.pos - 8), most] {
+            return countBlocks(pieces, most) > most;
+        });
+        if (ctx.blockCount.over()) {
             ctx.sink->refuse(tooManyBlocks(most));
             return true;
         }
@@ -395,9 +343,9 @@ void decodePng(Bytes data, RowSink& sink) {
     } else if (!readPicture(ctx, png, info)) {
         sink.fail(ctx.reason);
     }
-    if (ctx.blocks.wait()) {
+    if (ctx.blockCount.refused()) {
         // As if refused before the first row: nothing the rows gave stays.
-        sink.refuseInstead(tooManyBlocks(ctx.blocks.most()), ctx.warningsBeforeRows);
+        sink.refuseInstead(tooManyBlocks(ctx.mostBlocks), ctx.warningsBeforeRows);
     }
     a.destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
 }
