@@ -351,6 +351,9 @@ PictureImport::PictureImport(std::string name,
                              std::shared_ptr<const std::vector<std::uint8_t>> file)
     : name_(std::move(name)), kept_(std::make_unique<KeptPicture>(std::move(file))) {}
 
+PictureImport::PictureImport(std::string name, std::shared_ptr<KeptPicture> kept)
+    : name_(std::move(name)), kept_(std::move(kept)) {}
+
 PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
                              std::uint32_t height, std::string format)
     : name_(std::move(name)),

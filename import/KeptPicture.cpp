@@ -259,8 +259,8 @@ KeptCopy::Source KeptCopy::sourceFor(Fit fit, Orientation chosen, const Placing&
     return inWindow ? Source::Rows : Source::Decode;
 }
 
-bool KeptCopy::scalesFromKept(Fit fit, Orientation chosen) const {
-    return sourceFor(fit, chosen) != Source::Decode;
+bool KeptCopy::scalesFromKept(Fit fit, Orientation chosen, const Placing& placing) const {
+    return sourceFor(fit, chosen, placing) != Source::Decode;
 }
 
 void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
@@ -350,7 +350,7 @@ ScaledPicture KeptPicture::scaled(const ImportOptions& options, const std::atomi
         if (!copy->holds(options, chosen)) {
             continue;
         }
-        if (copy->scalesFromKept(options.fit, chosen)) {
+        if (copy->scalesFromKept(options.fit, chosen, placingOf(options))) {
             return copy->scaled(options, stop);
         }
         // A fit that needs the stored points themselves, as a fresh load decodes them.

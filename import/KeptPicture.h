@@ -52,9 +52,9 @@ class KeptCopy {
     bool holds(const ImportOptions& options, Orientation chosen) const;
     // Whether the reduced points serve a fit placed so, turned by `turn`.
     bool serves(const struct ScreenPlacement& place, Orientation turn) const;
-    // Whether the scaling for a fit and the user's turn comes from the kept points (else from
-    // a decode of the stored ones).
-    bool scalesFromKept(Fit fit, Orientation chosen) const;
+    // Whether the scaling for a fit, the user's turn and the area, crop and zoom comes from the
+    // kept points (else from a decode of the stored ones).
+    bool scalesFromKept(Fit fit, Orientation chosen, const Placing& placing) const;
     // The screen's values and area for a fit and the user's turn, from the kept points; a stop
     // request makes it cancelled.
     void scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,

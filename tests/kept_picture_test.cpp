@@ -135,7 +135,7 @@ TEST(KeptPicture, TheReducedCopyScalesAsTheStoredPoints) {
     int served = 0;
     for (const ImportOptions& o : everyFitAndTurn()) {
         const Orientation turn = chosenOrientation(o);
-        if (!copy.scalesFromKept(o.fit, turn)) {
+        if (!copy.scalesFromKept(o.fit, turn, placingOf(o))) {
             continue;
         }
         ++served;
