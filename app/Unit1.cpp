@@ -33,7 +33,7 @@
 #include "app/ShowLinesCommand.h"
 #include "codegen/GPrint.h"
 #include "codegen/OutputForm.h"
-#include "import/Formats.h"
+#include "import/decode/Formats.h"
 #include "load/Load.h"
 #include "preview/PreviewPainter.h"
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "import/Halftone.h"
 #include "import/Import.h"
+#include "import/render/Halftone.h"
 #include "tests/CoreAsText.h"
 #include "tests/E500Sizes.h"
 

@@ -16,36 +16,39 @@ set(TAMRILO_CORE_PREVIEW
   preview/PreviewPainter.cpp
   preview/RgbaCanvas.cpp)
 set(TAMRILO_CORE_IMPORT
-  import/AreaScaler.cpp
-  import/FitArea.cpp
-  import/Formats.cpp
-  import/HeaderSize.cpp
-  import/HeifDecoder.cpp
-  import/TiffDecoder.cpp
-  import/WebpDecoder.cpp
-  import/BmpDecoder.cpp
-  import/Classify.cpp
-  import/ColourProfile.cpp
-  import/DecoderReasons.cpp
-  import/Dither.cpp
-  import/EvenDiffusion.cpp
-  import/Exif.cpp
-  import/GifDecoder.cpp
-  import/ImageLibraries.cpp
   import/Import.cpp
-  import/KeptPicture.cpp
-  import/JpegDecoder.cpp
-  import/JpegMarkers.cpp
-  import/NetpbmDecoder.cpp
-  import/OptimisedHalftone.cpp
-  import/Orientation.cpp
-  import/PcxColourDecoder.cpp
-  import/PcxWriter.cpp
-  import/PngDecoder.cpp
-  import/RgbaStrips.cpp
-  import/RowColour.cpp
-  import/Shade.cpp
-  import/ToneControls.cpp)
+  import/KeptPicture.cpp)
+set(TAMRILO_CORE_IMPORT_DECODE
+  import/decode/BmpDecoder.cpp
+  import/decode/Classify.cpp
+  import/decode/ColourProfile.cpp
+  import/decode/DecoderReasons.cpp
+  import/decode/Exif.cpp
+  import/decode/Formats.cpp
+  import/decode/GifDecoder.cpp
+  import/decode/HeaderSize.cpp
+  import/decode/HeifDecoder.cpp
+  import/decode/ImageLibraries.cpp
+  import/decode/JpegDecoder.cpp
+  import/decode/JpegMarkers.cpp
+  import/decode/NetpbmDecoder.cpp
+  import/decode/PcxColourDecoder.cpp
+  import/decode/PngDecoder.cpp
+  import/decode/RgbaStrips.cpp
+  import/decode/RowColour.cpp
+  import/decode/TiffDecoder.cpp
+  import/decode/WebpDecoder.cpp)
+set(TAMRILO_CORE_IMPORT_TONE
+  import/tone/Shade.cpp
+  import/tone/ToneControls.cpp)
+set(TAMRILO_CORE_IMPORT_RENDER
+  import/render/AreaScaler.cpp
+  import/render/Dither.cpp
+  import/render/EvenDiffusion.cpp
+  import/render/FitArea.cpp
+  import/render/OptimisedHalftone.cpp
+  import/render/Orientation.cpp
+  import/render/PcxWriter.cpp)
 set(TAMRILO_CORE_SCREEN
   screen/Screen.cpp
   screen/ShownLines.cpp)
@@ -68,8 +71,8 @@ if(NOT EMSCRIPTEN)
 endif()
 # The web page has no shared libraries: the picture libraries are linked into it.
 if(EMSCRIPTEN)
-  list(REMOVE_ITEM TAMRILO_CORE_IMPORT import/ImageLibraries.cpp)
-  list(APPEND TAMRILO_CORE_IMPORT import/LinkedLibraries.cpp)
+  list(REMOVE_ITEM TAMRILO_CORE_IMPORT_DECODE import/decode/ImageLibraries.cpp)
+  list(APPEND TAMRILO_CORE_IMPORT_DECODE import/decode/LinkedLibraries.cpp)
 endif()
 
 add_library(tamrilo_core STATIC
@@ -78,6 +81,9 @@ add_library(tamrilo_core STATIC
   ${TAMRILO_CORE_CODEGEN}
   ${TAMRILO_CORE_PREVIEW}
   ${TAMRILO_CORE_IMPORT}
+  ${TAMRILO_CORE_IMPORT_DECODE}
+  ${TAMRILO_CORE_IMPORT_TONE}
+  ${TAMRILO_CORE_IMPORT_RENDER}
   ${TAMRILO_CORE_SCREEN}
   ${TAMRILO_CORE_OUTPUT}
   ${TAMRILO_CORE_LOAD}

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "import/Decoder.h"
-#include "import/FitArea.h"
-#include "import/Formats.h"
 #include "import/KeptPicture.h"
+#include "import/decode/Decoder.h"
+#include "import/decode/Formats.h"
+#include "import/render/FitArea.h"
 
 namespace tamrilo {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "import/Decoder.h"
+#include "import/decode/Decoder.h"
 
 namespace tamrilo {
 

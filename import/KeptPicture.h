@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "import/AreaScaler.h"
-#include "import/FitArea.h"
 #include "import/Import.h"
-#include "import/Orientation.h"
-#include "import/Shade.h"
+#include "import/render/AreaScaler.h"
+#include "import/render/FitArea.h"
+#include "import/render/Orientation.h"
+#include "import/tone/Shade.h"
 
 namespace tamrilo {
 

@@ -7,7 +7,7 @@
 #include "codegen/GPrint.h"
 #include "image/PcxFile.h"
 #include "image/PcxReader.h"
-#include "import/FitArea.h"
+#include "import/render/FitArea.h"
 
 namespace tamrilo {
 

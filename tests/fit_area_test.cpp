@@ -6,7 +6,7 @@
 #include <string>
 
 #include "PcxBuilder.h"
-#include "import/FitArea.h"
+#include "import/render/FitArea.h"
 #include "load/Load.h"
 
 namespace tamrilo {

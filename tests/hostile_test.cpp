@@ -20,9 +20,9 @@
 #include "Process.h"
 #include "image/PcxFile.h"
 #include "image/ShownText.h"
-#include "import/ColourProfile.h"
-#include "import/DecoderReasons.h"
 #include "import/Import.h"
+#include "import/decode/ColourProfile.h"
+#include "import/decode/DecoderReasons.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TAMRILO_UNDER_ASAN 1

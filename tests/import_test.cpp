@@ -9,8 +9,8 @@
 #include "Process.h"
 #include "codegen/GPrint.h"
 #include "image/PcxReader.h"
-#include "import/AreaScaler.h"
 #include "import/Import.h"
+#include "import/render/AreaScaler.h"
 
 namespace tamrilo {
 namespace {

@@ -16,7 +16,7 @@
 #include "PcxBuilder.h"
 #include "Process.h"
 #include "codegen/OutputForm.h"
-#include "import/Formats.h"
+#include "import/decode/Formats.h"
 
 namespace tamrilo {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "E500Sizes.h"
 #include "import/Import.h"
-#include "import/RgbaStrips.h"
+#include "import/decode/RgbaStrips.h"
 
 namespace tamrilo {
 namespace {

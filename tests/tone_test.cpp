@@ -14,9 +14,9 @@
 #include "Process.h"
 #include "codegen/GPrint.h"
 #include "image/PcxReader.h"
-#include "import/ColourProfile.h"
 #include "import/Import.h"
-#include "import/Shade.h"
+#include "import/decode/ColourProfile.h"
+#include "import/tone/Shade.h"
 
 namespace tamrilo {
 namespace {

@@ -1,0 +1,1 @@
+#include "import/tone/Shade.h"
