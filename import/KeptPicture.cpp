@@ -76,7 +76,8 @@ void KeptCopy::start(std::uint32_t width, std::uint32_t height, std::uint32_t de
         groupY_ = ceilDiv(decodedHeight, kKeptSide);
         keptWidth_ = ceilDiv(decodedWidth, groupX_);
         keptHeight_ = ceilDiv(decodedHeight, groupY_);
-        kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
+        // Made with the first row: a streamed copy holds one row only.
+        kept_.clear();
     }
     // The centre that a point-for-point fit shows in any turn (or everything, when whole).
     const auto window = [](std::uint32_t size, std::uint32_t& first, std::uint32_t& end) {
@@ -89,6 +90,25 @@ void KeptCopy::start(std::uint32_t width, std::uint32_t height, std::uint32_t de
     } else {
         windowRight_ = decodedWidth;
         windowBottom_ = decodedHeight;
+    }
+}
+
+void KeptCopy::streamInto(const ScreenPlacement& place, Orientation turn, const Machine& screen) {
+    if (!reduced()) {
+        return;
+    }
+    stream_ =
+        std::make_unique<AreaScaler>(keptWidth_, keptHeight_, place.columns, place.rows, screen,
+                                     turn, groupX_, groupY_, decodedWidth_, decodedHeight_);
+    kept_.assign(keptWidth_, Shade{0.0f, 0.0f});
+    streamRow_ = 0;
+}
+
+void KeptCopy::streamUpTo(std::uint32_t gy) {
+    for (; streamRow_ < std::min(gy, keptHeight_); ++streamRow_) {
+        average(streamRow_, kept_.data());
+        stream_->addRow(streamRow_, kept_.data(), keptWidth_);
+        std::fill(kept_.begin(), kept_.end(), Shade{0.0f, 0.0f});
     }
 }
 
@@ -184,11 +204,23 @@ void KeptCopy::addRun(Shade* row, std::uint32_t x, std::uint32_t end, const Shad
 
 void KeptCopy::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                       std::uint32_t step) {
-    logRow(y, shade, count, x0, step);
+    if (stream_ != nullptr) {
+        // Rows come in order: those before this one's are complete.
+        if (y >= decodedHeight_ || y / groupY_ < streamRow_) {
+            return;
+        }
+        streamUpTo(y / groupY_);
+    } else {
+        logRow(y, shade, count, x0, step);
+    }
     if (!reduced() || y >= decodedHeight_) {
         return;
     }
-    Shade* row = kept_.data() + std::size_t{y / groupY_} * keptWidth_;
+    if (kept_.empty()) {
+        kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
+    }
+    Shade* row =
+        stream_ != nullptr ? kept_.data() : kept_.data() + std::size_t{y / groupY_} * keptWidth_;
     const std::uint64_t end =
         std::min<std::uint64_t>(std::uint64_t{x0} + std::uint64_t{count} * step, decodedWidth_);
     if (step == 1) {
@@ -210,19 +242,29 @@ void KeptCopy::finish(const ScaledPicture& found, Orientation stored) {
     if (!reduced()) {
         return;
     }
+    if (stream_ != nullptr) {
+        streamUpTo(keptHeight_);
+        return;
+    }
+    if (kept_.empty()) {
+        kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
+    }
     for (std::uint32_t gy = 0; gy < keptHeight_; ++gy) {
-        const std::uint32_t ny = std::min(groupY_, decodedHeight_ - gy * groupY_);
-        // Every group of a row holds groupX_ columns but the last.
-        const float share = 1.0f / static_cast<float>(groupX_ * ny);
-        const std::uint32_t lastX = decodedWidth_ - (keptWidth_ - 1) * groupX_;
-        const float lastShare = 1.0f / static_cast<float>(lastX * ny);
-        Shade* row = kept_.data() + std::size_t{gy} * keptWidth_;
-        for (std::uint32_t gx = 0; gx < keptWidth_; ++gx) {
-            const float f = gx + 1 < keptWidth_ ? share : lastShare;
-            // White stays exact; black is off by rounding at most, which the clamp takes.
-            row[gx].code = std::clamp(255.0f + row[gx].code * f, 0.0f, 255.0f);
-            row[gx].light = std::clamp(255.0f + row[gx].light * f, 0.0f, 255.0f);
-        }
+        average(gy, kept_.data() + std::size_t{gy} * keptWidth_);
+    }
+}
+
+void KeptCopy::average(std::uint32_t gy, Shade* row) const {
+    const std::uint32_t ny = std::min(groupY_, decodedHeight_ - gy * groupY_);
+    // Every group of a row holds groupX_ columns but the last.
+    const float share = 1.0f / static_cast<float>(groupX_ * ny);
+    const std::uint32_t lastX = decodedWidth_ - (keptWidth_ - 1) * groupX_;
+    const float lastShare = 1.0f / static_cast<float>(lastX * ny);
+    for (std::uint32_t gx = 0; gx < keptWidth_; ++gx) {
+        const float f = gx + 1 < keptWidth_ ? share : lastShare;
+        // White stays exact; black is off by rounding at most, which the clamp takes.
+        row[gx].code = std::clamp(255.0f + row[gx].code * f, 0.0f, 255.0f);
+        row[gx].light = std::clamp(255.0f + row[gx].light * f, 0.0f, 255.0f);
     }
 }
 
@@ -293,6 +335,10 @@ void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
             scaler.addRow(r.y, points_.data() + r.first, r.count, r.x0, r.step);
         }
         scaler.finish(out.grey, out.light);
+        return;
+    }
+    if (stream_ != nullptr) {
+        stream_->finish(out.grey, out.light);  // its rows went in as they were complete
         return;
     }
     AreaScaler scaler(keptWidth_, keptHeight_, place.columns, place.rows,

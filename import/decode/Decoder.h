@@ -69,6 +69,8 @@ class RowSink {
         keep_ = copy;
         keepAlways_ = always;
     }
+    // The decoder gives its rows top to bottom, each once and whole; before start().
+    void promiseRowsInOrder() { inOrder_ = true; }
     // The reduction a decoder (libjpeg) decodes at, before start().
     void noteReduction(unsigned reduction) { reduction_ = reduction; }
 
@@ -154,6 +156,7 @@ class RowSink {
     bool keepAlways_ = false;
     bool keeping_ = false;   // rows go into keep_
     bool fromKept_ = false;  // the screen is scaled from keep_'s reduced points
+    bool inOrder_ = false;
     unsigned reduction_ = 1;
     std::uint32_t decodedWidth_ = 0;
     std::uint32_t decodedHeight_ = 0;

@@ -250,6 +250,9 @@ void readFirstFrame(const GifApi& a, GifFileType* gif, GifInput& input, RowSink&
     const GifImageDesc& frame = gif->Image;
     const std::uint32_t width = gif->SWidth > 0 ? gif->SWidth : frame.Width;
     const std::uint32_t height = gif->SHeight > 0 ? gif->SHeight : frame.Height;
+    if (!frame.Interlace) {
+        sink.promiseRowsInOrder();
+    }
     if (!sink.start(width, height)) {
         return;
     }

@@ -245,6 +245,9 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     if (const Bytes exif = pngExif(ctx.input.data); !exif.empty()) {
         ctx.sink->useExif(exif);
     }
+    if (interlace != PNG_INTERLACE_ADAM7) {
+        ctx.sink->promiseRowsInOrder();
+    }
     if (!ctx.sink->start(width, height)) {
         return true;
     }
