@@ -174,7 +174,7 @@ void KeptCopy::addRun(Shade* row, std::uint32_t x, std::uint32_t end, const Shad
         return;
     }
     if (x % groupX_ != 0) {
-        part(std::min((group + 1) * groupX_, end));  // a group begun in another row's part
+        part(std::min((group + 1) * groupX_, end));  // the rest of a group begun before x
     }
     const std::uint32_t whole = x < end ? (end - x) / groupX_ : 0;
     switch (groupX_) {
