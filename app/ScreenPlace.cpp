@@ -1,8 +1,10 @@
 #include "app/ScreenPlace.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -16,10 +18,16 @@ int centredStart(int areaStart, int areaLength, int length) {
     return std::max(areaStart, std::min(centred, areaStart + areaLength - length));
 }
 
+// Whether Qt knows the frame round the window: until it has read the frame's extents it
+// gives the client area, or a meaningless rectangle.
+bool frameKnown(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    return frame.contains(window.geometry()) && frame.size() != window.size();
+}
+
 QSize frameSize(const QWidget& window) {
-    // Before the window is shown Qt knows no frame; the client area is the best guess.
-    const QSize frame = window.frameGeometry().size();
-    return frame.isValid() && !frame.isEmpty() ? frame.expandedTo(window.size()) : window.size();
+    // Before the window is framed the client area is the best guess.
+    return frameKnown(window) ? window.frameGeometry().size() : window.size();
 }
 
 void place(QWidget& window) {
@@ -32,12 +40,20 @@ void place(QWidget& window) {
 
 // Centres the window again whenever its frame has a size it was not centred for: the frame
 // grows once, when the window manager decorates the window, while moving it by hand keeps
-// its size, so the user's own placing is left alone. The decoration may come without any
-// move of the window itself, so every event of a shown window is a chance to look.
+// its size, so the user's own placing is left alone. The decoration often comes without any
+// event of the window's own (the window manager keeps the window where it is and puts the
+// frame round it), so for a while after it is shown the frame is also looked at on a timer.
 class Recentre : public QObject {
   public:
     explicit Recentre(QWidget& window) : QObject(&window), window_(window) {
         window.installEventFilter(this);
+        watch_.setInterval(kLookEveryMs);
+        connect(&watch_, &QTimer::timeout, this, [this] {
+            look();
+            if (shown_.hasExpired(kWatchMs)) {
+                watch_.stop();
+            }
+        });
     }
 
     void placeNow() {
@@ -45,16 +61,48 @@ class Recentre : public QObject {
         place(window_);
     }
 
-    bool eventFilter(QObject*, QEvent*) override {
-        if (window_.isVisible() && frameSize(window_) != placedFor_) {
-            placeNow();
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            shown_.start();
+            nudged_ = false;
+            watch_.start();
+        } else if (event->type() == QEvent::Hide) {
+            watch_.stop();
         }
+        look();
         return false;
     }
 
   private:
+    // A loaded machine may take seconds to frame a window.
+    static constexpr int kLookEveryMs = 25;
+    static constexpr qint64 kNudgeAfterMs = 250;
+    static constexpr qint64 kWatchMs = 5000;
+
+    void look() {
+        if (!window_.isVisible()) {
+            return;
+        }
+        if (frameSize(window_) != placedFor_) {
+            placeNow();
+        } else if (!nudged_ && shown_.isValid() && shown_.hasExpired(kNudgeAfterMs) &&
+                   !frameKnown(window_)) {
+            // Qt reads the frame's extents again only when the window is next configured:
+            // if it read them before the window manager had set them, it keeps seeing no
+            // frame. A move by one point makes the window manager configure the window; the
+            // next look centres it with the frame it really has (or, with no window manager,
+            // where it was).
+            nudged_ = true;
+            placedFor_ = QSize();
+            window_.move(window_.pos() + QPoint(1, 0));
+        }
+    }
+
     QWidget& window_;
     QSize placedFor_;
+    QTimer watch_;
+    QElapsedTimer shown_;
+    bool nudged_ = false;
 };
 
 // The frame's width at each side, once the window manager has framed the window; before

@@ -29,54 +29,34 @@ namespace tamrilo {
 namespace {
 
 struct LcmsApi {
-    decltype(&cmsCreateContext) createContext;
-    decltype(&cmsDeleteContext) deleteContext;
-    decltype(&cmsGetContextUserData) contextUserData;
-    decltype(&cmsSetLogErrorHandlerTHR) setLogErrorHandler;
-    decltype(&cmsOpenProfileFromMemTHR) openProfileFromMem;
-    decltype(&cmsCloseProfile) closeProfile;
-    decltype(&cmsGetColorSpace) colorSpace;
-    decltype(&cmsGetDeviceClass) deviceClass;
-    decltype(&cmsIsMatrixShaper) isMatrixShaper;
-    decltype(&cmsReadTag) readTag;
-    decltype(&cmsEvalToneCurveFloat) evalToneCurveFloat;
-    decltype(&cmsCreate_sRGBProfileTHR) createSrgb;
-    decltype(&cmsBuildParametricToneCurve) buildParametricToneCurve;
-    decltype(&cmsFreeToneCurve) freeToneCurve;
-    decltype(&cmsCreateGrayProfileTHR) createGray;
-    decltype(&cmsD50_xyY) d50xyY;
-    decltype(&cmsCreateTransformTHR) createTransform;
-    decltype(&cmsDeleteTransform) deleteTransform;
-    decltype(&cmsDoTransform) doTransform;
-    std::string error;
+    SharedLibrary lib{"liblcms2.so.2", "Little CMS", "liblcms2-2"};
+    decltype(&cmsCreateContext) createContext = lib.function("cmsCreateContext");
+    decltype(&cmsDeleteContext) deleteContext = lib.function("cmsDeleteContext");
+    decltype(&cmsGetContextUserData) contextUserData = lib.function("cmsGetContextUserData");
+    decltype(&cmsSetLogErrorHandlerTHR) setLogErrorHandler =
+        lib.function("cmsSetLogErrorHandlerTHR");
+    decltype(&cmsOpenProfileFromMemTHR) openProfileFromMem =
+        lib.function("cmsOpenProfileFromMemTHR");
+    decltype(&cmsCloseProfile) closeProfile = lib.function("cmsCloseProfile");
+    decltype(&cmsGetColorSpace) colorSpace = lib.function("cmsGetColorSpace");
+    decltype(&cmsGetDeviceClass) deviceClass = lib.function("cmsGetDeviceClass");
+    decltype(&cmsIsMatrixShaper) isMatrixShaper = lib.function("cmsIsMatrixShaper");
+    decltype(&cmsReadTag) readTag = lib.function("cmsReadTag");
+    decltype(&cmsEvalToneCurveFloat) evalToneCurveFloat = lib.function("cmsEvalToneCurveFloat");
+    decltype(&cmsCreate_sRGBProfileTHR) createSrgb = lib.function("cmsCreate_sRGBProfileTHR");
+    decltype(&cmsBuildParametricToneCurve) buildParametricToneCurve =
+        lib.function("cmsBuildParametricToneCurve");
+    decltype(&cmsFreeToneCurve) freeToneCurve = lib.function("cmsFreeToneCurve");
+    decltype(&cmsCreateGrayProfileTHR) createGray = lib.function("cmsCreateGrayProfileTHR");
+    decltype(&cmsD50_xyY) d50xyY = lib.function("cmsD50_xyY");
+    decltype(&cmsCreateTransformTHR) createTransform = lib.function("cmsCreateTransformTHR");
+    decltype(&cmsDeleteTransform) deleteTransform = lib.function("cmsDeleteTransform");
+    decltype(&cmsDoTransform) doTransform = lib.function("cmsDoTransform");
+    std::string error = lib.error();
 };
 
 const LcmsApi& api() {
-    static const LcmsApi a = [] {
-        LcmsApi p{};
-        SharedLibrary lib("liblcms2.so.2", "Little CMS", "liblcms2-2");
-        lib.bind(p.createContext, "cmsCreateContext")
-            .bind(p.deleteContext, "cmsDeleteContext")
-            .bind(p.contextUserData, "cmsGetContextUserData")
-            .bind(p.setLogErrorHandler, "cmsSetLogErrorHandlerTHR")
-            .bind(p.openProfileFromMem, "cmsOpenProfileFromMemTHR")
-            .bind(p.closeProfile, "cmsCloseProfile")
-            .bind(p.colorSpace, "cmsGetColorSpace")
-            .bind(p.deviceClass, "cmsGetDeviceClass")
-            .bind(p.isMatrixShaper, "cmsIsMatrixShaper")
-            .bind(p.readTag, "cmsReadTag")
-            .bind(p.evalToneCurveFloat, "cmsEvalToneCurveFloat")
-            .bind(p.createSrgb, "cmsCreate_sRGBProfileTHR")
-            .bind(p.buildParametricToneCurve, "cmsBuildParametricToneCurve")
-            .bind(p.freeToneCurve, "cmsFreeToneCurve")
-            .bind(p.createGray, "cmsCreateGrayProfileTHR")
-            .bind(p.d50xyY, "cmsD50_xyY")
-            .bind(p.createTransform, "cmsCreateTransformTHR")
-            .bind(p.deleteTransform, "cmsDeleteTransform")
-            .bind(p.doTransform, "cmsDoTransform");
-        p.error = lib.error();
-        return p;
-    }();
+    static const LcmsApi a{};
     return a;
 }
 

@@ -17,32 +17,20 @@ namespace tamrilo {
 namespace {
 
 struct GifApi {
-    decltype(&DGifOpen) open;
-    decltype(&DGifCloseFile) close;
-    decltype(&DGifGetRecordType) getRecordType;
-    decltype(&DGifGetImageDesc) getImageDesc;
-    decltype(&DGifGetLine) getLine;
-    decltype(&DGifGetExtension) getExtension;
-    decltype(&DGifGetExtensionNext) getExtensionNext;
-    decltype(&GifErrorString) errorString;
-    std::string error;
+    SharedLibrary lib{"libgif.so.7", "giflib", "libgif7"};
+    decltype(&DGifOpen) open = lib.function("DGifOpen");
+    decltype(&DGifCloseFile) close = lib.function("DGifCloseFile");
+    decltype(&DGifGetRecordType) getRecordType = lib.function("DGifGetRecordType");
+    decltype(&DGifGetImageDesc) getImageDesc = lib.function("DGifGetImageDesc");
+    decltype(&DGifGetLine) getLine = lib.function("DGifGetLine");
+    decltype(&DGifGetExtension) getExtension = lib.function("DGifGetExtension");
+    decltype(&DGifGetExtensionNext) getExtensionNext = lib.function("DGifGetExtensionNext");
+    decltype(&GifErrorString) errorString = lib.function("GifErrorString");
+    std::string error = lib.error();
 };
 
 const GifApi& api() {
-    static const GifApi a = [] {
-        GifApi p{};
-        SharedLibrary lib("libgif.so.7", "giflib", "libgif7");
-        lib.bind(p.open, "DGifOpen")
-            .bind(p.close, "DGifCloseFile")
-            .bind(p.getRecordType, "DGifGetRecordType")
-            .bind(p.getImageDesc, "DGifGetImageDesc")
-            .bind(p.getLine, "DGifGetLine")
-            .bind(p.getExtension, "DGifGetExtension")
-            .bind(p.getExtensionNext, "DGifGetExtensionNext")
-            .bind(p.errorString, "GifErrorString");
-        p.error = lib.error();
-        return p;
-    }();
+    static const GifApi a{};
     return a;
 }
 

@@ -17,46 +17,32 @@ namespace tamrilo {
 namespace {
 
 struct HeifApi {
-    decltype(&heif_context_alloc) contextAlloc;
-    decltype(&heif_context_free) contextFree;
-    decltype(&heif_context_read_from_memory_without_copy) read;
-    decltype(&heif_context_get_primary_image_handle) primary;
-    decltype(&heif_image_handle_release) handleRelease;
-    decltype(&heif_image_handle_get_width) width;
-    decltype(&heif_image_handle_get_height) height;
-    decltype(&heif_image_handle_get_color_profile_type) profileType;
-    decltype(&heif_image_handle_get_raw_color_profile_size) profileSize;
-    decltype(&heif_image_handle_get_raw_color_profile) profile;
-    decltype(&heif_decode_image) decode;
-    decltype(&heif_image_get_plane_readonly) plane;
-    decltype(&heif_image_get_width) imageWidth;
-    decltype(&heif_image_get_height) imageHeight;
-    decltype(&heif_image_release) imageRelease;
-    std::string error;
+    SharedLibrary lib{"libheif.so.1", "libheif", "libheif1"};
+    decltype(&heif_context_alloc) contextAlloc = lib.function("heif_context_alloc");
+    decltype(&heif_context_free) contextFree = lib.function("heif_context_free");
+    decltype(&heif_context_read_from_memory_without_copy) read =
+        lib.function("heif_context_read_from_memory_without_copy");
+    decltype(&heif_context_get_primary_image_handle) primary =
+        lib.function("heif_context_get_primary_image_handle");
+    decltype(&heif_image_handle_release) handleRelease = lib.function("heif_image_handle_release");
+    decltype(&heif_image_handle_get_width) width = lib.function("heif_image_handle_get_width");
+    decltype(&heif_image_handle_get_height) height = lib.function("heif_image_handle_get_height");
+    decltype(&heif_image_handle_get_color_profile_type) profileType =
+        lib.function("heif_image_handle_get_color_profile_type");
+    decltype(&heif_image_handle_get_raw_color_profile_size) profileSize =
+        lib.function("heif_image_handle_get_raw_color_profile_size");
+    decltype(&heif_image_handle_get_raw_color_profile) profile =
+        lib.function("heif_image_handle_get_raw_color_profile");
+    decltype(&heif_decode_image) decode = lib.function("heif_decode_image");
+    decltype(&heif_image_get_plane_readonly) plane = lib.function("heif_image_get_plane_readonly");
+    decltype(&heif_image_get_width) imageWidth = lib.function("heif_image_get_width");
+    decltype(&heif_image_get_height) imageHeight = lib.function("heif_image_get_height");
+    decltype(&heif_image_release) imageRelease = lib.function("heif_image_release");
+    std::string error = lib.error();
 };
 
 const HeifApi& api() {
-    static const HeifApi a = [] {
-        HeifApi p{};
-        SharedLibrary lib("libheif.so.1", "libheif", "libheif1");
-        lib.bind(p.contextAlloc, "heif_context_alloc")
-            .bind(p.contextFree, "heif_context_free")
-            .bind(p.read, "heif_context_read_from_memory_without_copy")
-            .bind(p.primary, "heif_context_get_primary_image_handle")
-            .bind(p.handleRelease, "heif_image_handle_release")
-            .bind(p.width, "heif_image_handle_get_width")
-            .bind(p.height, "heif_image_handle_get_height")
-            .bind(p.profileType, "heif_image_handle_get_color_profile_type")
-            .bind(p.profileSize, "heif_image_handle_get_raw_color_profile_size")
-            .bind(p.profile, "heif_image_handle_get_raw_color_profile")
-            .bind(p.decode, "heif_decode_image")
-            .bind(p.plane, "heif_image_get_plane_readonly")
-            .bind(p.imageWidth, "heif_image_get_width")
-            .bind(p.imageHeight, "heif_image_get_height")
-            .bind(p.imageRelease, "heif_image_release");
-        p.error = lib.error();
-        return p;
-    }();
+    static const HeifApi a{};
     return a;
 }
 

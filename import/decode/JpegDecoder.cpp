@@ -22,32 +22,21 @@ namespace tamrilo {
 namespace {
 
 struct JpegApi {
-    decltype(&jpeg_std_error) std_error;
-    decltype(&jpeg_CreateDecompress) create_decompress;
-    decltype(&jpeg_destroy_decompress) destroy_decompress;
-    decltype(&jpeg_mem_src) mem_src;
-    decltype(&jpeg_read_header) read_header;
-    decltype(&jpeg_calc_output_dimensions) calc_output_dimensions;
-    decltype(&jpeg_start_decompress) start_decompress;
-    decltype(&jpeg_read_scanlines) read_scanlines;
-    std::string error;
+    SharedLibrary lib{"libjpeg.so.62", "libjpeg", "libjpeg62-turbo"};
+    decltype(&jpeg_std_error) std_error = lib.function("jpeg_std_error");
+    decltype(&jpeg_CreateDecompress) create_decompress = lib.function("jpeg_CreateDecompress");
+    decltype(&jpeg_destroy_decompress) destroy_decompress = lib.function("jpeg_destroy_decompress");
+    decltype(&jpeg_mem_src) mem_src = lib.function("jpeg_mem_src");
+    decltype(&jpeg_read_header) read_header = lib.function("jpeg_read_header");
+    decltype(&jpeg_calc_output_dimensions) calc_output_dimensions =
+        lib.function("jpeg_calc_output_dimensions");
+    decltype(&jpeg_start_decompress) start_decompress = lib.function("jpeg_start_decompress");
+    decltype(&jpeg_read_scanlines) read_scanlines = lib.function("jpeg_read_scanlines");
+    std::string error = lib.error();
 };
 
 const JpegApi& api() {
-    static const JpegApi a = [] {
-        JpegApi p{};
-        SharedLibrary lib("libjpeg.so.62", "libjpeg", "libjpeg62-turbo");
-        lib.bind(p.std_error, "jpeg_std_error")
-            .bind(p.create_decompress, "jpeg_CreateDecompress")
-            .bind(p.destroy_decompress, "jpeg_destroy_decompress")
-            .bind(p.mem_src, "jpeg_mem_src")
-            .bind(p.read_header, "jpeg_read_header")
-            .bind(p.calc_output_dimensions, "jpeg_calc_output_dimensions")
-            .bind(p.start_decompress, "jpeg_start_decompress")
-            .bind(p.read_scanlines, "jpeg_read_scanlines");
-        p.error = lib.error();
-        return p;
-    }();
+    static const JpegApi a{};
     return a;
 }
 

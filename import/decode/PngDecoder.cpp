@@ -24,73 +24,49 @@ namespace {
 constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
 
 struct PngApi {
-    decltype(&png_create_read_struct) create_read_struct;
-    decltype(&png_create_info_struct) create_info_struct;
-    decltype(&png_destroy_read_struct) destroy_read_struct;
-    decltype(&png_set_read_fn) set_read_fn;
-    decltype(&png_get_io_ptr) get_io_ptr;
-    decltype(&png_get_error_ptr) get_error_ptr;
-    decltype(&png_set_user_limits) set_user_limits;
-    decltype(&png_set_chunk_malloc_max) set_chunk_malloc_max;
-    decltype(&png_set_chunk_cache_max) set_chunk_cache_max;
-    decltype(&png_set_keep_unknown_chunks) set_keep_unknown_chunks;
-    decltype(&png_set_option) set_option;
-    decltype(&png_read_info) read_info;
-    decltype(&png_get_IHDR) get_IHDR;
-    decltype(&png_get_iCCP) get_iCCP;
-    decltype(&png_set_expand) set_expand;
-    decltype(&png_read_update_info) read_update_info;
-    decltype(&png_get_rowbytes) get_rowbytes;
-    decltype(&png_get_channels) get_channels;
-    decltype(&png_read_row) read_row;
-    std::string error;
+    SharedLibrary lib{"libpng16.so.16", "libpng", "libpng16-16"};
+    decltype(&png_create_read_struct) create_read_struct = lib.function("png_create_read_struct");
+    decltype(&png_create_info_struct) create_info_struct = lib.function("png_create_info_struct");
+    decltype(&png_destroy_read_struct) destroy_read_struct =
+        lib.function("png_destroy_read_struct");
+    decltype(&png_set_read_fn) set_read_fn = lib.function("png_set_read_fn");
+    decltype(&png_get_io_ptr) get_io_ptr = lib.function("png_get_io_ptr");
+    decltype(&png_get_error_ptr) get_error_ptr = lib.function("png_get_error_ptr");
+    decltype(&png_set_user_limits) set_user_limits = lib.function("png_set_user_limits");
+    decltype(&png_set_chunk_malloc_max) set_chunk_malloc_max =
+        lib.function("png_set_chunk_malloc_max");
+    decltype(&png_set_chunk_cache_max) set_chunk_cache_max =
+        lib.function("png_set_chunk_cache_max");
+    decltype(&png_set_keep_unknown_chunks) set_keep_unknown_chunks =
+        lib.function("png_set_keep_unknown_chunks");
+    decltype(&png_set_option) set_option = lib.function("png_set_option");
+    decltype(&png_read_info) read_info = lib.function("png_read_info");
+    decltype(&png_get_IHDR) get_IHDR = lib.function("png_get_IHDR");
+    decltype(&png_get_iCCP) get_iCCP = lib.function("png_get_iCCP");
+    decltype(&png_set_expand) set_expand = lib.function("png_set_expand");
+    decltype(&png_read_update_info) read_update_info = lib.function("png_read_update_info");
+    decltype(&png_get_rowbytes) get_rowbytes = lib.function("png_get_rowbytes");
+    decltype(&png_get_channels) get_channels = lib.function("png_get_channels");
+    decltype(&png_read_row) read_row = lib.function("png_read_row");
+    std::string error = lib.error();
 };
 
 const PngApi& api() {
-    static const PngApi a = [] {
-        PngApi p{};
-        SharedLibrary lib("libpng16.so.16", "libpng", "libpng16-16");
-        lib.bind(p.create_read_struct, "png_create_read_struct")
-            .bind(p.create_info_struct, "png_create_info_struct")
-            .bind(p.destroy_read_struct, "png_destroy_read_struct")
-            .bind(p.set_read_fn, "png_set_read_fn")
-            .bind(p.get_io_ptr, "png_get_io_ptr")
-            .bind(p.get_error_ptr, "png_get_error_ptr")
-            .bind(p.set_user_limits, "png_set_user_limits")
-            .bind(p.set_chunk_malloc_max, "png_set_chunk_malloc_max")
-            .bind(p.set_chunk_cache_max, "png_set_chunk_cache_max")
-            .bind(p.set_keep_unknown_chunks, "png_set_keep_unknown_chunks")
-            .bind(p.set_option, "png_set_option")
-            .bind(p.read_info, "png_read_info")
-            .bind(p.get_IHDR, "png_get_IHDR")
-            .bind(p.get_iCCP, "png_get_iCCP")
-            .bind(p.set_expand, "png_set_expand")
-            .bind(p.read_update_info, "png_read_update_info")
-            .bind(p.get_rowbytes, "png_get_rowbytes")
-            .bind(p.get_channels, "png_get_channels")
-            .bind(p.read_row, "png_read_row");
-        p.error = lib.error();
-        return p;
-    }();
+    static const PngApi a{};
     return a;
 }
 
 // zlib, which libpng brings with it, for counting the picture's deflate blocks.
 struct ZlibApi {
-    decltype(&::inflateInit2_) init;
-    decltype(&::inflate) inflateSome;
-    decltype(&::inflateEnd) end;
-    std::string error;
+    SharedLibrary lib{"libz.so.1", "zlib", "zlib1g"};
+    decltype(&::inflateInit2_) init = lib.function("inflateInit2_");
+    decltype(&::inflate) inflateSome = lib.function("inflate");
+    decltype(&::inflateEnd) end = lib.function("inflateEnd");
+    std::string error = lib.error();
 };
 
 const ZlibApi& zlib() {
-    static const ZlibApi z = [] {
-        ZlibApi p{};
-        SharedLibrary lib("libz.so.1", "zlib", "zlib1g");
-        lib.bind(p.init, "inflateInit2_").bind(p.inflateSome, "inflate").bind(p.end, "inflateEnd");
-        p.error = lib.error();
-        return p;
-    }();
+    static const ZlibApi z{};
     return z;
 }
 

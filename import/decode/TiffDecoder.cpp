@@ -20,42 +20,28 @@ namespace tamrilo {
 namespace {
 
 struct TiffApi {
-    decltype(&TIFFOpenOptionsAlloc) optionsAlloc;
-    decltype(&TIFFOpenOptionsFree) optionsFree;
-    decltype(&TIFFOpenOptionsSetMaxSingleMemAlloc) setMaxAlloc;
-    decltype(&TIFFOpenOptionsSetErrorHandlerExtR) setErrorHandler;
-    decltype(&TIFFOpenOptionsSetWarningHandlerExtR) setWarningHandler;
-    decltype(&TIFFClientOpenExt) clientOpen;
-    decltype(&TIFFClose) close;
-    decltype(&TIFFGetField) getField;
-    decltype(&TIFFIsTiled) isTiled;
-    decltype(&TIFFRGBAImageOK) imageOk;
-    decltype(&TIFFRGBAImageBegin) imageBegin;
-    decltype(&TIFFRGBAImageGet) imageGet;
-    decltype(&TIFFRGBAImageEnd) imageEnd;
-    std::string error;
+    SharedLibrary lib{"libtiff.so.6", "libtiff", "libtiff6"};
+    decltype(&TIFFOpenOptionsAlloc) optionsAlloc = lib.function("TIFFOpenOptionsAlloc");
+    decltype(&TIFFOpenOptionsFree) optionsFree = lib.function("TIFFOpenOptionsFree");
+    decltype(&TIFFOpenOptionsSetMaxSingleMemAlloc) setMaxAlloc =
+        lib.function("TIFFOpenOptionsSetMaxSingleMemAlloc");
+    decltype(&TIFFOpenOptionsSetErrorHandlerExtR) setErrorHandler =
+        lib.function("TIFFOpenOptionsSetErrorHandlerExtR");
+    decltype(&TIFFOpenOptionsSetWarningHandlerExtR) setWarningHandler =
+        lib.function("TIFFOpenOptionsSetWarningHandlerExtR");
+    decltype(&TIFFClientOpenExt) clientOpen = lib.function("TIFFClientOpenExt");
+    decltype(&TIFFClose) close = lib.function("TIFFClose");
+    decltype(&TIFFGetField) getField = lib.function("TIFFGetField");
+    decltype(&TIFFIsTiled) isTiled = lib.function("TIFFIsTiled");
+    decltype(&TIFFRGBAImageOK) imageOk = lib.function("TIFFRGBAImageOK");
+    decltype(&TIFFRGBAImageBegin) imageBegin = lib.function("TIFFRGBAImageBegin");
+    decltype(&TIFFRGBAImageGet) imageGet = lib.function("TIFFRGBAImageGet");
+    decltype(&TIFFRGBAImageEnd) imageEnd = lib.function("TIFFRGBAImageEnd");
+    std::string error = lib.error();
 };
 
 const TiffApi& api() {
-    static const TiffApi a = [] {
-        TiffApi p{};
-        SharedLibrary lib("libtiff.so.6", "libtiff", "libtiff6");
-        lib.bind(p.optionsAlloc, "TIFFOpenOptionsAlloc")
-            .bind(p.optionsFree, "TIFFOpenOptionsFree")
-            .bind(p.setMaxAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc")
-            .bind(p.setErrorHandler, "TIFFOpenOptionsSetErrorHandlerExtR")
-            .bind(p.setWarningHandler, "TIFFOpenOptionsSetWarningHandlerExtR")
-            .bind(p.clientOpen, "TIFFClientOpenExt")
-            .bind(p.close, "TIFFClose")
-            .bind(p.getField, "TIFFGetField")
-            .bind(p.isTiled, "TIFFIsTiled")
-            .bind(p.imageOk, "TIFFRGBAImageOK")
-            .bind(p.imageBegin, "TIFFRGBAImageBegin")
-            .bind(p.imageGet, "TIFFRGBAImageGet")
-            .bind(p.imageEnd, "TIFFRGBAImageEnd");
-        p.error = lib.error();
-        return p;
-    }();
+    static const TiffApi a{};
     return a;
 }
 

@@ -19,37 +19,26 @@ namespace tamrilo {
 namespace {
 
 struct WebpApi {
-    decltype(&WebPInitDecoderConfigInternal) initConfig;
-    decltype(&WebPDecode) decode;
-    decltype(&WebPFreeDecBuffer) freeBuffer;
-    decltype(&WebPDemuxInternal) demux;
-    decltype(&WebPDemuxDelete) demuxDelete;
-    decltype(&WebPDemuxGetI) demuxGet;
-    decltype(&WebPDemuxGetFrame) getFrame;
-    decltype(&WebPDemuxReleaseIterator) releaseFrame;
-    decltype(&WebPDemuxGetChunk) getChunk;
-    decltype(&WebPDemuxReleaseChunkIterator) releaseChunk;
-    std::string error;
+    SharedLibrary lib{"libwebp.so.7", "libwebp", "libwebp7"};
+    decltype(&WebPInitDecoderConfigInternal) initConfig =
+        lib.function("WebPInitDecoderConfigInternal");
+    decltype(&WebPDecode) decode = lib.function("WebPDecode");
+    decltype(&WebPFreeDecBuffer) freeBuffer = lib.function("WebPFreeDecBuffer");
+    SharedLibrary demuxLib{"libwebpdemux.so.2", "libwebpdemux", "libwebpdemux2"};
+    decltype(&WebPDemuxInternal) demux = demuxLib.function("WebPDemuxInternal");
+    decltype(&WebPDemuxDelete) demuxDelete = demuxLib.function("WebPDemuxDelete");
+    decltype(&WebPDemuxGetI) demuxGet = demuxLib.function("WebPDemuxGetI");
+    decltype(&WebPDemuxGetFrame) getFrame = demuxLib.function("WebPDemuxGetFrame");
+    decltype(&WebPDemuxReleaseIterator) releaseFrame =
+        demuxLib.function("WebPDemuxReleaseIterator");
+    decltype(&WebPDemuxGetChunk) getChunk = demuxLib.function("WebPDemuxGetChunk");
+    decltype(&WebPDemuxReleaseChunkIterator) releaseChunk =
+        demuxLib.function("WebPDemuxReleaseChunkIterator");
+    std::string error = !lib.error().empty() ? lib.error() : demuxLib.error();
 };
 
 const WebpApi& api() {
-    static const WebpApi a = [] {
-        WebpApi p{};
-        SharedLibrary lib("libwebp.so.7", "libwebp", "libwebp7");
-        lib.bind(p.initConfig, "WebPInitDecoderConfigInternal")
-            .bind(p.decode, "WebPDecode")
-            .bind(p.freeBuffer, "WebPFreeDecBuffer");
-        SharedLibrary demux("libwebpdemux.so.2", "libwebpdemux", "libwebpdemux2");
-        demux.bind(p.demux, "WebPDemuxInternal")
-            .bind(p.demuxDelete, "WebPDemuxDelete")
-            .bind(p.demuxGet, "WebPDemuxGetI")
-            .bind(p.getFrame, "WebPDemuxGetFrame")
-            .bind(p.releaseFrame, "WebPDemuxReleaseIterator")
-            .bind(p.getChunk, "WebPDemuxGetChunk")
-            .bind(p.releaseChunk, "WebPDemuxReleaseChunkIterator");
-        p.error = !lib.error().empty() ? lib.error() : demux.error();
-        return p;
-    }();
+    static const WebpApi a{};
     return a;
 }
 
