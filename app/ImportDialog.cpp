@@ -177,8 +177,8 @@ ImportDialog::ImportDialog(BackgroundScaling& picture, const ImportOptions& init
     preview->installEventFilter(this);
     zoomBox = new QSpinBox(this);
     zoomBox->setObjectName(QStringLiteral("zoomBox"));
-    zoomBox->setRange(100, 800);
-    zoomBox->setSingleStep(10);
+    zoomBox->setRange(kZoom.min, kZoom.max);
+    zoomBox->setSingleStep(kZoomStep);
     zoomBox->setSuffix(QStringLiteral(" %"));
     zoomBox->setToolTip(tr("Das Bild vergrößern (100 bis 800 %), nicht beim Strecken"));
     resetButton = new QPushButton(tr("&Zurücksetzen"), this);

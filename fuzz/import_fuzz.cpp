@@ -9,6 +9,7 @@
 
 #include "FuzzCheck.h"
 #include "import/Import.h"
+#include "import/render/FitArea.h"
 
 namespace {
 
@@ -46,6 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(picture.areaWidth == options.areaWidth);
         CHECK(picture.fittedWidth == std::min(options.areaWidth, screen.width) ||
               picture.fittedWidth == screen.width);
+        // What a moved and enlarged placing names as its crop lies within the picture.
+        Placing placing = placingOf(picture);
+        placing.zoom = 100 + static_cast<int>(size % 701);
+        placing.shiftX = static_cast<int>(size % 61) - 30;
+        placing.shiftY = static_cast<int>(size % 13) - 6;
+        const Crop shown =
+            shownPart(picture.sourceWidth, picture.sourceHeight, picture.fit, placing);
+        CHECK(shown.width == 0 ||
+              (shown.x >= 0 && shown.y >= 0 && shown.width > 0 && shown.height > 0 &&
+               std::uint64_t{static_cast<std::uint32_t>(shown.x + shown.width)} <=
+                   picture.sourceWidth &&
+               std::uint64_t{static_cast<std::uint32_t>(shown.y + shown.height)} <=
+                   picture.sourceHeight));
     } else {
         CHECK(picture.error.size() > 10);
     }

@@ -152,6 +152,12 @@ inline constexpr Setting kAutoLevels{
 inline constexpr Setting kInvert{"invert", "Umkehren", "Schwarz und Weiß tauschen", "umgekehrt", 0,
                                  1,        0};
 
+// "Bild anpassen" only, in per cent; a notch of the mouse wheel is one step.
+inline constexpr Setting kZoom{
+    "", "Vergrößerung", "Das Bild vergrößern (100 bis 800 %), nicht beim Strecken", "", 100, 800,
+    100};
+inline constexpr int kZoomStep = 10;
+
 // The entry of `value` in `table`; every value has one.
 template <typename Value, std::size_t N>
 constexpr const Choice<Value>& choiceOf(const Choice<Value> (&table)[N], Value value) {

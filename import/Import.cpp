@@ -406,6 +406,10 @@ const ScaledPicture& PictureImport::scaled(const ImportOptions& options,
     return *slot;
 }
 
+void PictureImport::releaseCopies() {
+    kept_->release();
+}
+
 const ScaledPicture& PictureImport::scaled(Fit fit, const std::atomic<bool>* stop) {
     return scaled(fitOnly(fit), stop);
 }

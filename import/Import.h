@@ -208,6 +208,9 @@ class PictureImport {
     // A scaling made elsewhere (from a browser's points, strip by strip), kept for its fit,
     // rotation and flips.
     void keepScaled(ScaledPicture picture);
+    // Gives back the decoded copies, keeping the file and the scalings made: another scaling
+    // decodes the file again, to the same values.
+    void releaseCopies();
 
   private:
     // Where the scaling with the fit, rotation and flips of options is kept.

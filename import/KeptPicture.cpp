@@ -413,4 +413,9 @@ ScaledPicture KeptPicture::scaled(const ImportOptions& options, const std::atomi
     return picture;
 }
 
+void KeptPicture::release() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    copies_.clear();
+}
+
 }  // namespace tamrilo

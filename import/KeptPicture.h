@@ -131,6 +131,8 @@ class KeptPicture {
     // Scaled for options: from a kept copy, decoding the file first where none serves. A
     // cancelled decode keeps nothing.
     ScaledPicture scaled(const ImportOptions& options, const std::atomic<bool>* stop = nullptr);
+    // Drops the decoded copies; the next scaling decodes the file again.
+    void release();
     // The file's bytes (or the browser's points).
     const std::shared_ptr<const std::vector<std::uint8_t>>& bytes() const { return bytes_; }
 

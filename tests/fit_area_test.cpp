@@ -183,6 +183,51 @@ TEST(FitArea, MovingAndEnlargingPlaceThePictureByWholePoints) {
     }
 }
 
+// Where what stays in the area of a moved or enlarged picture is a crop of whole points, it
+// gives that crop's lines, and the report names it as the crop.
+TEST(FitArea, AMovedOrEnlargedPictureIsTheCropItShows) {
+    const auto noise = [](int x, int y) -> std::uint8_t {
+        return static_cast<std::uint8_t>((x * 7919 + y * 104729) * 2654435761u >> 24);
+    };
+    struct Case {
+        int w, h;
+        Fit fit;
+        int zoom, dx, dy;
+        bool full;
+        Crop shown;
+    };
+    const Case cases[] = {
+        // Four points a cell, two when enlarged twice: 194 x 64 points left, moved 8, -3.
+        {388, 128, Fit::Cover, 200, 8, -3, false, {80, 38, 194, 64}},
+        {300, 100, Fit::None, 100, 5, 2, false, {97, 32, 97, 32}},
+        {300, 100, Fit::None, 100, 5, 2, true, {25, 32, 240, 32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " " + std::to_string(c.zoom));
+        const test::Bytes file = pgm(c.w, c.h, noise);
+        ImportOptions moved;
+        moved.fit = c.fit;
+        moved.zoom = c.zoom;
+        moved.shiftX = c.dx;
+        moved.shiftY = c.dy;
+        ImportOptions cropped;
+        cropped.fit = c.fit;
+        cropped.crop = c.shown;
+        const OutputForm form = c.full ? fullWidth() : OutputForm{};
+        const LoadResult r = loadBytes(file, moved, ImageStore{}, form);
+        const LoadResult expected = loadBytes(file, cropped, ImageStore{}, form);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.lines, expected.lines);
+        EXPECT_EQ(r.report, expected.report);
+    }
+    // Moved within its margins, the whole picture stays: no crop is named.
+    ImportOptions inMargin;
+    inMargin.shiftX = 10;
+    const LoadResult r = loadBytes(pgm(640, 480, noise), inMargin, ImageStore{}, OutputForm{});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.report->find("Ausschnitt"), std::string::npos) << *r.report;
+}
+
 TEST(FitArea, ACropGivesWhatTheCroppedPictureGives) {
     // Noise, so that any point out of place shows.
     const auto noise = [](int x, int y) -> std::uint8_t {

@@ -144,6 +144,27 @@ TEST(KeptPicture, EveryRefitInEveryFormIsAFreshLoad) {
     }
 }
 
+// Released while another file is read, the copies are made again for the next refit, to the
+// same lines.
+TEST(KeptPicture, ARefitAfterTheCopiesAreReleasedIsAFreshLoad) {
+    const test::Bytes file = noisePpm(1931, 1923, 5);
+    OutputForm forty;
+    forty.fullWidth = true;
+    ImportOptions options;
+    options.fit = Fit::Cover;
+    options.zoom = 150;
+    options.shiftX = 4;
+    const LoadResult wide = loadBytes(file, options, ImageStore{}, forty);
+    ASSERT_TRUE(wide.ok());
+    PictureImport picture("bild", file);
+    ASSERT_TRUE(loadImported(picture, options, ImageStore{}, OutputForm{}).ok());
+    picture.releaseCopies();
+    const LoadResult refit = loadImported(picture, options, ImageStore{}, forty);
+    ASSERT_TRUE(refit.ok());
+    EXPECT_EQ(refit.picture.B, wide.picture.B);
+    EXPECT_EQ(refit.text(), wide.text());
+}
+
 // A gradient along the stored rows, reduced in groups of two with a shorter last group: the
 // copy scales to what the stored points give, within a small part of a grey step, for every
 // fit and turn the copy serves (a misplaced group would be off by a quarter step).

@@ -155,10 +155,12 @@ int failedWith(const Failure& failure) {
 }
 
 // The choices as the page's controls give them: each list's position in the core's table, the
-// flips as a set of positions (bit n for kFlips[n]). Numbers are left as they come: the
-// rendering and the report clamp them themselves.
+// flips as a set of positions (bit n for kFlips[n]), the zoom in per cent and the move in
+// screen points. Numbers are left as they come: the rendering, the placing and the report
+// clamp them themselves.
 ImportOptions choices(int fit, int dither, int threshold, int invert, int tone, int brightness,
-                      int contrast, int autoLevels, int rotation, int flips) {
+                      int contrast, int autoLevels, int rotation, int flips, int zoom, int shiftX,
+                      int shiftY) {
     ImportOptions options;
     options.fit = choiceAt(kFits, fit).value_or(options.fit);
     options.dither = choiceAt(kDithers, dither).value_or(options.dither);
@@ -175,13 +177,16 @@ ImportOptions choices(int fit, int dither, int threshold, int invert, int tone, 
             (flip == Flip::Horizontal ? options.flipHorizontal : options.flipVertical) = true;
         }
     }
+    options.zoom = zoom;
+    options.shiftX = shiftX;
+    options.shiftY = shiftY;
     return fittedToForm(options, page().form);
 }
 
-// Only what the scaling depends on.
-ImportOptions turnChoices(int fit, int rotation, int flips) {
+// Only what the scaling depends on: fit, turn and placing.
+ImportOptions turnChoices(int fit, int rotation, int flips, int zoom, int shiftX, int shiftY) {
     ImportOptions initial;
-    return choices(fit, 0, initial.threshold, 0, 0, 0, 0, 0, rotation, flips);
+    return choices(fit, 0, initial.threshold, 0, 0, 0, 0, 0, rotation, flips, zoom, shiftX, shiftY);
 }
 
 // The pending picture scaled with the fit and turn of options (once each), or null with the
@@ -255,10 +260,11 @@ int positionOf(const Choice<Value> (&table)[N], Value value) {
     return 0;
 }
 
-// The numbers and switches: 0 the threshold, 1 brightness, 2 contrast, 3 auto levels, 4 invert.
+// The numbers and switches: 0 the threshold, 1 brightness, 2 contrast, 3 auto levels, 4 invert,
+// 5 the zoom.
 const Setting& settingAt(int n) {
-    static const Setting* const settings[] = {&kThreshold, &kBrightness, &kContrast, &kAutoLevels,
-                                              &kInvert};
+    static const Setting* const settings[] = {&kThreshold,  &kBrightness, &kContrast,
+                                              &kAutoLevels, &kInvert,     &kZoom};
     return *settings[std::clamp(n, 0, static_cast<int>(std::size(settings)) - 1)];
 }
 
@@ -448,11 +454,17 @@ EMSCRIPTEN_KEEPALIVE std::size_t tw_max_bytes() {
 // Takes the file in the input buffer: a one-bit PCX (or a file of no known kind, which the
 // PCX decoder reads with its warning) is loaded at once, as one load of the window does; a
 // picture to import is scaled, or left to the browser to decode.
-EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips) {
+EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips, int zoom, int shiftX,
+                                 int shiftY) {
     Page& p = page();
     p.message.clear();
     p.pending.reset();
     p.fed.reset();
+    // The last import's decoded copy makes its refits quick, but with the next file's it could
+    // take the module past its memory: its refits decode the file again instead.
+    if (p.last && p.last->source) {
+        p.last->source->releaseCopies();
+    }
     if (isWebP(p.input)) {
         if (p.input.size() > kMaxImportBytes) {
             p.message = tooLargeReason(kMaxImportBytes);
@@ -482,7 +494,7 @@ EMSCRIPTEN_KEEPALIVE int tw_open(int form, int fit, int rotation, int flips) {
     }
     // Handed over, not copied: the core decodes every kind it reads, as the converter does.
     p.pending.emplace(std::string(), std::move(file.bytes));
-    return startImport(turnChoices(fit, rotation, flips));
+    return startImport(turnChoices(fit, rotation, flips, zoom, shiftX, shiftY));
 }
 
 // Takes a file of BASIC lines (".bas", ".txt") in the input buffer: its lines as they are
@@ -583,11 +595,13 @@ EMSCRIPTEN_KEEPALIVE int tw_open_rgba(std::uint32_t width, std::uint32_t height,
 // The browser's points for one scaling of the pending picture: begin with its fit and turn,
 // then each strip of rows into the buffer tw_strip_input gives and tw_strip_rows, then
 // tw_strip_end keeps the scaling.
-EMSCRIPTEN_KEEPALIVE void tw_strip_begin(int fit, int rotation, int flips) {
+EMSCRIPTEN_KEEPALIVE void tw_strip_begin(int fit, int rotation, int flips, int zoom, int shiftX,
+                                         int shiftY) {
     Page& p = page();
     if (p.fed) {
         p.strips.begin(p.format, p.fed->width, p.fed->height, p.fed->decodedWidth,
-                       p.fed->decodedHeight, turnChoices(fit, rotation, flips));
+                       p.fed->decodedHeight,
+                       turnChoices(fit, rotation, flips, zoom, shiftX, shiftY));
     }
 }
 
@@ -624,10 +638,12 @@ EMSCRIPTEN_KEEPALIVE void tw_strip_end() {
 // feed the browser's points for this fit and turn first.
 EMSCRIPTEN_KEEPALIVE int tw_import_preview(int fit, int dither, int threshold, int invert, int tone,
                                            int brightness, int contrast, int autoLevels,
-                                           int rotation, int flips) {
+                                           int rotation, int flips, int zoom, int shiftX,
+                                           int shiftY) {
     Page& p = page();
-    const ImportOptions options = choices(fit, dither, threshold, invert, tone, brightness,
-                                          contrast, autoLevels, rotation, flips);
+    const ImportOptions options =
+        choices(fit, dither, threshold, invert, tone, brightness, contrast, autoLevels, rotation,
+                flips, zoom, shiftX, shiftY);
     int answer = 0;
     const ScaledPicture* scaled = scaledFor(options, answer);
     if (scaled == nullptr) {
@@ -643,6 +659,17 @@ EMSCRIPTEN_KEEPALIVE int tw_import_preview(int fit, int dither, int threshold, i
     return 0;
 }
 
+// How many preview pixels a screen point of the pending picture takes, so that a drag over
+// the preview moves it by whole points.
+EMSCRIPTEN_KEEPALIVE int tw_import_scale() {
+    return previewScale(machineOf(fittedToForm(ImportOptions{}, page().form).machine));
+}
+
+// How much a notch of the wheel or a step of the zoom's box enlarges, in per cent.
+EMSCRIPTEN_KEEPALIVE int tw_zoom_step() {
+    return kZoomStep;
+}
+
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* tw_import_pixels() {
     return page().importPreview.pixels().data();
 }
@@ -656,13 +683,15 @@ EMSCRIPTEN_KEEPALIVE const char* tw_import_report() {
 // store and text as they were; kPoints as tw_import_preview.
 EMSCRIPTEN_KEEPALIVE int tw_import_accept(int fit, int dither, int threshold, int invert, int tone,
                                           int brightness, int contrast, int autoLevels,
-                                          int rotation, int flips, int form) {
+                                          int rotation, int flips, int zoom, int shiftX, int shiftY,
+                                          int form) {
     Page& p = page();
     // Fitted into the form's columns; a picture the core decodes is fitted anew when the form
     // changes, one the browser decoded is not (its points are gone).
     p.form = formOf(form);
-    const ImportOptions options = choices(fit, dither, threshold, invert, tone, brightness,
-                                          contrast, autoLevels, rotation, flips);
+    const ImportOptions options =
+        choices(fit, dither, threshold, invert, tone, brightness, contrast, autoLevels, rotation,
+                flips, zoom, shiftX, shiftY);
     const bool ours = !p.fed;
     int answer = 0;
     const ScaledPicture* scaled = scaledFor(options, answer);

@@ -27,6 +27,7 @@
     importPreview: $("import-preview"),
     importOk: $("import-ok"),
     importReset: $("import-reset"),
+    zoom: $("zoom"),
     fit: $("fit"),
     dither: $("dither"),
     tone: $("tone"),
@@ -396,7 +397,7 @@
   // --- The import dialog -----------------------------------------------------------------
 
   // The numbers and switches, each with the core's setting it shows (data-setting).
-  const settings = [ui.threshold, ui.brightness, ui.contrast, ui.autoLevels, ui.invert];
+  const settings = [ui.threshold, ui.brightness, ui.contrast, ui.autoLevels, ui.invert, ui.zoom];
   const lists = [{ select: ui.fit, list: FITS }, { select: ui.dither, list: DITHERS },
     { select: ui.tone, list: TONES }, { select: ui.rotation, list: ROTATIONS }];
 
@@ -410,11 +411,12 @@
       const label = control.closest("label").querySelector(".setting-label");
       setLabel(label, setting.label, control.dataset.key);
       control.title = setting.tip;
-      if (control.type === "range") {
+      if (control.type !== "checkbox") {
         control.min = String(setting.min);
         control.max = String(setting.max);
       }
     }
+    ui.zoom.step = String(tables.zoomStep);
     for (const box of ui.flips) {
       const flip = tables.choices[FLIPS].entries[Number(box.dataset.flip)];
       const label = box.closest("label").querySelector(".setting-label");
@@ -440,6 +442,7 @@
     for (const box of ui.flips) {
       box.checked = false;
     }
+    shift = { x: 0, y: 0 };
   }
 
   // The flips as the core takes them: a bit for each, as its layout says.
@@ -448,16 +451,24 @@
       (set, box) => set | (box.checked ? tables.layout.flips[Number(box.dataset.flip)] : 0), 0);
   }
 
-  // What the scaling depends on: fit, rotation and flips.
+  // Where the picture lies: enlarged by the zoom, moved by whole screen points; the core
+  // clamps the zoom.
+  let shift = { x: 0, y: 0 };
+  function placing() {
+    return [Number(ui.zoom.value) || tables.settings[Number(ui.zoom.dataset.setting)].initial,
+      shift.x, shift.y];
+  }
+
+  // What the scaling depends on: fit, rotation, flips and the placing.
   function turnChoices() {
-    return [Number(ui.fit.value), Number(ui.rotation.value), flips()];
+    return [Number(ui.fit.value), Number(ui.rotation.value), flips(), ...placing()];
   }
 
   function importChoices() {
     return [Number(ui.fit.value), Number(ui.dither.value), Number(ui.threshold.value),
       ui.invert.checked ? 1 : 0, Number(ui.tone.value), Number(ui.brightness.value),
       Number(ui.contrast.value), ui.autoLevels.checked ? 1 : 0, Number(ui.rotation.value),
-      flips()];
+      flips(), ...placing()];
   }
 
   // The live preview: one at a time; choices changed meanwhile are shown when it is done.
@@ -485,6 +496,7 @@
       return;
     }
     draw(ui.importPreview, answer.pixels);
+    importScale = answer.scale;
     ui.importSource.textContent = answer.source;
     ui.importOk.disabled = answer.answer !== 0;
     if (previewAgain) {
@@ -538,6 +550,72 @@
     resetChoices();
     importPreview();
   });
+
+  // Moving and enlarging, as in the window's dialog: the preview takes drags, arrow keys and
+  // the wheel.
+  let importScale = 0; // preview pixels a screen point takes; each preview says
+  function moveBy(dx, dy) {
+    shift = { x: shift.x + dx, y: shift.y + dy };
+    importPreview();
+  }
+
+  function zoomBy(steps) {
+    const setting = tables.settings[Number(ui.zoom.dataset.setting)];
+    const zoom = Math.min(setting.max, Math.max(setting.min, placing()[0] + steps * tables.zoomStep));
+    if (String(zoom) !== ui.zoom.value) {
+      ui.zoom.value = String(zoom);
+      importPreview();
+    }
+  }
+
+  // A typed zoom beyond the range shows what the core makes of it.
+  ui.zoom.addEventListener("change", () => zoomBy(0));
+
+  let dragFrom = null; // where the pointer was at the last whole point moved
+  ui.importPreview.addEventListener("pointerdown", (event) => {
+    if (event.button !== 0) {
+      return;
+    }
+    ui.importPreview.setPointerCapture(event.pointerId);
+    ui.importPreview.focus();
+    dragFrom = { x: event.clientX, y: event.clientY };
+    ui.importPreview.classList.add("dragging");
+  });
+  ui.importPreview.addEventListener("pointermove", (event) => {
+    if (!dragFrom || !importScale) {
+      return;
+    }
+    // CSS pixels a screen point takes, as the canvas is shown now.
+    const point = (importScale * ui.importPreview.getBoundingClientRect().width) /
+      ui.importPreview.width;
+    const dx = Math.trunc((event.clientX - dragFrom.x) / point);
+    const dy = Math.trunc((event.clientY - dragFrom.y) / point);
+    if (dx !== 0 || dy !== 0) {
+      dragFrom = { x: dragFrom.x + dx * point, y: dragFrom.y + dy * point };
+      moveBy(dx, dy);
+    }
+  });
+  for (const end of ["pointerup", "pointercancel"]) {
+    ui.importPreview.addEventListener(end, () => {
+      dragFrom = null;
+      ui.importPreview.classList.remove("dragging");
+    });
+  }
+  ui.importPreview.addEventListener("keydown", (event) => {
+    const step = event.shiftKey ? 8 : 1;
+    const moves = { ArrowLeft: [-step, 0], ArrowRight: [step, 0], ArrowUp: [0, -step],
+      ArrowDown: [0, step] };
+    if (moves[event.key] && !event.altKey && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+      moveBy(...moves[event.key]);
+    }
+  });
+  ui.importPreview.addEventListener("wheel", (event) => {
+    if (event.deltaY !== 0) {
+      event.preventDefault();
+      zoomBy(event.deltaY < 0 ? 1 : -1);
+    }
+  }, { passive: false });
 
   // --- Reading a picture -----------------------------------------------------------------
 

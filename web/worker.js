@@ -149,7 +149,7 @@
           label: text(Module._tw_choice_label(list, n)),
           tip: text(Module._tw_choice_tip(list, n)),
         }), { count: Module._tw_choice_count, initial: Module._tw_choice_initial }),
-        settings: [0, 1, 2, 3, 4].map((n) => ({
+        settings: [0, 1, 2, 3, 4, 5].map((n) => ({
           label: text(Module._tw_setting_label(n)),
           tip: text(Module._tw_setting_tip(n)),
           min: Module._tw_setting_min(n),
@@ -159,6 +159,7 @@
         send: lists(5, (list, n) => text(Module._tw_send_choice_label(list, n)),
           { count: Module._tw_send_choice_count, initial: Module._tw_send_choice_initial }),
         layout: JSON.parse(text(Module._tw_layout())),
+        zoomStep: Module._tw_zoom_step(),
         info: text(Module._tw_info()),
         maxBytes: Module._tw_max_bytes(),
         preview: pixels(Module._tw_preview(), PREVIEW_BYTES),
@@ -197,13 +198,14 @@
     },
 
     // choices: the import's numbers as tw_import_preview takes them; turn: those of them that
-    // the scaling depends on, as tw_strip_begin takes them.
+    // the scaling depends on (fit, turn, zoom and move), as tw_strip_begin takes them.
     preview({ choices, turn }) {
       const answer = scaledCall(turn, () => Module._tw_import_preview(...choices));
       return {
         answer,
         pixels: pixels(Module._tw_import_pixels(), PREVIEW_BYTES),
         source: text(answer === 0 ? Module._tw_import_report() : Module._tw_message()),
+        scale: Module._tw_import_scale(),
       };
     },
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "import/Import.h"
+#include "import/render/FitArea.h"
 #include "import/render/Halftone.h"
 
 namespace tamrilo {
@@ -154,7 +155,16 @@ std::string importReport(const ScaledPicture& picture, const ImportOptions& opti
             to += (to.empty() ? "" : ", ") + std::string(what);
         }
     };
-    if (const Crop& c = picture.crop; c.width > 0) {
+    // A moved or enlarged picture names the part of it left in the area, as the crop that
+    // gives it.
+    const bool quarter = picture.rotation == Rotation::Right || picture.rotation == Rotation::Left;
+    Crop named = shownPart(quarter ? picture.sourceHeight : picture.sourceWidth,
+                           quarter ? picture.sourceWidth : picture.sourceHeight, picture.fit,
+                           placingOf(picture));
+    if (named.width == 0) {
+        named = picture.crop;
+    }
+    if (const Crop& c = named; c.width > 0) {
         add(layout, "Ausschnitt " + std::to_string(c.x) + "," + std::to_string(c.y) + " " +
                         std::to_string(c.width) + "×" + std::to_string(c.height));
     }

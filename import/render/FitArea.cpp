@@ -92,7 +92,7 @@ void moveAndZoom(Fitting& fitting, Fit fit, int zoom, int shiftX, int shiftY) {
     if (fit == Fit::Stretch) {
         return;
     }
-    const std::int64_t percent = std::clamp(zoom, 100, 800);
+    const std::int64_t percent = std::clamp(zoom, kZoom.min, kZoom.max);
     const auto apply = [percent](Placement& p, int shift) {
         const std::int64_t size = std::max<std::int64_t>(1, (p.size * percent + 50) / 100);
         p.offset -= (size - p.size) / 2;
@@ -116,6 +116,35 @@ Fitting fitPlaced(std::uint32_t width, std::uint32_t height, Fit fit, const Plac
         fitPart(width, height, fit, placing.areaWidth, placing.crop, machineOf(placing.machine));
     moveAndZoom(f, fit, placing.zoom, placing.shiftX, placing.shiftY);
     return f;
+}
+
+Crop shownPart(std::uint32_t width, std::uint32_t height, Fit fit, const Placing& placing) {
+    if (fit == Fit::Stretch ||
+        (placing.zoom == 100 && placing.shiftX == 0 && placing.shiftY == 0)) {
+        return {};
+    }
+    const Fitting f = fitPlaced(width, height, fit, placing);
+    // The points of [from, to) that the cells left in the area cover.
+    const auto along = [](const Placement& p, std::int64_t seen, std::int64_t& from,
+                          std::int64_t& to) {
+        const std::int64_t first = std::max<std::int64_t>(0, p.offset);
+        const std::int64_t last = std::min(p.end, p.offset + p.size);
+        if (first >= last) {
+            return false;
+        }
+        const std::int64_t start = p.span > 0 ? p.first : 0;
+        const std::int64_t points = p.span > 0 ? p.span : seen;
+        from = start + (first - p.offset) * points / p.size;
+        to = std::min(seen, start + ((last - p.offset) * points + p.size - 1) / p.size);
+        return from < to;
+    };
+    std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!along(f.columns, width, x0, x1) || !along(f.rows, height, y0, y1) ||
+        (x0 == 0 && y0 == 0 && x1 == width && y1 == height)) {
+        return {};
+    }
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+            static_cast<int>(y1 - y0)};
 }
 
 void cropInDecoded(Placement& p, std::uint32_t seen, std::uint32_t decoded) {

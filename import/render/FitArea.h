@@ -59,4 +59,10 @@ void cropInDecoded(Placement& placement, std::uint32_t seen, std::uint32_t decod
 // moved by shiftX, shiftY screen points; a stretched picture stays as it is.
 void moveAndZoom(Fitting& fitting, Fit fit, int zoom, int shiftX, int shiftY);
 
+// The part of a picture seen as width x height that a moved or enlarged placing leaves in its
+// area, in the picture's points (every point it touches), so that the report can name it as
+// a crop; width 0 when nothing is moved or enlarged, or when the whole picture or none of it
+// stays in the area.
+Crop shownPart(std::uint32_t width, std::uint32_t height, Fit fit, const Placing& placing);
+
 }  // namespace tamrilo

@@ -737,6 +737,110 @@ def test_every_kind(b, work):
             same_as_converter(b, path, row, f"{name} {' '.join(options_of({'import': 1, **row}))}")
 
 
+def noise_pgm(path, width, height):
+    """A PGM of noise, so that a point out of place shows in the lines."""
+    with open(path, "wb") as f:
+        f.write(f"P5\n{width} {height}\n255\n".encode())
+        f.write(bytes((x * 7919 + y * 104729) * 2654435761 >> 24 & 255
+                      for y in range(height) for x in range(width)))
+    return path
+
+
+def test_placing(b, work):
+    """The import's preview is dragged, moved with the arrow keys and enlarged with the wheel
+    and "Vergrößerung" as in the window's dialog: where what stays in the area is a crop of
+    whole points, the dialog's report line and the lines are the converter's for that --crop.
+    "Alles zurücksetzen" centres the picture again at its own size. A refit after the next
+    file was read (and given up) still gives the converter's lines."""
+    from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+    from PIL import Image
+    wide = noise_pgm(os.path.join(work, "place-wide.pgm"), 388, 128)
+    # The browser decodes WebP here: its points are fed anew for each placing.
+    long = os.path.join(work, "place-long.webp")
+    Image.open(noise_pgm(os.path.join(work, "place-long.pgm"), 300, 100)).save(long, lossless=True)
+    b.open(WEB)
+    canvas = b.driver.find_element("id", "import-preview")
+
+    def dialog_for(path):
+        before = b.settled()
+        b.driver.find_element("id", "file").send_keys(path)
+        b.wait("document.body.dataset.importOpen === '1'", what=os.path.basename(path))
+        wait_preview(b)
+        return before
+
+    def accepted_as(path, before, row, crop, what):
+        options = options_of({"import": 1, **row}) + ([f"--crop={crop}"] if crop else [])
+        _, report, lines = converter(path, *options)
+        source = b.js("return document.getElementById('import-source').textContent")
+        check(source == report, f"{what}: Meldezeile im Dialog {source!r} statt {report!r}")
+        b.js("document.getElementById('text').value = ''")
+        b.driver.find_element("id", "import-ok").click()
+        b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what=what)
+        check(text_area(b) == appended((report, lines)),
+              f"{what}: Textfeld weicht von {' '.join(options)} ab: {text_area(b)[:200]!r}")
+
+    # Füllen enlarged to 200 % (190 typed, then a notch of the wheel) and dragged by 8, -3
+    # points: at two points a cell the part left is 194 × 64 points.
+    before = dialog_for(wide)
+    centred = b.canvas_rgb("import-preview")
+    row = {"fit": 1, "dither": 3}
+    choose(b, row)
+    b.js("const z = document.getElementById('zoom'); z.value = '190';"
+         "z.dispatchEvent(new Event('input', {bubbles: true}))")
+    wait_preview(b)
+    ActionChains(b.driver).scroll_from_origin(ScrollOrigin.from_element(canvas), 0, -120).perform()
+    wait_preview(b)
+    check(b.js("return document.getElementById('zoom').value") == "200",
+          "ein Schritt des Mausrads vergrößert nicht um 10 %")
+    point = b.js("const c = document.getElementById('import-preview');"
+                 "return 3 * c.getBoundingClientRect().width / c.width")
+    ActionChains(b.driver).click_and_hold(canvas).move_by_offset(
+        int(8.5 * point), -int(3.5 * point)).release().perform()
+    wait_preview(b)
+    accepted_as(wide, before, row, "80,38,194,64", "gezogen und vergrößert")
+
+    # The next import starts where the last one was left; reset, then "Unverändert" moved by
+    # the arrow keys, Shift taking eight points at a time.
+    before = dialog_for(long)
+    b.driver.find_element("id", "import-reset").click()
+    wait_preview(b)
+    check(b.js("return document.getElementById('zoom').value") == "100",
+          "Zurücksetzen lässt die Vergrößerung")
+    row = {"fit": 3, "dither": 3}
+    choose(b, row)
+    # The preview and the zoom are reached with the tab key, as every control of the dialog.
+    seen = []
+    while len(seen) < 30 and (not seen or seen[-1] != "import-preview" or "zoom" not in seen):
+        ActionChains(b.driver).send_keys(Keys.TAB).perform()
+        seen.append(b.js("return document.activeElement.id"))
+    check(seen[-1] == "import-preview" and "zoom" in seen,
+          f"Vorschau oder Vergrößerung nicht mit der Tabulatortaste erreichbar: {seen}")
+    keys = ActionChains(b.driver).key_down(Keys.SHIFT).send_keys(Keys.ARROW_RIGHT).key_up(Keys.SHIFT)
+    keys.send_keys(Keys.ARROW_LEFT * 3 + Keys.ARROW_DOWN * 2).perform()
+    wait_preview(b)
+    accepted_as(long, before, row, "97,32,97,32", "mit Pfeiltasten verschoben")
+
+    # Reset centres the picture again: the first preview, and the converter's own lines.
+    before = dialog_for(wide)
+    b.driver.find_element("id", "import-reset").click()
+    wait_preview(b)
+    check(b.canvas_rgb("import-preview") == centred, "Zurücksetzen zeigt das Bild nicht mittig")
+    accepted_as(wide, before, {}, None, "zurückgesetzt")
+
+    # Another file read and given up: the last import is fitted anew for a form switch.
+    dialog_for(long)
+    b.driver.find_element("id", "import-cancel").click()
+    b.wait("document.body.dataset.importOpen === '0' && "
+           "!document.body.classList.contains('busy')", what="Abbrechen")
+    before = b.settled()
+    b.driver.find_element("id", "full").click()
+    b.wait(f"Number(document.body.dataset.settled || 0) > {before}", what="alle Spalten")
+    _, report, lines = converter(wide, *options_of({"import": 1, "full": 1}))
+    check(text_area(b).endswith(appended((report, lines))),
+          f"nach einer aufgegebenen Datei wird nicht neu eingepasst: {text_area(b)[-200:]!r}")
+    b.driver.find_element("id", "full").click()
+
+
 def test_huge_pictures(b, work, pictures):
     """A picture beyond the import's limits is refused by the core's size check, with the
     converter's words. The largest square PNG the import takes and a large photo stored on its
@@ -777,8 +881,7 @@ def test_huge_pictures(b, work, pictures):
         check(text_area(b).endswith(appended((report, lines))),
               f"huge.png, {FITS[fit]}: weicht vom Konverter ab: {text_area(b)[-200:]!r}")
     memory = int(b.js("return document.body.dataset.moduleMemory"))
-    # The accepted picture stays in the module for a later form switch to fit it anew.
-    check(memory <= 80 << 20, f"huge.png: das Modul hält {memory / 2 ** 20:.0f} MiB")
+    check(memory <= 64 << 20, f"huge.png: das Modul hält {memory / 2 ** 20:.0f} MiB")
 
     # A photo stored lying on its side (EXIF orientation 6): the core turns it upright.
     from PIL import Image, ImageDraw
@@ -1414,6 +1517,7 @@ def main():
             test_copy_and_save(b, downloads)
             test_forms_and_pcx(b, downloads, work)
             test_several_files(b, pictures)
+            test_placing(b, work)
             test_huge_pictures(b, work, pictures)
             test_habits(b, work, pictures)
             test_basic_lines(b)
