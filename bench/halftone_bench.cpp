@@ -4,13 +4,14 @@
 // light) both blurred by a Gaussian of sigma 1.0 and 1.5 points, RMS difference in % of full
 // scale over the picture's area.
 //   halftone_bench FILE...          the table for these pictures (fits contain and cover)
-//   halftone_bench --greys          tone and row spread of flat greys
+//   halftone_bench --greys [STEP]   tone and row spread of flat greys 0, STEP, ... (8)
 //   halftone_bench --dbs SIGMA IN.pgm OUT.pbm
 //                                   direct binary search for a 240 x 32 16-bit PGM of light
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -189,7 +190,7 @@ void table(const std::vector<std::string>& files) {
     std::printf("\n");
     std::vector<double> sums(2 * (std::size(kShown) + 1), 0.0);
     int count = 0;
-    double slowest = 0;
+    std::vector<double> slowest(std::size(kShown), 0.0);
     for (const std::string& file : files) {
         for (const Fit fit : {Fit::Contain, Fit::Cover}) {
             const ScaledPicture scaled = scalePictureFile(file, fit);
@@ -205,7 +206,8 @@ void table(const std::vector<std::string>& files) {
             std::printf("%-28s", (name + (fit == Fit::Cover ? " cover" : "")).c_str());
             std::size_t column = 0;
             for (const double sigma : {1.0, 1.5}) {
-                for (const Dither d : kShown) {
+                for (std::size_t i = 0; i < std::size(kShown); ++i) {
+                    const Dither d = kShown[i];
                     ImportOptions o;
                     o.fit = fit;
                     o.dither = d;
@@ -214,7 +216,7 @@ void table(const std::vector<std::string>& files) {
                     renderOneBit(scaled, o, store);
                     const std::chrono::duration<double> took =
                         std::chrono::steady_clock::now() - start;
-                    slowest = std::max(slowest, took.count());
+                    slowest[i] = std::max(slowest[i], took.count());
                     const double e = rmsError(fieldOf(store), wanted, scaled.area, sigma);
                     sums[column++] += e;
                     std::printf(" %9.3f", e);
@@ -232,15 +234,20 @@ void table(const std::vector<std::string>& files) {
     for (double s : sums) {
         std::printf(" %9.3f", s / count);
     }
-    std::printf("\nslowest rendering of one screen: %.3f s\n", slowest);
+    std::printf("\nslowest rendering of one screen:");
+    for (std::size_t i = 0; i < std::size(kShown); ++i) {
+        std::printf(" %s %.4f s", std::string(choiceOf(kDithers, kShown[i]).word).c_str(),
+                    slowest[i]);
+    }
+    std::printf("\n");
 }
 
-void greys() {
+void greys(int step) {
     std::printf("grey  light  %s\n",
                 "per rendering: tone error %, rows with minority points, "
                 "most in one row / fair share");
     double worst[std::size(kShown)] = {};
-    for (int v = 0; v <= 256; v += 8) {
+    for (int v = 0; v <= 256; v += step) {
         const auto value = static_cast<std::uint8_t>(std::min(v, 255));
         std::vector<std::uint8_t> rgba;
         for (int n = 0; n < 480 * 64; ++n) {
@@ -339,13 +346,14 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--dbs") == 0) {
         return dbsFile(std::atof(argv[2]), argv[3], argv[4]);
     }
-    if (argc == 2 && std::strcmp(argv[1], "--greys") == 0) {
-        greys();
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "--greys") == 0) {
+        greys(argc == 3 ? std::max(1, std::atoi(argv[2])) : 8);
         return 0;
     }
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "Aufruf: halftone_bench DATEI… | --greys | --dbs SIGMA IN.pgm OUT.pbm\n");
+        std::fprintf(
+            stderr,
+            "Aufruf: halftone_bench DATEI… | --greys [SCHRITT] | --dbs SIGMA IN.pgm OUT.pbm\n");
         return 2;
     }
     table({argv + 1, argv + argc});

@@ -48,7 +48,9 @@ set(TAMRILO_CORE_IMPORT_RENDER
   import/render/FitArea.cpp
   import/render/OptimisedHalftone.cpp
   import/render/Orientation.cpp
-  import/render/PcxWriter.cpp)
+  import/render/PcxWriter.cpp
+  import/render/RowSpread.cpp
+  import/render/SeenBlur.cpp)
 set(TAMRILO_CORE_SCREEN
   screen/Screen.cpp
   screen/ShownLines.cpp)

@@ -32,7 +32,18 @@ ScaledPicture flatGrey(std::uint8_t v) {
     return scaleRgba(rgba, 480, 64, "PNG", Fit::Stretch);
 }
 
-TEST(Render, FlatGreysKeepTheirToneAndTheEvenDiffusionUsesEveryRow) {
+// The points of the rarer kind (light in a dark grey, dark in a light one), row by row.
+std::vector<int> rarePointsByRow(const ImageStore& store, double light) {
+    std::vector<int> rows(kHeight, 0);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            rows[y] += store.DPunkt[x][y] != (light < 0.5);
+        }
+    }
+    return rows;
+}
+
+TEST(Render, FlatGreysKeepTheirTone) {
     for (int value = 0; value <= 256; value += 8) {
         const auto v = static_cast<std::uint8_t>(std::min(value, 255));
         const ScaledPicture flat = flatGrey(v);
@@ -40,28 +51,38 @@ TEST(Render, FlatGreysKeepTheirToneAndTheEvenDiffusionUsesEveryRow) {
         for (Dither dither : {Dither::EvenDiffusion, Dither::Optimized}) {
             SCOPED_TRACE(std::to_string(v) + " " + std::string(choiceOf(kDithers, dither).word));
             const ImageStore store = rendered(flat, dither);
-            // The points of the rarer kind, row by row.
-            std::vector<int> rows(kHeight, 0);
             int lightPoints = 0;
             for (int y = 0; y < kHeight; ++y) {
                 for (int x = 0; x < kWidth; ++x) {
                     lightPoints += !store.DPunkt[x][y];
-                    rows[y] += store.DPunkt[x][y] == (light < 0.5);
                 }
             }
             EXPECT_NEAR(lightPoints / double(kWidth * kHeight), light, 0.01);
-            if (dither != Dither::EvenDiffusion || (v >= 64 && v < 200) || v > 248 || v < 8) {
-                continue;
-            }
-            int total = 0;
-            for (int n : rows) {
-                total += n;
-            }
-            const int used = static_cast<int>(
-                std::count_if(rows.begin(), rows.end(), [](int n) { return n > 0; }));
-            EXPECT_GE(used, std::min(24, total / 2));
-            EXPECT_LE(*std::max_element(rows.begin(), rows.end()), 2.0 * total / kHeight + 2);
         }
+    }
+}
+
+TEST(Render, TheEvenDiffusionSpreadsTheRarePointsOfDarkAndLightGreysOverTheRows) {
+    for (int v = 8; v <= 248; ++v) {
+        if (v > 56 && v < 200) {
+            continue;
+        }
+        SCOPED_TRACE(v);
+        const ScaledPicture flat = flatGrey(static_cast<std::uint8_t>(v));
+        const std::vector<int> rows =
+            rarePointsByRow(rendered(flat, Dither::EvenDiffusion), flat.light[0] / 255.0);
+        int total = 0;
+        for (int n : rows) {
+            total += n;
+        }
+        // Greys 8 to 14 in linear light have fewer light points than the screen has rows:
+        // there each point gets a row of its own, which also is the most a row can hold when
+        // its fair share is under half a point.
+        const double fairShare = total / double(kHeight);
+        const int used =
+            static_cast<int>(std::count_if(rows.begin(), rows.end(), [](int n) { return n > 0; }));
+        EXPECT_GE(used, std::min(24, total));
+        EXPECT_LE(*std::max_element(rows.begin(), rows.end()), std::max(1.0, 2.0 * fairShare));
     }
 }
 
@@ -197,12 +218,14 @@ TEST(Render, OptimisedComesAsNearAsDirectBinarySearchAndStaysInItsArea) {
         wanted[n] = patch.light[n] / 255.0;
     }
     const ImageStore store = rendered(patch, Dither::Optimized);
+    const ImageStore even = rendered(patch, Dither::EvenDiffusion);
     std::vector<double> points(kWidth * kHeight);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             points[y * kWidth + x] = store.DPunkt[x][y] ? 0.0 : 1.0;
             if (x < patch.area.left || x >= patch.area.left + patch.area.width) {
                 EXPECT_FALSE(store.DPunkt[x][y]) << x << "," << y;
+                EXPECT_FALSE(even.DPunkt[x][y]) << x << "," << y;
             }
         }
     }
@@ -210,7 +233,7 @@ TEST(Render, OptimisedComesAsNearAsDirectBinarySearchAndStaysInItsArea) {
         SCOPED_TRACE(sigma);
         const double reference =
             seenError(directBinarySearch(wanted, patch.area, sigma), wanted, patch.area, sigma);
-        EXPECT_LE(seenError(points, wanted, patch.area, sigma), 1.05 * reference);
+        EXPECT_LE(seenError(points, wanted, patch.area, sigma), reference);
     }
     // The same picture and choices give the same points.
     EXPECT_EQ(rendered(patch, Dither::Optimized).B, store.B);

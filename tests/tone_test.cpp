@@ -408,7 +408,8 @@ TEST(Tone, AutoLevelsBringOutTheShapesOfADarkPicture) {
     o.autoLevels = true;
     const ImageStore levelled = rendered(dark, o);
     EXPECT_LT(lightShare(plain, dark.area), 0.05);
-    EXPECT_LT(likeness(dark, plain), 0.5);
+    // The few light points of the plain result follow the shapes a little; levelled they show.
+    EXPECT_LT(likeness(dark, plain), 0.7);
     EXPECT_GT(likeness(dark, levelled), 0.9);
     // The margins stay light.
     for (int y = 0; y < kHeight; ++y) {

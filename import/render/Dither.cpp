@@ -88,10 +88,15 @@ void renderOneBit(const ScaledPicture& picture, const ImportOptions& options, Im
     switch (options.dither) {
         case Dither::EvenDiffusion:
             diffuseEvenly(grey, split, picture.area, screen, dark);
+            // Only the deep shadows and bright highlights, where rows of dots show; little
+            // enough work for the window's own thread.
+            spreadRows(grey, 16.0f, picture.area, screen, dark);
             break;
         case Dither::Optimized:
-            // Started from the even diffusion, which is near already, so few passes follow.
+            // Started from the diffusion with its points spread over all the darker and
+            // lighter tones, which is near already, so few passes follow.
             diffuseEvenly(grey, split, picture.area, screen, dark);
+            spreadRows(grey, 64.0f, picture.area, screen, dark);
             optimiseHalftone(grey, picture.area, screen, dark);
             break;
         case Dither::FloydSteinberg:

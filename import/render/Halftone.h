@@ -19,6 +19,12 @@ using ScreenDark = std::array<bool, kMaxPoints>;
 void diffuseEvenly(const ScreenValues& grey, float split, const ScreenArea& area,
                    const Machine& screen, ScreenDark& dark);
 
+// Moves single rare points (light in values within `reach` of black, dark within `reach` of
+// white) to nearby rows that lack them, where the blurred error allows: no few rows hold all
+// of a dark grey's light points. The count of points stays.
+void spreadRows(const ScreenValues& grey, float reach, const ScreenArea& area,
+                const Machine& screen, ScreenDark& dark);
+
 // Improves `dark` in place by toggling points and swapping neighbours while that brings the
 // result, blurred as the eye blurs it from a step away, nearer to `light`; a wide blur in the
 // same measure keeps the local share of light points, so sparse points in shadows and

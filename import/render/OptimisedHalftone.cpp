@@ -8,81 +8,19 @@
 #include <vector>
 
 #include "import/render/Halftone.h"
+#include "import/render/SeenBlur.h"
 
 namespace tamrilo {
 
 namespace {
 
+constexpr int kMaxPasses = 16;
+
 // The blurs the error is measured with, and their weights: the two distances the results are
 // judged at, and a wide one that holds the local share of light points, without which sparse
 // points in deep shadows and highlights would vanish.
-struct Blur {
-    double sigma;
-    double weight;
-};
-constexpr Blur kBlurs[] = {{1.0, 2.0}, {1.5, 1.0}, {4.0, 12.0}};
-constexpr int kMaxPasses = 16;
-
-// The weighted sum of the blurs' autocorrelations, separable per blur, as one table.
-class Kernel {
-  public:
-    Kernel() {
-        for (const Blur& b : kBlurs) {
-            radius_ = std::max(radius_, static_cast<int>(std::ceil(6.0 * b.sigma)));
-        }
-        side_ = 2 * radius_ + 1;
-        values_.assign(static_cast<std::size_t>(side_ * side_), 0.0f);
-        std::vector<double> sums(values_.size(), 0.0);
-        for (const Blur& b : kBlurs) {
-            const std::vector<double> a = autocorrelation(b.sigma);
-            const int r = static_cast<int>(a.size() / 2);
-            for (int dy = -r; dy <= r; ++dy) {
-                for (int dx = -r; dx <= r; ++dx) {
-                    sums[static_cast<std::size_t>((dy + radius_) * side_ + dx + radius_)] +=
-                        b.weight * a[dx + r] * a[dy + r];
-                }
-            }
-        }
-        // On a grid of 2^-24, so that the last bit of a library's exp cannot make the
-        // converter and the page choose differently.
-        for (std::size_t n = 0; n < sums.size(); ++n) {
-            values_[n] = static_cast<float>(std::round(sums[n] * 16777216.0) / 16777216.0);
-        }
-    }
-    int radius() const { return radius_; }
-    float operator()(int dx, int dy) const {
-        return values_[static_cast<std::size_t>((dy + radius_) * side_ + dx + radius_)];
-    }
-
-  private:
-    // A sampled Gaussian of sum 1, correlated with itself.
-    static std::vector<double> autocorrelation(double sigma) {
-        const int r = static_cast<int>(std::ceil(3.0 * sigma));
-        std::vector<double> g(static_cast<std::size_t>(2 * r + 1));
-        double sum = 0;
-        for (int d = -r; d <= r; ++d) {
-            g[d + r] = std::exp(-d * d / (2 * sigma * sigma));
-            sum += g[d + r];
-        }
-        for (double& v : g) {
-            v /= sum;
-        }
-        std::vector<double> a(static_cast<std::size_t>(4 * r + 1), 0.0);
-        for (int i = 0; i <= 2 * r; ++i) {
-            for (int j = 0; j <= 2 * r; ++j) {
-                a[i - j + 2 * r] += g[i] * g[j];
-            }
-        }
-        return a;
-    }
-
-    int radius_ = 0;
-    int side_ = 0;
-    std::vector<float> values_;
-};
-
-const Kernel& kernel() {
-    static const Kernel k;
+const SeenKernel& kernel() {
+    static const SeenKernel k({{1.0, 2.0}, {1.5, 1.0}, {6.0, 10.0}});
     return k;
 }
 
@@ -92,7 +30,7 @@ void optimiseHalftone(const ScreenValues& light, const ScreenArea& area, const M
                       ScreenDark& dark) {
     const int kWidth = screen.width;
     const int kHeight = screen.height;
-    const Kernel& k = kernel();
+    const SeenKernel& k = kernel();
     const int r = k.radius();
     const int left = std::clamp(area.left, 0, kWidth);
     const int top = std::clamp(area.top, 0, kHeight);
