@@ -337,15 +337,7 @@ void ImportDialog::fitToScreen() {
     if (screen == nullptr) {
         return;
     }
-    // The frame is known once the dialog is framed; until then the window's, framed by the
-    // same window manager, is the best guess.
-    const auto frameOf = [](const QWidget& w) {
-        return (w.frameGeometry().size() - w.geometry().size()).expandedTo({0, 0});
-    };
-    QSize frame = frameOf(*this);
-    if (parentWidget() != nullptr) {
-        frame = frame.expandedTo(frameOf(*parentWidget()->window()));
-    }
+    const QSize frame = dialogFrame(*this);
     const QMargins m = layout()->contentsMargins();
     const QSize around(m.left() + m.right(),
                        m.top() + m.bottom() + layout()->spacing() + buttons->sizeHint().height());

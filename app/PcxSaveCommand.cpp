@@ -8,7 +8,6 @@
 
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
-#include "app/SaveCommand.h"
 #include "import/Import.h"
 
 namespace tamrilo {
@@ -16,10 +15,7 @@ namespace tamrilo {
 const QString PcxSaveCommand::kFilter = QStringLiteral("PCX-Grafik (*.pcx)");
 
 PcxSaveCommand::PcxSaveCommand(MainWindow& window, Dialogs& dialogs)
-    : QObject(&window.widget()),
-      window_(window),
-      dialogs_(dialogs),
-      action_(new QAction(tr("Als PCX speichern …"), this)) {
+    : FileSaveCommand(window, dialogs, tr("Als PCX speichern …")) {
     action_->setObjectName(QStringLiteral("AlsPcx"));
     connect(action_, &QAction::triggered, this, &PcxSaveCommand::run);
 }
@@ -54,11 +50,7 @@ void PcxSaveCommand::run() {
     const std::vector<std::uint8_t> pcx = encodeOneBitPcx(last->picture);
     const QByteArray bytes(reinterpret_cast<const char*>(pcx.data()),
                            static_cast<qsizetype>(pcx.size()));
-    if (const auto reason = writeAtomically(choice->path, bytes)) {
-        dialogs_.error(
-            &window_.widget(), title,
-            tr("Die Datei „%1“ kann nicht geschrieben werden:\n%2").arg(choice->path, *reason));
-    }
+    writeOrTell(title, choice->path, bytes);
 }
 
 }  // namespace tamrilo

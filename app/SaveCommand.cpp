@@ -2,13 +2,11 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
 
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
-#include "output/AtomicFile.h"
 
 namespace tamrilo {
 
@@ -16,11 +14,7 @@ const QString SaveCommand::kLfFilter = QStringLiteral("BASIC-Datei, Zeilenende L
 const QString SaveCommand::kCrLfFilter = QStringLiteral("BASIC-Datei, Zeilenende CR LF (*.bas)");
 
 SaveCommand::SaveCommand(MainWindow& window, Dialogs& dialogs)
-    : QObject(&window.widget()),
-      window_(window),
-      dialogs_(dialogs),
-      action_(new QAction(tr("Als BASIC-Datei speichern …"), this)),
-      filter_(kLfFilter) {
+    : FileSaveCommand(window, dialogs, tr("Als BASIC-Datei speichern …")), filter_(kLfFilter) {
     // Shown with its key in the menus it is in.
     action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     action_->setShortcutContext(Qt::WindowShortcut);
@@ -63,22 +57,9 @@ void SaveCommand::run() {
     if (filter_ == kCrLfFilter) {
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     }
-    if (const auto reason = writeAtomically(choice->path, text.toUtf8())) {
-        dialogs_.error(
-            &window_.widget(), title,
-            tr("Die Datei „%1“ kann nicht geschrieben werden:\n%2").arg(choice->path, *reason));
-        return;
+    if (writeOrTell(title, choice->path, text.toUtf8())) {
+        lastSaved_ = choice->path;
     }
-    lastSaved_ = choice->path;
-}
-
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes) {
-    const auto failure = writeFileAtomically(QFile::encodeName(path).toStdString(),
-                                             std::string_view(bytes.constData(), bytes.size()));
-    if (failure) {
-        return QString::fromStdString(failure->text);
-    }
-    return std::nullopt;
 }
 
 }  // namespace tamrilo

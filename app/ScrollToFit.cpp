@@ -174,6 +174,17 @@ class ScrollToFit : public QObject {
 
 }  // namespace
 
+QSize dialogFrame(const QWidget& dialog) {
+    const auto frameOf = [](const QWidget& w) {
+        return (w.frameGeometry().size() - w.geometry().size()).expandedTo({0, 0});
+    };
+    QSize frame = frameOf(dialog);
+    if (dialog.parentWidget() != nullptr) {
+        frame = frame.expandedTo(frameOf(*dialog.parentWidget()->window()));
+    }
+    return frame;
+}
+
 ScrollFit scrollFit(const QSize& content, const QSize& room, int bar) {
     ScrollFit fit;
     fit.horizontal = content.width() > room.width();

@@ -21,6 +21,11 @@ struct ScrollFit {
 };
 ScrollFit scrollFit(const QSize& content, const QSize& room, int bar);
 
+// What the window manager's frame adds around `dialog`. Its own frame is known once it is
+// framed; until then the frame of its parent's window, framed by the same window manager, is
+// the best guess.
+QSize dialogFrame(const QWidget& dialog);
+
 // Keeps the top-level `window`, whose content of `content` size stands at fixed places,
 // inside its screen's available area: now, and again when it is shown, framed or moved to
 // another screen.

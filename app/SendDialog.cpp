@@ -172,13 +172,7 @@ void SendDialog::fitToScreen() {
         return;
     }
     fitting_ = true;
-    const auto frameOf = [](const QWidget& w) {
-        return (w.frameGeometry().size() - w.geometry().size()).expandedTo({0, 0});
-    };
-    QSize frame = frameOf(*this);
-    if (parentWidget() != nullptr) {
-        frame = frame.expandedTo(frameOf(*parentWidget()->window()));
-    }
+    const QSize frame = dialogFrame(*this);
     const QMargins m = layout()->contentsMargins();
     QSize around(m.left() + m.right(),
                  m.top() + m.bottom() + layout()->spacing() + buttons_->sizeHint().height());

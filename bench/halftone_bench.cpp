@@ -23,6 +23,7 @@
 #include "import/render/Halftone.h"
 #include "tests/CoreAsText.h"
 #include "tests/E500Sizes.h"
+#include "tests/SeenError.h"
 
 using namespace tamrilo;
 
@@ -30,55 +31,9 @@ namespace {
 
 using Field = std::vector<double>;  // kWidth x kHeight, 0 dark to 1 light
 
-std::vector<double> gaussian(double sigma) {
-    const int r = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<double> g;
-    double sum = 0;
-    for (int d = -r; d <= r; ++d) {
-        g.push_back(std::exp(-d * d / (2 * sigma * sigma)));
-        sum += g.back();
-    }
-    for (double& v : g) {
-        v /= sum;
-    }
-    return g;
-}
-
-// Blurred with the screen's edge points repeated beyond it.
-Field blur(const Field& f, double sigma) {
-    const std::vector<double> g = gaussian(sigma);
-    const int r = static_cast<int>(g.size() / 2);
-    Field rows(f.size()), out(f.size());
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            double s = 0;
-            for (int d = -r; d <= r; ++d) {
-                s += g[d + r] * f[y * kWidth + std::clamp(x + d, 0, kWidth - 1)];
-            }
-            rows[y * kWidth + x] = s;
-        }
-    }
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            double s = 0;
-            for (int d = -r; d <= r; ++d) {
-                s += g[d + r] * rows[std::clamp(y + d, 0, kHeight - 1) * kWidth + x];
-            }
-            out[y * kWidth + x] = s;
-        }
-    }
-    return out;
-}
-
+// In % of full scale.
 double rmsError(const Field& result, const Field& wanted, const ScreenArea& a, double sigma) {
-    const Field p = blur(result, sigma), q = blur(wanted, sigma);
-    double s = 0;
-    for (int y = a.top; y < a.top + a.height; ++y) {
-        for (int x = a.left; x < a.left + a.width; ++x) {
-            s += (p[y * kWidth + x] - q[y * kWidth + x]) * (p[y * kWidth + x] - q[y * kWidth + x]);
-        }
-    }
-    return 100 * std::sqrt(s / (a.width * a.height));
+    return 100 * test::seenError(result, wanted, a, sigma);
 }
 
 Field fieldOf(const ImageStore& store) {
@@ -94,15 +49,8 @@ Field fieldOf(const ImageStore& store) {
 // Plain direct binary search with one Gaussian: toggles and swaps with the 8 neighbours while
 // they lower the blurred squared error, from Floyd-Steinberg's result, until none does.
 Field directBinarySearch(const Field& wanted, const ScreenArea& a, double sigma) {
-    const std::vector<double> g = gaussian(sigma);
-    const int gr = static_cast<int>(g.size() / 2);
-    std::vector<double> ac(4 * gr + 1, 0.0);
-    for (int i = 0; i <= 2 * gr; ++i) {
-        for (int j = 0; j <= 2 * gr; ++j) {
-            ac[i - j + 2 * gr] += g[i] * g[j];
-        }
-    }
-    const int r = 2 * gr;
+    const std::vector<double> ac = test::autocorrelation(test::gaussian(sigma));
+    const int r = static_cast<int>(ac.size() / 2);
     const auto k = [&](int dx, int dy) { return ac[dx + r] * ac[dy + r]; };
     Field h = wanted;
     {

@@ -322,6 +322,14 @@ def rgb16_linear(width, height):
     return png_ramp(width, height, 16, matrix_shaper(1.0))
 
 
+# In both the bench's set and the tests' set: these are small at full size.
+GIF_CODE_SIZE_11 = ("gif-code-size-11.gif", "GIF with an LZW code size of 11",
+                    lambda: gif_code_size(11))
+ARITH_CMYK_EMPTY = ("jpeg-arith-cmyk-32768sq-empty.jpg",
+                    "arithmetic JPEG CMYK 32768 x 32768, no data",
+                    lambda: jpeg_arithmetic_empty(32768, 32768, 4))
+
+
 def full_set():
     return [
         ("png-rgb16-6000x4000-linear.png", "PNG 6000 x 4000 (24 megapixels) RGB 16-bit, linear profile",
@@ -347,9 +355,8 @@ def full_set():
          lambda: png_flat_blocks_between_rows(16384, 8192, 320)),
         ("gif-1x1-32MiB-clear-codes.gif", "GIF 1 x 1 with 32 MiB of LZW clear codes",
          lambda: gif_clear_codes(32 * MIB * 255 // 256 - 4096)),
-        ("gif-code-size-11.gif", "GIF with an LZW code size of 11", lambda: gif_code_size(11)),
-        ("jpeg-arith-cmyk-32768sq-empty.jpg", "arithmetic JPEG CMYK 32768 x 32768, no data",
-         lambda: jpeg_arithmetic_empty(32768, 32768, 4)),
+        GIF_CODE_SIZE_11,
+        ARITH_CMYK_EMPTY,
         ("jpeg-arith-cmyk-32768sq-restarts.jpg",
          "arithmetic JPEG CMYK 32768 x 32768, restart after every MCU, no data",
          lambda: jpeg_arithmetic_empty(32768, 32768, 4, restart=1)),
@@ -390,7 +397,7 @@ def quick_set():
          lambda: gif_clear_codes(2 * MIB)),
         ("gif-1x1-3KiB-clear-codes.gif", "GIF 1 x 1 with 3 KiB of LZW clear codes",
          lambda: gif_clear_codes(3 * 1024)),
-        ("gif-code-size-11.gif", "GIF with an LZW code size of 11", lambda: gif_code_size(11)),
+        GIF_CODE_SIZE_11,
         ("icc-101-tags.icc", "profile of 101 tags", lambda: many_tags(101)),
         ("icc-100-tags.icc", "profile of 100 tags", lambda: many_tags(100)),
         ("icc-table-255-cubed.icc", "profile claiming a table of 255 x 255 x 255",
@@ -399,8 +406,7 @@ def quick_set():
          lambda: large_table(33)),
         ("icc-65-segments.icc", "profile with curves of 65 segments", lambda: many_segments(65)),
         ("icc-64-segments.icc", "profile with curves of 64 segments", lambda: many_segments(64)),
-        ("jpeg-arith-cmyk-32768sq-empty.jpg", "arithmetic JPEG CMYK 32768 x 32768, no data",
-         lambda: jpeg_arithmetic_empty(32768, 32768, 4)),
+        ARITH_CMYK_EMPTY,
         ("jpeg-arith-grey-256sq-restarts.jpg",
          "arithmetic JPEG 256 x 256, restart after every MCU, no data",
          lambda: jpeg_arithmetic_empty(256, 256, 1, restart=1)),
@@ -432,20 +438,5 @@ def seed_set():
     ]
 
 
-def main():
-    args = sys.argv[1:]
-    sets = {"--quick": quick_set, "--seeds": seed_set}
-    chosen = [sets[a] for a in args if a in sets]
-    args = [a for a in args if a not in sets]
-    if len(args) != 1 or len(chosen) > 1:
-        sys.exit(__doc__)
-    out = args[0]
-    os.makedirs(out, exist_ok=True)
-    for name, what, make in chosen[0]() if chosen else full_set():
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(make())
-        print("%s\t%s" % (name, what))
-
-
 if __name__ == "__main__":
-    main()
+    mh.write_chosen_set(__doc__, full_set, quick_set, seed_set)

@@ -486,20 +486,21 @@ def seed_set():
     ]
 
 
-def main():
+def write_chosen_set(usage, full, quick, seeds):
+    """The command line of this script and of its companions: [--quick | --seeds] FOLDER."""
     args = sys.argv[1:]
-    sets = {"--quick": quick_set, "--seeds": seed_set}
+    sets = {"--quick": quick, "--seeds": seeds}
     chosen = [sets[a] for a in args if a in sets]
     args = [a for a in args if a not in sets]
     if len(args) != 1 or len(chosen) > 1:
-        sys.exit(__doc__)
+        sys.exit(usage)
     out = args[0]
     os.makedirs(out, exist_ok=True)
-    for name, what, make in chosen[0]() if chosen else full_set():
+    for name, what, make in chosen[0]() if chosen else full():
         with open(os.path.join(out, name), "wb") as f:
             f.write(make())
         print("%s\t%s" % (name, what))
 
 
 if __name__ == "__main__":
-    main()
+    write_chosen_set(__doc__, full_set, quick_set, seed_set)

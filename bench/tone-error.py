@@ -62,14 +62,20 @@ def light(v):
 LIGHT = [light(v) for v in range(256)]
 
 
-def reference(path):
-    """The picture's luminance in linear light on white, area-averaged into the screen as the
-    fit 'contain' places it; 0 dark to 1 light, and the picture's area."""
+def luminance(path):
+    """The picture's luminance in linear light on white, point by point: 0 dark to 1 light."""
     img = Image.open(path).convert("RGBA")
-    w, h = img.size
     lum = Image.new("F", img.size)
     lum.putdata([1 - (1 - (0.2126 * LIGHT[r] + 0.7152 * LIGHT[g] + 0.0722 * LIGHT[b])) * a / 255
                  for r, g, b, a in img.getdata()])
+    return lum
+
+
+def reference(path):
+    """The picture's luminance in linear light on white, area-averaged into the screen as the
+    fit 'contain' places it; 0 dark to 1 light, and the picture's area."""
+    lum = luminance(path)
+    w, h = lum.size
     if w * H >= h * W:
         sw, sh = W, max(1, (2 * h * W + w) // (2 * w))
     else:
@@ -154,11 +160,8 @@ def reference_fit(path, fit):
     """As reference(), for the fit 'contain' or 'cover' (the middle of the picture)."""
     if fit == "contain":
         return reference(path)
-    img = Image.open(path).convert("RGBA")
-    w, h = img.size
-    lum = Image.new("F", img.size)
-    lum.putdata([1 - (1 - (0.2126 * LIGHT[r] + 0.7152 * LIGHT[g] + 0.0722 * LIGHT[b])) * a / 255
-                 for r, g, b, a in img.getdata()])
+    lum = luminance(path)
+    w, h = lum.size
     if w * H >= h * W:
         cw, ch = h * W / H, h
     else:

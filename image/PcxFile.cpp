@@ -155,4 +155,33 @@ FileBytes readStreamBytes(int fd, std::size_t limit) {
     return finished(std::move(out));
 }
 
+FileParts::~FileParts() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::vector<std::uint8_t> FileParts::read(std::uint64_t offset, std::size_t length) {
+    if (fd_ < 0 && !failed_) {
+        FileBytes unused;
+        fd_ = openRegular(path_, unused);
+        failed_ = fd_ < 0;
+    }
+    std::vector<std::uint8_t> part(length);
+    std::size_t got = 0;
+    while (!failed_ && got < length) {
+        const ssize_t n =
+            ::pread(fd_, part.data() + got, length - got, static_cast<off_t>(offset + got));
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            return {};
+        }
+    }
+    part.resize(got);
+    return part;
+}
+
 }  // namespace tamrilo

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/Failure.h"
@@ -37,5 +38,23 @@ std::string tooLargeReason(std::size_t limit);
 // The same for any limit: at most `limit` bytes are read.
 FileBytes readFileBytes(const std::string& path, std::size_t limit);
 FileBytes readStreamBytes(int fd, std::size_t limit);
+
+// Parts of a regular file by their place, for a header that lies beyond the first bytes:
+// opened as readPictureFile opens, at the first read. A part is short at the file's end and
+// empty on any failure.
+class FileParts {
+  public:
+    explicit FileParts(std::string path) : path_(std::move(path)) {}
+    ~FileParts();
+    FileParts(const FileParts&) = delete;
+    FileParts& operator=(const FileParts&) = delete;
+
+    std::vector<std::uint8_t> read(std::uint64_t offset, std::size_t length);
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    bool failed_ = false;
+};
 
 }  // namespace tamrilo

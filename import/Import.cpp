@@ -209,6 +209,21 @@ void takePlacing(ScaledPicture& picture, const ImportOptions& options) {
     picture.machine = options.machine;
 }
 
+ImportOptions placedWith(const ScaledPicture& picture) {
+    ImportOptions options;
+    options.fit = picture.fit;
+    options.rotation = picture.rotation;
+    options.flipHorizontal = picture.flipHorizontal;
+    options.flipVertical = picture.flipVertical;
+    options.areaWidth = picture.areaWidth;
+    options.crop = picture.crop;
+    options.zoom = picture.zoom;
+    options.shiftX = picture.shiftX;
+    options.shiftY = picture.shiftY;
+    options.machine = picture.machine;
+    return options;
+}
+
 namespace {
 
 // A picture that is all light until its rows arrive, with the choices it is scaled with.
@@ -382,17 +397,8 @@ bool PictureImport::hasScaled(const ImportOptions& options) const {
 }
 
 void PictureImport::keepScaled(ScaledPicture picture) {
-    ImportOptions options;
-    options.fit = picture.fit;
-    options.rotation = picture.rotation;
-    options.flipHorizontal = picture.flipHorizontal;
-    options.flipVertical = picture.flipVertical;
-    options.areaWidth = picture.areaWidth;
-    options.zoom = picture.zoom;
-    options.shiftX = picture.shiftX;
-    options.shiftY = picture.shiftY;
-    options.machine = picture.machine;
-    scaled_.at(slotOf(options)) = std::make_unique<ScaledPicture>(std::move(picture));
+    const std::size_t slot = slotOf(placedWith(picture));
+    scaled_.at(slot) = std::make_unique<ScaledPicture>(std::move(picture));
 }
 
 const ScaledPicture& PictureImport::scaled(const ImportOptions& options,

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -125,6 +126,8 @@ struct ScaledPicture {
 
 // The choices that decide where a picture lands, into the picture that is scaled with them.
 void takePlacing(ScaledPicture& picture, const ImportOptions& options);
+// The other way: the choices that a picture was scaled with.
+ImportOptions placedWith(const ScaledPicture& picture);
 
 // Whether the picture was enlarged and moved as options ask.
 inline bool placedAs(const ScaledPicture& picture, const ImportOptions& options) {
@@ -156,9 +159,14 @@ ScaledPicture scaleRgba(std::span<const std::uint8_t> rgba, std::uint32_t width,
 // empty when it is within the limits. A JPEG counts as decoded at an eighth of its size, as
 // its decoder reduces a picture that large.
 std::string sizeRefusal(const std::string& format, std::uint32_t width, std::uint32_t height);
+// Up to `length` bytes of a file at `offset`: fewer at its end, none on a failure.
+using ReadPart = std::function<std::vector<std::uint8_t>(std::uint64_t offset, std::size_t length)>;
+
 // The same, for the size the header in a file's first bytes gives; empty when that is within
-// the limits or the head does not show it.
-std::string headerRefusal(std::span<const std::uint8_t> head);
+// the limits or the head does not show it. Where a JPEG's frame header lies beyond the head
+// (after a photo's EXIF, say), its segments are walked on through `more`, reading only their
+// lengths, up to a bounded number of them.
+std::string headerRefusal(std::span<const std::uint8_t> head, const ReadPart& more = {});
 
 // Puts the one-bit picture into the store exactly as a one-bit PCX of the screen's size with
 // those points would: B packed with a 0 bit for a dark point, and DPunkt; the store takes the

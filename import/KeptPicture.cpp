@@ -356,10 +356,6 @@ void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
 
 ScaledPicture KeptCopy::scaled(const ImportOptions& options, const std::atomic<bool>* stop) const {
     ScaledPicture out = found_;
-    out.fit = options.fit;
-    out.rotation = options.rotation;
-    out.flipHorizontal = options.flipHorizontal;
-    out.flipVertical = options.flipVertical;
     takePlacing(out, options);
     if (stopRequested(stop)) {
         cancel(out);

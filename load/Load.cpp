@@ -87,7 +87,11 @@ LoadFile readLoadFile(const std::string& path) {
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     const FileBytes head = !ec && size > kHeaderCheckBytes ? readPictureFile(path) : FileBytes{};
     if (head.ok() && !head.bytes.empty() && needsImport(head.bytes)) {
-        if (std::string why = headerRefusal(head.bytes); !why.empty()) {
+        FileParts parts(path);
+        const auto more = [&parts](std::uint64_t offset, std::size_t length) {
+            return parts.read(offset, length);
+        };
+        if (std::string why = headerRefusal(head.bytes, more); !why.empty()) {
             LoadFile out;
             out.failure = Failure{FailureKind::Undecodable, std::move(why)};
             return out;

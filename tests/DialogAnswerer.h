@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -29,5 +30,18 @@ class DialogAnswerer {
     std::function<void(QWidget*)> answer_;
     QTimer timer_;
 };
+
+// For answers that take any message box with OK: true when `top` was one, counted in `count`.
+inline bool acceptMessageBox(QWidget* top, int* count = nullptr) {
+    auto* box = qobject_cast<QMessageBox*>(top);
+    if (box == nullptr) {
+        return false;
+    }
+    if (count != nullptr) {
+        ++*count;
+    }
+    box->accept();
+    return true;
+}
 
 }  // namespace tamrilo::test

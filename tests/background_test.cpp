@@ -19,6 +19,7 @@
 #include "PcxBuilder.h"
 #include "PreviewImage.h"
 #include "WaitForLoads.h"
+#include "WindowState.h"
 #include "app/BackgroundScaling.h"
 #include "app/ImportDialog.h"
 #include "app/Unit1.h"
@@ -92,11 +93,7 @@ struct RealWindow {
     QtDialogs dialogs;
     std::unique_ptr<TForm1> form;
     RealWindow() {
-        test::DialogAnswerer info([](QWidget* top) {
-            if (auto* box = qobject_cast<QMessageBox*>(top)) {
-                box->accept();
-            }
-        });
+        test::DialogAnswerer info([](QWidget* top) { test::acceptMessageBox(top); });
         form = std::make_unique<TForm1>(dialogs);
         form->show();
     }
@@ -128,9 +125,7 @@ TEST(Background, TheWindowKeepsAnsweringWhileALargePictureIsDecoded) {
     bool preparedAgain = false;
     int messages = 0;
     test::DialogAnswerer user([&](QWidget* top) {
-        if (auto* box = qobject_cast<QMessageBox*>(top)) {
-            ++messages;
-            box->accept();
+        if (test::acceptMessageBox(top, &messages)) {
             return;
         }
         auto* dialog = qobject_cast<ImportDialog*>(top);
@@ -182,19 +177,13 @@ TEST(Background, EscOrAbbrechenDuringTheDecodeChangesNothing) {
         TForm1& form = *w.form;
         form.loadFile(QStringLiteral(TAMRILO_EXAMPLES "/frame.pcx"));
         ASSERT_TRUE(test::waitForLoads(form));
-        form.Memo1->moveCursor(QTextCursor::End);
-        form.Memo1->insertPlainText(QStringLiteral("\nvon Hand"));
-        const QString text = form.Memo1->toPlainText();
-        const ImageStore store = form.Store;
-        const QStringList lines = form.LastLines;
-        const QImage preview = test::shown(form.PaintBox1);
+        test::typeAtEnd(form, QStringLiteral("\nvon Hand"));
+        const test::WindowState before(form);
 
         bool cancelled = false;
         int messages = 0;
         test::DialogAnswerer user([&](QWidget* top) {
-            if (auto* box = qobject_cast<QMessageBox*>(top)) {
-                ++messages;
-                box->accept();
+            if (test::acceptMessageBox(top, &messages)) {
                 return;
             }
             auto* dialog = qobject_cast<ImportDialog*>(top);
@@ -215,12 +204,7 @@ TEST(Background, EscOrAbbrechenDuringTheDecodeChangesNothing) {
 
         EXPECT_TRUE(cancelled);
         EXPECT_EQ(messages, 0);
-        EXPECT_EQ(form.Memo1->toPlainText(), text);
-        EXPECT_EQ(form.Store.FileName, store.FileName);
-        EXPECT_EQ(form.Store.B, store.B);
-        EXPECT_EQ(std::memcmp(form.Store.DPunkt, store.DPunkt, sizeof store.DPunkt), 0);
-        EXPECT_EQ(form.LastLines, lines);
-        EXPECT_EQ(test::shown(form.PaintBox1), preview);
+        test::expectUnchanged(form, before);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }

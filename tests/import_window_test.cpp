@@ -26,6 +26,7 @@
 #include "PreviewImage.h"
 #include "Process.h"
 #include "WaitForLoads.h"
+#include "WindowState.h"
 #include "app/ImportDialog.h"
 #include "app/QtCanvas.h"
 #include "app/Unit1.h"
@@ -162,9 +163,7 @@ TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
     EXPECT_TRUE(samePoints(form.Store, inverted->form.Store));
     EXPECT_EQ(form.LastLines, inverted->form.LastLines);
     EXPECT_EQ(form.Memo1->toPlainText().split(QLatin1Char('\n')).size(), 1 + 17 + 17);
-    dialogs.files.push_back(QString::fromStdString(path));
-    form.Button1->click();
-    ASSERT_TRUE(test::waitForLoads(form));
+    ASSERT_TRUE(test::openWithButton(form, dialogs, QString::fromStdString(path)));
     EXPECT_TRUE(dialogs.offered->invert);
 
     // A new window (a new run) starts from the defaults again.
@@ -186,9 +185,7 @@ TEST(WindowImport, AllColumnsGiveTheReportLineAndFortyLines) {
     FakeDialogs dialogs;
     TForm1 form(dialogs);
     form.AlleSpalten->action()->trigger();
-    dialogs.files.push_back(QString::fromStdString(path));
-    form.Button1->click();
-    ASSERT_TRUE(test::waitForLoads(form));
+    ASSERT_TRUE(test::openWithButton(form, dialogs, QString::fromStdString(path)));
 
     const QStringList lines = form.Memo1->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 41);
@@ -214,9 +211,7 @@ TEST(WindowImport, AFormSwitchFitsTheImportedPictureAnewAsOneUndoStep) {
         });
         FakeDialogs dialogs;
         TForm1 form(dialogs);
-        dialogs.files.push_back(QString::fromStdString(path));
-        form.Button1->click();
-        ASSERT_TRUE(test::waitForLoads(form));
+        ASSERT_TRUE(test::openWithButton(form, dialogs, QString::fromStdString(path)));
         const std::vector<std::uint8_t> file =
             readPictureFile(path, needsImport, kMaxImportBytes).bytes;
         const auto fresh = [&](bool full) {
@@ -267,15 +262,10 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
         TForm1 form(dialogs);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        dialogs.files.push_back(QStringLiteral(TAMRILO_EXAMPLES "/frame.pcx"));
-        form.Button1->click();
-        ASSERT_TRUE(test::waitForLoads(form));
-        form.Memo1->moveCursor(QTextCursor::End);
-        form.Memo1->insertPlainText(QStringLiteral("\nvon Hand: ÄÖÜß\n"));
-        const QString before = form.Memo1->toPlainText();
-        const ImageStore store = form.Store;
-        const QStringList lastLines = form.LastLines;
-        const QImage preview = test::shown(form.PaintBox1);
+        ASSERT_TRUE(
+            test::openWithButton(form, dialogs, QStringLiteral(TAMRILO_EXAMPLES "/frame.pcx")));
+        test::typeAtEnd(form, QStringLiteral("\nvon Hand: ÄÖÜß\n"));
+        const test::WindowState before(form);
         const int paints = form.PaintBox1->paintCount();
         dialogs.calls.clear();
 
@@ -287,12 +277,8 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
         ASSERT_TRUE(test::waitForLoads(form));
 
         EXPECT_EQ(dialogs.count("adjustPicture"), 1);
-        EXPECT_EQ(form.Memo1->toPlainText(), before);
-        EXPECT_EQ(form.Store.FileName, store.FileName);
-        EXPECT_TRUE(samePoints(form.Store, store));
-        EXPECT_EQ(form.LastLines, lastLines);
-        EXPECT_EQ(form.PaintBox1->paintCount(), paints);
-        EXPECT_EQ(test::shown(form.PaintBox1), preview);
+        EXPECT_EQ(form.PaintBox1->paintCount(), paints);  // before the check's own grab paints
+        test::expectUnchanged(form, before);
         EXPECT_EQ(dialogs.count("warning"), 0);
         ASSERT_EQ(dialogs.count("error"), row.errors ? 1 : 0);
         if (row.errors) {
@@ -301,9 +287,7 @@ TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {
             EXPECT_TRUE(text.contains(QStringLiteral("PNG"))) << text.toStdString();
         }
         // Nothing of the cancelled choices is kept either.
-        dialogs.files.push_back(QString::fromStdString(picture));
-        form.Button1->click();
-        ASSERT_TRUE(test::waitForLoads(form));
+        ASSERT_TRUE(test::openWithButton(form, dialogs, QString::fromStdString(picture)));
         ASSERT_TRUE(dialogs.offered);
         EXPECT_EQ(dialogs.offered->dither, Dither::EvenDiffusion);
     }
@@ -570,11 +554,7 @@ TEST(ImportDialog, RealDialogWithOkAndAbbrechen) {
     bool cancel = false;
     int seen = 0;
     // The info message at start-up needs answering too.
-    test::DialogAnswerer info([](QWidget* top) {
-        if (auto* box = qobject_cast<QMessageBox*>(top)) {
-            box->accept();
-        }
-    });
+    test::DialogAnswerer info([](QWidget* top) { test::acceptMessageBox(top); });
     TForm1 form(dialogs);
     info.stop();
     form.show();

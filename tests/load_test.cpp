@@ -2,9 +2,15 @@
 // form, and bytes handed in from outside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <span>
+
 #include "PcxBuilder.h"
 #include "codegen/GPrint.h"
 #include "image/PcxFile.h"
+#include "image/PcxReader.h"
+#include "import/Import.h"
 #include "load/Load.h"
 
 namespace tamrilo {
@@ -98,6 +104,97 @@ TEST(Load, AnUndecodablePictureFailsWithItsReason) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.failure->kind, FailureKind::Undecodable);
     EXPECT_NE(r.failure->text.find("PNG"), std::string::npos) << r.failure->text;
+}
+
+// A JPEG of SOI, then APP1 segments of the given payload sizes, then a frame header.
+test::Bytes jpegWithSegments(const std::vector<std::size_t>& payloads, int width, int height) {
+    test::Bytes out = test::bytes({0xFF, 0xD8});
+    const auto add = [&out](const test::Bytes& part) {
+        out.insert(out.end(), part.begin(), part.end());
+    };
+    for (const std::size_t payload : payloads) {
+        const std::size_t length = payload + 2;
+        add(test::bytes({0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
+                         static_cast<std::uint8_t>(length & 0xFF)}));
+        out.resize(out.size() + payload, 0x45);
+    }
+    add(test::bytes({0xFF, 0xC0, 0, 11, 8, static_cast<std::uint8_t>(height >> 8),
+                     static_cast<std::uint8_t>(height & 0xFF),
+                     static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width & 0xFF),
+                     1, 1, 0x11, 0}));
+    return out;
+}
+
+// A large file is refused from its JPEG frame header before it is read, also where a phone's
+// EXIF or a long colour profile puts that header far beyond the first bytes.
+TEST(Load, ALargeJpegIsRefusedFromItsFrameHeaderWhereverItLies) {
+    const std::string dir = test::scratchDir("load-jpeg-head");
+    const std::vector<std::size_t> profile(20, 65533);
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> segments;
+        int width;
+        int height;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"in the first bytes", {16}, 65500, 65500, true},
+        {"after an EXIF of 60 KB", {60000}, 65500, 65500, true},
+        {"after EXIF, XMP and a profile in 20 parts",
+         [&] {
+             std::vector<std::size_t> all = {30000, 8000};
+             all.insert(all.end(), profile.begin(), profile.end());
+             return all;
+         }(),
+         65500, 65500, true},
+        {"a photo's size after an EXIF of 60 KB", {60000}, 6000, 4000, false},
+    };
+    constexpr std::uintmax_t kFileSize = 20u << 20;  // above the size checked from the header
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/bild.jpg";
+        test::writeFile(path, jpegWithSegments(c.segments, c.width, c.height));
+        std::filesystem::resize_file(path, kFileSize);  // sparse: costs no disk
+        const LoadFile file = readLoadFile(path);
+        if (c.refused) {
+            ASSERT_FALSE(file.ok());
+            EXPECT_EQ(file.failure->kind, FailureKind::Undecodable);
+            EXPECT_NE(file.failure->text.find("JPEG-Bild wird nicht gelesen: 65500 × 65500"),
+                      std::string::npos)
+                << file.failure->text;
+            EXPECT_TRUE(file.bytes.empty());
+        } else {
+            ASSERT_TRUE(file.ok()) << file.failure->text;
+            EXPECT_EQ(file.bytes.size(), kFileSize);
+        }
+    }
+}
+
+// The walk reads only the segments' markers and lengths, and gives up after a bounded number
+// of them, leaving a file of countless tiny segments to its decoder.
+TEST(Load, TheWalkToAJpegFrameHeaderReadsLittleAndEnds) {
+    for (const std::size_t segments : {std::size_t{30}, std::size_t{5000}}) {
+        SCOPED_TRACE(segments);
+        const test::Bytes jpeg =
+            jpegWithSegments(std::vector<std::size_t>(segments, 1000), 65500, 65500);
+        std::size_t reads = 0;
+        std::size_t bytesRead = 0;
+        const auto more = [&](std::uint64_t offset, std::size_t length) {
+            ++reads;
+            const std::size_t from = std::min<std::size_t>(offset, jpeg.size());
+            const std::size_t to = std::min(from + length, jpeg.size());
+            bytesRead += to - from;
+            return std::vector<std::uint8_t>(jpeg.begin() + from, jpeg.begin() + to);
+        };
+        const std::string why = headerRefusal(std::span(jpeg).first(kMaxPcxBytes), more);
+        if (segments == 30) {
+            EXPECT_NE(why.find("65500 × 65500"), std::string::npos) << why;
+        } else {
+            EXPECT_EQ(why, "");
+        }
+        EXPECT_LE(reads, std::min<std::size_t>(segments + 1, 1024));
+        EXPECT_LE(bytesRead, 9 * reads);
+    }
 }
 
 TEST(Failure, SystemReasonsAreGermanWhateverTheLocale) {

@@ -11,6 +11,7 @@
 #include "CoreAsText.h"
 #include "PcxBuilder.h"
 #include "Process.h"
+#include "SeenError.h"
 #include "import/Import.h"
 
 namespace tamrilo {
@@ -86,75 +87,21 @@ TEST(Render, TheEvenDiffusionSpreadsTheRarePointsOfDarkAndLightGreysOverTheRows)
     }
 }
 
-// The error the eye sees: the points and the wanted light, both blurred by a Gaussian, RMS
-// over the area.
-double seenError(const std::vector<double>& points, const std::vector<double>& wanted,
-                 const ScreenArea& a, double sigma) {
-    const int r = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<double> g;
-    double sum = 0;
-    for (int d = -r; d <= r; ++d) {
-        g.push_back(std::exp(-d * d / (2 * sigma * sigma)));
-        sum += g.back();
-    }
-    const auto blur = [&](const std::vector<double>& f) {
-        std::vector<double> rows(f.size()), out(f.size());
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                double s = 0;
-                for (int d = -r; d <= r; ++d) {
-                    s += g[d + r] * f[y * kWidth + std::clamp(x + d, 0, kWidth - 1)];
-                }
-                rows[y * kWidth + x] = s / sum;
-            }
-        }
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                double s = 0;
-                for (int d = -r; d <= r; ++d) {
-                    s += g[d + r] * rows[std::clamp(y + d, 0, kHeight - 1) * kWidth + x];
-                }
-                out[y * kWidth + x] = s / sum;
-            }
-        }
-        return out;
-    };
-    const std::vector<double> p = blur(points), q = blur(wanted);
-    double s = 0;
-    for (int y = a.top; y < a.top + a.height; ++y) {
-        for (int x = a.left; x < a.left + a.width; ++x) {
-            s += (p[y * kWidth + x] - q[y * kWidth + x]) * (p[y * kWidth + x] - q[y * kWidth + x]);
-        }
-    }
-    return std::sqrt(s / (a.width * a.height));
-}
-
 // Direct binary search in its plain form, the reference: toggles and swaps with the eight
 // neighbours, each kept when it lowers the seen error, from a threshold until none does. A
 // change's effect on the squared error comes from the error correlated with the blur's
 // autocorrelation, kept up to date.
 std::vector<double> directBinarySearch(const std::vector<double>& wanted, const ScreenArea& a,
                                        double sigma) {
-    const int r = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<double> g;
-    double sum = 0;
-    for (int d = -r; d <= r; ++d) {
-        g.push_back(std::exp(-d * d / (2 * sigma * sigma)));
-        sum += g.back();
-    }
-    std::vector<double> auto1(4 * r + 1, 0.0);
-    for (int i = 0; i <= 2 * r; ++i) {
-        for (int j = 0; j <= 2 * r; ++j) {
-            auto1[i - j + 2 * r] += g[i] * g[j] / (sum * sum);
-        }
-    }
-    const auto k = [&](int dx, int dy) { return auto1[dx + 2 * r] * auto1[dy + 2 * r]; };
+    const std::vector<double> auto1 = test::autocorrelation(test::gaussian(sigma));
+    const int r = static_cast<int>(auto1.size() / 2);
+    const auto k = [&](int dx, int dy) { return auto1[dx + r] * auto1[dy + r]; };
     std::vector<double> h(wanted.size()), c(wanted.size(), 0.0);
     const auto change = [&](int n, double by) {
         h[n] += by;
         const int x = n % kWidth, y = n / kWidth;
-        for (int yy = std::max(0, y - 2 * r); yy <= std::min(kHeight - 1, y + 2 * r); ++yy) {
-            for (int xx = std::max(0, x - 2 * r); xx <= std::min(kWidth - 1, x + 2 * r); ++xx) {
+        for (int yy = std::max(0, y - r); yy <= std::min(kHeight - 1, y + r); ++yy) {
+            for (int xx = std::max(0, x - r); xx <= std::min(kWidth - 1, x + r); ++xx) {
                 c[yy * kWidth + xx] += by * k(xx - x, yy - y);
             }
         }
@@ -231,9 +178,9 @@ TEST(Render, OptimisedComesAsNearAsDirectBinarySearchAndStaysInItsArea) {
     }
     for (const double sigma : {1.0, 1.5}) {
         SCOPED_TRACE(sigma);
-        const double reference =
-            seenError(directBinarySearch(wanted, patch.area, sigma), wanted, patch.area, sigma);
-        EXPECT_LE(seenError(points, wanted, patch.area, sigma), reference);
+        const double reference = test::seenError(directBinarySearch(wanted, patch.area, sigma),
+                                                 wanted, patch.area, sigma);
+        EXPECT_LE(test::seenError(points, wanted, patch.area, sigma), reference);
     }
     // The same picture and choices give the same points.
     EXPECT_EQ(rendered(patch, Dither::Optimized).B, store.B);

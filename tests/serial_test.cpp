@@ -225,47 +225,56 @@ TEST(LineSender, StopsWithinFourBytesOfAnXoff) {
     }
 }
 
-TEST(LineSender, GivesUpWhenXoffIsHeldBeyondTheLimit) {
+// A send at 9600 baud with XON/XOFF that the machine holds with an XOFF after 20 bytes; the
+// sender waits out a hold of at most `limit`.
+struct HeldSend {
+    explicit HeldSend(std::chrono::milliseconds limit)
+        : sending(pty.name(), at(9600, FlowControl::XonXoff), kShortLines, limitedTo(limit)) {
+        machine.takeUntil(20);
+        held = Clock::now();
+        pty.send(test::kXoff);
+    }
+
+    static SendControl limitedTo(std::chrono::milliseconds limit) {
+        SendControl control;
+        control.xoffLimit = limit;
+        return control;
+    }
+
     PseudoTerminal pty;
-    Machine machine(pty);
-    SendControl control;
-    control.xoffLimit = 200ms;
-    Sending sending(pty.name(), at(9600, FlowControl::XonXoff), kShortLines, control);
-    machine.takeUntil(20);
-    const Clock::time_point held = Clock::now();
-    pty.send(test::kXoff);
-    const SendResult result = sending.result();
-    EXPECT_GE(Clock::now() - held, 200ms);
+    Machine machine{pty};
+    Sending sending;
+    Clock::time_point held;
+};
+
+TEST(LineSender, GivesUpWhenXoffIsHeldBeyondTheLimit) {
+    HeldSend send(200ms);
+    const SendResult result = send.sending.result();
+    EXPECT_GE(Clock::now() - send.held, 200ms);
     ASSERT_EQ(result.outcome, SendOutcome::Failed);
     EXPECT_EQ(result.failure->kind, FailureKind::XoffHeld);
     EXPECT_EQ(result.failure->text,
-              "Der PC-E500 hat die Übertragung an " + pty.name() +
+              "Der PC-E500 hat die Übertragung an " + send.pty.name() +
                   " mit XOFF angehalten und seit 200 ms nicht fortgesetzt (bei Zeile 2 von 3)");
     EXPECT_EQ(result.linesSent, 1u);
-    machine.takeFor(50ms);
-    EXPECT_FALSE(machine.ended());
+    send.machine.takeFor(50ms);
+    EXPECT_FALSE(send.machine.ended());
 }
 
 // A machine that answers each hold with XON and XOFF at once lets nothing through: the limit
 // counts from the first XOFF, not from the last one.
 TEST(LineSender, XonAndXoffInTurnWithoutProgressStillMeetTheLimit) {
-    PseudoTerminal pty;
-    Machine machine(pty);
-    SendControl control;
-    control.xoffLimit = 300ms;
-    Sending sending(pty.name(), at(9600, FlowControl::XonXoff), kShortLines, control);
-    machine.takeUntil(20);
-    const Clock::time_point held = Clock::now();
-    pty.send(test::kXoff);
+    HeldSend send(300ms);
     std::atomic<bool> done{false};
     std::thread peer([&] {
         while (!done) {
             std::this_thread::sleep_for(50ms);
-            pty.send(std::string{static_cast<char>(test::kXon), static_cast<char>(test::kXoff)});
+            send.pty.send(
+                std::string{static_cast<char>(test::kXon), static_cast<char>(test::kXoff)});
         }
     });
-    const SendResult result = sending.result();
-    const Clock::duration took = Clock::now() - held;
+    const SendResult result = send.sending.result();
+    const Clock::duration took = Clock::now() - send.held;
     done = true;
     peer.join();
     ASSERT_EQ(result.outcome, SendOutcome::Failed);

@@ -23,6 +23,7 @@
 #include "PcxBuilder.h"
 #include "PreviewImage.h"
 #include "WaitForLoads.h"
+#include "WindowState.h"
 #include "app/MemoMenu.h"
 #include "app/QtCanvas.h"
 #include "app/TApplication.h"
@@ -220,15 +221,11 @@ TEST(Window, CancelChangesNothing) {
     FakeDialogs dialogs;
     TForm1 form(dialogs);
     form.show();
-    dialogs.files.push_back(kExample);
-    form.Button1->click();
-    ASSERT_TRUE(test::waitForLoads(form));
+    ASSERT_TRUE(test::openWithButton(form, dialogs, kExample));
     const QString text = form.Memo1->toPlainText();
     const ImageStore before = form.Store;
     const int paints = form.PaintBox1->paintCount();
-    dialogs.files.push_back(std::nullopt);
-    form.Button1->click();
-    ASSERT_TRUE(test::waitForLoads(form));
+    ASSERT_TRUE(test::openWithButton(form, dialogs, std::nullopt));
     EXPECT_EQ(form.Memo1->toPlainText(), text);
     EXPECT_EQ(form.Store.FileName, before.FileName);
     EXPECT_EQ(form.Store.B, before.B);
@@ -257,9 +254,7 @@ TEST(Window, LoadsAppendAReportLineAndSixteenLinesEach) {
         EXPECT_EQ(lines[n + 1].toStdString(), expected[n]);
     }
 
-    dialogs.files.push_back(kExample);
-    form.Button1->click();
-    ASSERT_TRUE(test::waitForLoads(form));
+    ASSERT_TRUE(test::openWithButton(form, dialogs, kExample));
     lines = memoLines(form);
     ASSERT_EQ(lines.size(), 34);
     EXPECT_EQ(lines[0], QStringLiteral("v5 Byte/Z.30"));
@@ -421,9 +416,7 @@ TEST(Window, AllColumnsOnALoadAddsFortyOneLinesOffAgainSeventeenAtOnce) {
     TForm1 form(dialogs);
     form.Memo1->setPlainText(QStringLiteral("Notiz"));
     form.AlleSpalten->action()->trigger();
-    dialogs.files.push_back(kExample);
-    form.Button1->click();
-    ASSERT_TRUE(test::waitForLoads(form));
+    ASSERT_TRUE(test::openWithButton(form, dialogs, kExample));
     QStringList lines = memoLines(form);
     ASSERT_EQ(lines.size(), 1 + 41);
     EXPECT_EQ(lines[0], QStringLiteral("Notiz"));
@@ -442,9 +435,7 @@ TEST(Window, AllColumnsOnALoadAddsFortyOneLinesOffAgainSeventeenAtOnce) {
     EXPECT_EQ(lines[42], QStringLiteral("v5 Byte/Z.30"));
     EXPECT_EQ(lines.mid(43), lines.mid(2, 16));
     EXPECT_EQ(form.LastLines, lines.mid(43));
-    dialogs.files.push_back(kExample);
-    form.Button1->click();
-    ASSERT_TRUE(test::waitForLoads(form));
+    ASSERT_TRUE(test::openWithButton(form, dialogs, kExample));
     lines = memoLines(form);
     ASSERT_EQ(lines.size(), 1 + 41 + 17 + 17);
     EXPECT_EQ(lines.mid(59), lines.mid(42, 17));
@@ -472,9 +463,7 @@ TEST(Window, ProgramAndHexEntriesMakeLoadsAppendThatForm) {
         form.AlleSpalten->setOn(row.fullWidth);
         form.AlsProgramm->setOn(row.asProgram);
         form.AlsHex->setOn(row.hex);
-        dialogs.files.push_back(kExample);
-        form.Button1->click();
-        ASSERT_TRUE(test::waitForLoads(form));
+        ASSERT_TRUE(test::openWithButton(form, dialogs, kExample));
         const QStringList lines = memoLines(form);
         ASSERT_EQ(lines.size(), 1 + row.lines);
         EXPECT_TRUE(lines[1].startsWith(QLatin1String(row.first))) << lines[1].toStdString();
@@ -492,9 +481,7 @@ TEST(Window, UsersTextIsContinuedNotAltered) {
     for (const QString& typed :
          {QStringLiteral("Notiz"), QStringLiteral("Notiz\n"), QStringLiteral("Notiz\n\n")}) {
         form.Memo1->setPlainText(typed);
-        dialogs.files.push_back(kExample);
-        form.Button1->click();
-        ASSERT_TRUE(test::waitForLoads(form));
+        ASSERT_TRUE(test::openWithButton(form, dialogs, kExample));
         const QString text = form.Memo1->toPlainText();
         EXPECT_TRUE(text.startsWith(typed));
         const QString added = text.mid(typed.size());
@@ -508,9 +495,7 @@ TEST(Window, ShortFileWarnsNamingTheFile) {
     test::writeFile(path, test::pcxHeader());
     FakeDialogs dialogs;
     TForm1 form(dialogs);
-    dialogs.files.push_back(QString::fromStdString(path));
-    form.Button1->click();
-    ASSERT_TRUE(test::waitForLoads(form));
+    ASSERT_TRUE(test::openWithButton(form, dialogs, QString::fromStdString(path)));
     ASSERT_EQ(dialogs.count("warning"), 1);
     EXPECT_TRUE(dialogs.calls.back().text.contains(QString::fromStdString(path)));
     EXPECT_TRUE(dialogs.calls.back().text.contains(QStringLiteral("nur 0 von 960 Bildbytes")));
@@ -522,9 +507,7 @@ TEST(Window, PaintRequestsForAnyPartGiveTheWholePicture) {
     TForm1 form(dialogs);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    dialogs.files.push_back(QStringLiteral(TAMRILO_EXAMPLES "/frame.pcx"));
-    form.Button1->click();
-    ASSERT_TRUE(test::waitForLoads(form));
+    ASSERT_TRUE(test::openWithButton(form, dialogs, QStringLiteral(TAMRILO_EXAMPLES "/frame.pcx")));
     const QImage whole = test::painted(form.Store);
     form.PaintBox1->repaint(QRect(100, 10, 30, 20));
     EXPECT_EQ(test::shown(form.PaintBox1), whole);

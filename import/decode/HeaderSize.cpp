@@ -3,7 +3,9 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "import/Import.h"
 #include "import/decode/Decoder.h"
 
 namespace tamrilo {
@@ -20,21 +22,41 @@ std::uint32_t le24(const std::uint8_t* p) {
 
 using Size = std::pair<std::uint32_t, std::uint32_t>;
 
-// The first frame header before the first scan, if the head reaches it.
-std::optional<Size> jpegSize(Bytes head) {
-    std::size_t at = 2;
-    while (at + 9 <= head.size() && head[at] == 0xFF) {
-        const std::uint8_t marker = head[at + 1];
+// Segments walked before the frame header at the most: a photo has a dozen, a long profile
+// up to 255 more; beyond that the decoder decides.
+constexpr int kMostJpegSteps = 1024;
+
+// The first frame header before the first scan: in the head, or through `more` beyond it.
+std::optional<Size> jpegSize(Bytes head, const ReadPart& more) {
+    std::uint64_t at = 2;
+    std::vector<std::uint8_t> part;
+    for (int step = 0; step < kMostJpegSteps; ++step) {
+        // A marker, its length and (for a frame header) the size.
+        const std::uint8_t* p = nullptr;
+        if (at + 9 <= head.size()) {
+            p = &head[at];
+        } else if (more) {
+            part = more(at, 9);
+            if (part.size() < 9) {
+                return std::nullopt;
+            }
+            p = part.data();
+        } else {
+            return std::nullopt;
+        }
+        if (p[0] != 0xFF) {
+            return std::nullopt;
+        }
+        const std::uint8_t marker = p[1];
         if (marker == 0xFF) {
             ++at;  // fill byte
             continue;
         }
-        const std::size_t length = std::size_t{head[at + 2]} << 8 | head[at + 3];
+        const std::size_t length = std::size_t{p[2]} << 8 | p[3];
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
-            return Size{std::uint32_t{head[at + 7]} << 8 | head[at + 8],
-                        std::uint32_t{head[at + 5]} << 8 | head[at + 6]};
+            return Size{std::uint32_t{p[7]} << 8 | p[8], std::uint32_t{p[5]} << 8 | p[6]};
         }
         if (marker == 0xDA || length < 2) {
             return std::nullopt;
@@ -66,7 +88,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> webpSize(Bytes head) {
 
 namespace {
 
-std::optional<Size> headerSize(Format format, Bytes head) {
+std::optional<Size> headerSize(Format format, Bytes head, const ReadPart& more) {
     switch (format) {
         case Format::Png:
             if (head.size() >= 24 && be32(&head[8]) == 13 &&
@@ -87,7 +109,7 @@ std::optional<Size> headerSize(Format format, Bytes head) {
             }
             return std::nullopt;
         case Format::Jpeg:
-            return jpegSize(head);
+            return jpegSize(head, more);
         case Format::Webp:
             return webpSize(head);
         default:
@@ -99,12 +121,12 @@ std::optional<Size> headerSize(Format format, Bytes head) {
 
 }  // namespace
 
-std::string headerRefusal(std::span<const std::uint8_t> head) {
+std::string headerRefusal(std::span<const std::uint8_t> head, const ReadPart& more) {
     const std::optional<Format> format = detectFormat(head);
     if (!format) {
         return {};
     }
-    const std::optional<Size> size = headerSize(*format, head);
+    const std::optional<Size> size = headerSize(*format, head, more);
     if (!size || size->first == 0 || size->second == 0) {
         return {};  // the decoder says what is wrong
     }
