@@ -33,6 +33,8 @@ class BackgroundScaling : public QObject {
     const std::string& name() const { return name_; }
     // The picture's bytes, for a load that keeps them to fit the picture anew later.
     const std::shared_ptr<const std::vector<std::uint8_t>>& file() const { return kept_->bytes(); }
+    // The picture as decoded and kept, for a load that fits it anew later without a decode.
+    const std::shared_ptr<KeptPicture>& kept() const { return kept_; }
 
     // The picture scaled for the choices' fit and orientation; nullptr while that is being
     // prepared: it is asked for then, and ready() follows.

@@ -114,7 +114,8 @@ void LoadQueue::imported(const ScaledPicture& scaled) {
     } else {
         // The choices become the run's, offered again for the next picture.
         window_.importChoices() = chosen_;
-        auto source = std::make_shared<PictureImport>(scaling_->name(), scaling_->file());
+        // The copies decoded for the dialog serve the other form's fit as well.
+        auto source = std::make_shared<PictureImport>(scaling_->name(), scaling_->kept());
         source->keepScaled(scaled);
         window_.showLoad(loadScaled(scaled, chosen_, before(), window_.outputForm(), source));
     }

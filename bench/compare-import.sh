@@ -5,9 +5,10 @@
 # the test pictures' own making) and of the largest input, an 8192 x 6144 PNG (the most
 # points the import takes) of a few dozen kilobytes.
 # Last, the import of a PNG, a GIF and a BMP photo against the decoding alone (bench/decoder_floor,
-# built with -DTAMRILO_BUILD_BENCH=ON: libpng and giflib giving their rows and nothing more; for
-# BMP, which has no library, reading the file), with netpbm's pngtopnm, giftopnm and bmptopnm
-# for comparison.
+# built with -DTAMRILO_BUILD_BENCH=ON: libpng and giflib giving their rows and nothing more, as
+# the import asks them; for BMP, which has no library, reading the file and turning its rows
+# into RGB samples, what a decoding library would give), with netpbm's pngtopnm, giftopnm and
+# bmptopnm for comparison.
 # Usage: bench/compare-import.sh [BUILD_DIR] [RUNS]
 set -eu
 cd "$(dirname "$0")/.."

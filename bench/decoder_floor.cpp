@@ -1,7 +1,9 @@
 // The decoding alone, as the import asks the libraries for it, with nothing done to the rows:
 // the floor that an import of the same file is measured against. PNG through libpng (palette
 // and low depths expanded, interlaced passes row by row), GIF through giflib (the first
-// frame's rows); any other file is read and its bytes summed once.
+// frame's rows), an uncompressed BMP of 24 or 32 bits as a decoding library would give it: its
+// rows as RGB samples, in the order they are stored; any other file is read and its bytes
+// summed once.
 // Usage: decoder_floor FILE
 #include <gif_lib.h>
 #include <png.h>
@@ -46,6 +48,8 @@ unsigned png(const std::vector<unsigned char>& file) {
         return 0;
     }
     png_set_read_fn(p, &in, readPng);
+    // As the import asks: the chunks' CRCs guard the data, zlib's checksum is not computed.
+    png_set_option(p, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(p, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0, interlace = 0;
@@ -99,6 +103,46 @@ unsigned gif(const std::vector<unsigned char>& file) {
     return sum;
 }
 
+std::uint32_t le(const std::vector<unsigned char>& f, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k) {
+        v = v << 8 | f[at + static_cast<std::size_t>(k)];
+    }
+    return v;
+}
+
+// An uncompressed BMP of 24 or 32 bits a point, each row turned into RGB samples; 0 with
+// `taken` false for any other.
+unsigned bmp(const std::vector<unsigned char>& file, bool& taken) {
+    taken = false;
+    if (file.size() < 54 || le(file, 14, 4) < 40 || le(file, 30, 4) != 0) {
+        return 0;
+    }
+    const std::uint32_t offset = le(file, 10, 4);
+    const std::uint32_t width = le(file, 18, 4);
+    const auto height = static_cast<std::int32_t>(le(file, 22, 4));
+    const std::uint32_t bits = le(file, 28, 2);
+    if ((bits != 24 && bits != 32) || width == 0 || width > (1u << 20)) {
+        return 0;
+    }
+    const std::size_t rows = static_cast<std::size_t>(height < 0 ? -std::int64_t{height} : height);
+    const std::size_t bytes = bits / 8;
+    const std::size_t stride = (std::size_t{width} * bits + 31) / 32 * 4;
+    std::vector<unsigned char> row(std::size_t{3} * width);
+    unsigned sum = 0;
+    for (std::size_t r = 0; r < rows && offset + (r + 1) * stride <= file.size(); ++r) {
+        const unsigned char* p = file.data() + offset + r * stride;
+        for (std::uint32_t x = 0; x < width; ++x, p += bytes) {
+            row[3 * x] = p[2];
+            row[3 * x + 1] = p[1];
+            row[3 * x + 2] = p[0];
+        }
+        sum += row[r % row.size()];
+    }
+    taken = true;
+    return sum;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,8 +160,12 @@ int main(int argc, char** argv) {
     } else if (file.size() >= 6 && std::memcmp(file.data(), "GIF", 3) == 0) {
         sum = gif(file);
     } else {
-        for (unsigned char b : file) {
-            sum += b;
+        bool taken = false;
+        if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') {
+            sum = bmp(file, taken);
+        }
+        for (std::size_t n = 0; !taken && n < file.size(); ++n) {
+            sum += file[n];
         }
     }
     std::printf("%u\n", sum);

@@ -1,13 +1,16 @@
 // What a click in "Bild anpassen" costs: the first load of a picture, then every other fit and
 // turn in turn, each to the one-bit picture and its lines through the load service, from the
 // kept picture; beside it, the same changes decoded afresh each time (as before the picture
-// was kept).
+// was kept). Last, the window's switch to "Alle 240 Spalten umwandeln" after such a load: the
+// picture fitted into the other form's columns from the picture the dialog kept, against a
+// picture made anew from the file's bytes for it.
 // Usage: refit_bench FILE [ROUNDS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "load/Load.h"
@@ -77,5 +80,26 @@ int main(int argc, char** argv) {
         "%.1f ms (median of %zu, slowest %.1f ms, goal <= 50 ms); decoded afresh "
         "%.1f ms\n",
         median(first), rounds, median(kept), kept.size(), slowest, median(afresh));
+
+    OutputForm allColumns;
+    allColumns.fullWidth = true;
+    std::vector<double> shared, anew;
+    for (int round = 0; round < rounds; ++round) {
+        auto picture = std::make_shared<PictureImport>("bild", file);
+        const LoadResult loaded = loadImported(picture, all[0], ImageStore{}, OutputForm{});
+        auto start = std::chrono::steady_clock::now();
+        inForm(loaded, allColumns);
+        shared.push_back(msSince(start));
+        LoadResult fromBytes = loaded;
+        fromBytes.source = std::make_shared<PictureImport>("bild", file);
+        fromBytes.source->keepScaled(picture->scaled(all[0]));
+        start = std::chrono::steady_clock::now();
+        inForm(fromBytes, allColumns);
+        anew.push_back(msSince(start));
+    }
+    std::printf(
+        "switch to all 240 columns: from the kept picture %.1f ms, from a picture made "
+        "anew %.1f ms (medians of %d)\n",
+        median(shared), median(anew), rounds);
     return 0;
 }

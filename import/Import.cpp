@@ -72,6 +72,9 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
         keep_->start(width, height, dw, dh, reduction_);
         fromKept_ = keep_->reduced() && keep_->serves(place, turn);
         keeping_ = keepAlways_ || fromKept_;
+        if (fromKept_ && !keepAlways_ && inOrder_) {
+            keep_->streamInto(place, turn, machineOf(picture_.machine));
+        }
     }
     if (!fromKept_) {
         scaler_ = std::make_unique<AreaScaler>(dw, dh, place.columns, place.rows,
@@ -164,6 +167,12 @@ void RowSink::refuse(const std::string& reason) {
     if (picture_.error.empty()) {
         picture_.error = picture_.format + "-Bild wird nicht gelesen: " + reason;
     }
+    failed_ = true;
+}
+
+void RowSink::refuseInstead(const std::string& reason, std::size_t warnings) {
+    picture_.error = picture_.format + "-Bild wird nicht gelesen: " + reason;
+    picture_.warnings.resize(std::min(warnings, picture_.warnings.size()));
     failed_ = true;
 }
 
@@ -359,6 +368,9 @@ PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> file)
 PictureImport::PictureImport(std::string name,
                              std::shared_ptr<const std::vector<std::uint8_t>> file)
     : name_(std::move(name)), kept_(std::make_unique<KeptPicture>(std::move(file))) {}
+
+PictureImport::PictureImport(std::string name, std::shared_ptr<KeptPicture> kept)
+    : name_(std::move(name)), kept_(std::move(kept)) {}
 
 PictureImport::PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
                              std::uint32_t height, std::string format)

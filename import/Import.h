@@ -195,6 +195,8 @@ class PictureImport {
     PictureImport(std::string name, std::vector<std::uint8_t> file);
     // The same, shared with others that read it (a worker scaling it).
     PictureImport(std::string name, std::shared_ptr<const std::vector<std::uint8_t>> file);
+    // A picture decoded and kept elsewhere (a worker that scaled it), whose copies it shares.
+    PictureImport(std::string name, std::shared_ptr<KeptPicture> kept);
     // Points decoded elsewhere, as scaleRgba takes them.
     PictureImport(std::string name, std::vector<std::uint8_t> rgba, std::uint32_t width,
                   std::uint32_t height, std::string format);
@@ -223,7 +225,7 @@ class PictureImport {
     static std::size_t slotOf(const ImportOptions& options);
 
     std::string name_;
-    std::unique_ptr<KeptPicture> kept_;
+    std::shared_ptr<KeptPicture> kept_;
     // By machine, area (the forms' two widths), fit, then rotation and flips.
     std::array<std::unique_ptr<ScaledPicture>, std::size(kMachines) * 2 * 4 * 16> scaled_;
 };

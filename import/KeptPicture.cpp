@@ -76,7 +76,8 @@ void KeptCopy::start(std::uint32_t width, std::uint32_t height, std::uint32_t de
         groupY_ = ceilDiv(decodedHeight, kKeptSide);
         keptWidth_ = ceilDiv(decodedWidth, groupX_);
         keptHeight_ = ceilDiv(decodedHeight, groupY_);
-        kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
+        // Made with the first row: a streamed copy holds one row only.
+        kept_.clear();
     }
     // The centre that a point-for-point fit shows in any turn (or everything, when whole).
     const auto window = [](std::uint32_t size, std::uint32_t& first, std::uint32_t& end) {
@@ -89,6 +90,25 @@ void KeptCopy::start(std::uint32_t width, std::uint32_t height, std::uint32_t de
     } else {
         windowRight_ = decodedWidth;
         windowBottom_ = decodedHeight;
+    }
+}
+
+void KeptCopy::streamInto(const ScreenPlacement& place, Orientation turn, const Machine& screen) {
+    if (!reduced()) {
+        return;
+    }
+    stream_ =
+        std::make_unique<AreaScaler>(keptWidth_, keptHeight_, place.columns, place.rows, screen,
+                                     turn, groupX_, groupY_, decodedWidth_, decodedHeight_);
+    kept_.assign(keptWidth_, Shade{0.0f, 0.0f});
+    streamRow_ = 0;
+}
+
+void KeptCopy::streamUpTo(std::uint32_t gy) {
+    for (; streamRow_ < std::min(gy, keptHeight_); ++streamRow_) {
+        average(streamRow_, kept_.data());
+        stream_->addRow(streamRow_, kept_.data(), keptWidth_);
+        std::fill(kept_.begin(), kept_.end(), Shade{0.0f, 0.0f});
     }
 }
 
@@ -111,34 +131,100 @@ void KeptCopy::logRow(std::uint32_t y, const Shade* shade, std::uint32_t count, 
     points_.insert(points_.end(), shade + skip, shade + last);
 }
 
+namespace {
+
+// Adds the points of whole groups of G into their groups' sums, each group's points one after
+// the other from zero, as the general loop does: a fixed G lets the compiler keep the sums in
+// registers without a loop per group.
+template <std::uint32_t G>
+const Shade* addGroups(Shade* group, std::uint32_t groups, const Shade* point) {
+    constexpr float kWhite = 255.0f * static_cast<float>(G);
+    for (std::uint32_t g = 0; g < groups; ++g, ++group) {
+        float code = 0.0f;
+        float light = 0.0f;
+        for (std::uint32_t k = 0; k < G; ++k, ++point) {
+            code += point->code;
+            light += point->light;
+        }
+        group->code += code - kWhite;
+        group->light += light - kWhite;
+    }
+    return point;
+}
+
+}  // namespace
+
+void KeptCopy::addRun(Shade* row, std::uint32_t x, std::uint32_t end, const Shade* point) const {
+    // Sums of (value - 255), so that what never arrives stays light; a group's run of points
+    // is summed in registers.
+    std::uint32_t group = x / groupX_;
+    const auto part = [&](std::uint32_t stop) {
+        const auto white = 255.0f * static_cast<float>(stop - x);
+        float code = 0.0f;
+        float light = 0.0f;
+        for (; x < stop; ++x, ++point) {
+            code += point->code;
+            light += point->light;
+        }
+        row[group].code += code - white;
+        row[group].light += light - white;
+        ++group;
+    };
+    if (x >= end) {
+        return;
+    }
+    if (x % groupX_ != 0) {
+        part(std::min((group + 1) * groupX_, end));  // the rest of a group begun before x
+    }
+    const std::uint32_t whole = x < end ? (end - x) / groupX_ : 0;
+    switch (groupX_) {
+        case 2:
+            point = addGroups<2>(row + group, whole, point);
+            break;
+        case 3:
+            point = addGroups<3>(row + group, whole, point);
+            break;
+        case 4:
+            point = addGroups<4>(row + group, whole, point);
+            break;
+        default:
+            for (std::uint32_t g = 0; g < whole; ++g) {
+                part(x + groupX_);
+            }
+            break;
+    }
+    if (groupX_ >= 2 && groupX_ <= 4) {
+        group += whole;
+        x += whole * groupX_;
+    }
+    if (x < end) {
+        part(end);
+    }
+}
+
 void KeptCopy::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                       std::uint32_t step) {
-    logRow(y, shade, count, x0, step);
+    if (stream_ != nullptr) {
+        // Rows come in order: those before this one's are complete.
+        if (y >= decodedHeight_ || y / groupY_ < streamRow_) {
+            return;
+        }
+        streamUpTo(y / groupY_);
+    } else {
+        logRow(y, shade, count, x0, step);
+    }
     if (!reduced() || y >= decodedHeight_) {
         return;
     }
-    // Sums of (value - 255), so that what never arrives stays light; a group's run of points
-    // is summed in registers.
-    Shade* row = kept_.data() + std::size_t{y / groupY_} * keptWidth_;
+    if (kept_.empty()) {
+        kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
+    }
+    Shade* row =
+        stream_ != nullptr ? kept_.data() : kept_.data() + std::size_t{y / groupY_} * keptWidth_;
     const std::uint64_t end =
         std::min<std::uint64_t>(std::uint64_t{x0} + std::uint64_t{count} * step, decodedWidth_);
     if (step == 1) {
-        std::uint32_t x = x0;
-        const Shade* point = shade;
-        while (x < end) {
-            const std::uint32_t group = x / groupX_;
-            const auto stop = static_cast<std::uint32_t>(
-                std::min<std::uint64_t>(std::uint64_t{group + 1} * groupX_, end));
-            const auto white = 255.0f * static_cast<float>(stop - x);
-            float code = 0.0f;
-            float light = 0.0f;
-            for (; x < stop; ++x, ++point) {
-                code += point->code;
-                light += point->light;
-            }
-            row[group].code += code - white;
-            row[group].light += light - white;
-        }
+        addRun(row, x0, static_cast<std::uint32_t>(end), shade);
         return;
     }
     std::uint32_t k = 0;
@@ -156,19 +242,29 @@ void KeptCopy::finish(const ScaledPicture& found, Orientation stored) {
     if (!reduced()) {
         return;
     }
+    if (stream_ != nullptr) {
+        streamUpTo(keptHeight_);
+        return;
+    }
+    if (kept_.empty()) {
+        kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
+    }
     for (std::uint32_t gy = 0; gy < keptHeight_; ++gy) {
-        const std::uint32_t ny = std::min(groupY_, decodedHeight_ - gy * groupY_);
-        // Every group of a row holds groupX_ columns but the last.
-        const float share = 1.0f / static_cast<float>(groupX_ * ny);
-        const std::uint32_t lastX = decodedWidth_ - (keptWidth_ - 1) * groupX_;
-        const float lastShare = 1.0f / static_cast<float>(lastX * ny);
-        Shade* row = kept_.data() + std::size_t{gy} * keptWidth_;
-        for (std::uint32_t gx = 0; gx < keptWidth_; ++gx) {
-            const float f = gx + 1 < keptWidth_ ? share : lastShare;
-            // White stays exact; black is off by rounding at most, which the clamp takes.
-            row[gx].code = std::clamp(255.0f + row[gx].code * f, 0.0f, 255.0f);
-            row[gx].light = std::clamp(255.0f + row[gx].light * f, 0.0f, 255.0f);
-        }
+        average(gy, kept_.data() + std::size_t{gy} * keptWidth_);
+    }
+}
+
+void KeptCopy::average(std::uint32_t gy, Shade* row) const {
+    const std::uint32_t ny = std::min(groupY_, decodedHeight_ - gy * groupY_);
+    // Every group of a row holds groupX_ columns but the last.
+    const float share = 1.0f / static_cast<float>(groupX_ * ny);
+    const std::uint32_t lastX = decodedWidth_ - (keptWidth_ - 1) * groupX_;
+    const float lastShare = 1.0f / static_cast<float>(lastX * ny);
+    for (std::uint32_t gx = 0; gx < keptWidth_; ++gx) {
+        const float f = gx + 1 < keptWidth_ ? share : lastShare;
+        // White stays exact; black is off by rounding at most, which the clamp takes.
+        row[gx].code = std::clamp(255.0f + row[gx].code * f, 0.0f, 255.0f);
+        row[gx].light = std::clamp(255.0f + row[gx].light * f, 0.0f, 255.0f);
     }
 }
 
@@ -205,8 +301,8 @@ KeptCopy::Source KeptCopy::sourceFor(Fit fit, Orientation chosen, const Placing&
     return inWindow ? Source::Rows : Source::Decode;
 }
 
-bool KeptCopy::scalesFromKept(Fit fit, Orientation chosen) const {
-    return sourceFor(fit, chosen) != Source::Decode;
+bool KeptCopy::scalesFromKept(Fit fit, Orientation chosen, const Placing& placing) const {
+    return sourceFor(fit, chosen, placing) != Source::Decode;
 }
 
 void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
@@ -239,6 +335,10 @@ void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
             scaler.addRow(r.y, points_.data() + r.first, r.count, r.x0, r.step);
         }
         scaler.finish(out.grey, out.light);
+        return;
+    }
+    if (stream_ != nullptr) {
+        stream_->finish(out.grey, out.light);  // its rows went in as they were complete
         return;
     }
     AreaScaler scaler(keptWidth_, keptHeight_, place.columns, place.rows,
@@ -292,7 +392,7 @@ ScaledPicture KeptPicture::scaled(const ImportOptions& options, const std::atomi
         if (!copy->holds(options, chosen)) {
             continue;
         }
-        if (copy->scalesFromKept(options.fit, chosen)) {
+        if (copy->scalesFromKept(options.fit, chosen, placingOf(options))) {
             return copy->scaled(options, stop);
         }
         // A fit that needs the stored points themselves, as a fresh load decodes them.

@@ -39,6 +39,11 @@ class KeptCopy {
     void noteSize(std::uint32_t width, std::uint32_t height, unsigned reduction);
     void start(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth,
                std::uint32_t decodedHeight, unsigned reduction);
+    // For a single load whose rows come top to bottom, each once and whole, and whose screen
+    // comes from the reduced points placed so: each reduced row goes into the screen as soon
+    // as it is complete, in the order a kept copy gives them, and only one row is held. After
+    // start(), before the first row; the copy then serves no other fit.
+    void streamInto(const struct ScreenPlacement& place, Orientation turn, const Machine& screen);
     void addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                 std::uint32_t step);
     // After the last row; `found` holds the format, sizes, warnings or error of the decode.
@@ -52,9 +57,9 @@ class KeptCopy {
     bool holds(const ImportOptions& options, Orientation chosen) const;
     // Whether the reduced points serve a fit placed so, turned by `turn`.
     bool serves(const struct ScreenPlacement& place, Orientation turn) const;
-    // Whether the scaling for a fit and the user's turn comes from the kept points (else from
-    // a decode of the stored ones).
-    bool scalesFromKept(Fit fit, Orientation chosen) const;
+    // Whether the scaling for a fit, the user's turn and the area, crop and zoom comes from the
+    // kept points (else from a decode of the stored ones).
+    bool scalesFromKept(Fit fit, Orientation chosen, const Placing& placing) const;
     // The screen's values and area for a fit and the user's turn, from the kept points; a stop
     // request makes it cancelled.
     void scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
@@ -79,6 +84,12 @@ class KeptCopy {
     Source sourceFor(Fit fit, Orientation chosen, const Placing& placing = {}) const;
     void logRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                 std::uint32_t step);
+    // Adds stored points x to end of a row, one after another, into the row's group sums.
+    void addRun(Shade* row, std::uint32_t x, std::uint32_t end, const Shade* point) const;
+    // Reduced row gy's sums to the groups' averages.
+    void average(std::uint32_t gy, Shade* row) const;
+    // Streamed: the reduced rows before gy into the screen.
+    void streamUpTo(std::uint32_t gy);
 
     // The rows as they came: all of them, or for a reduced copy those in the window, cut to it.
     std::vector<Row> rows_;
@@ -88,6 +99,9 @@ class KeptCopy {
     std::uint32_t groupX_ = 1, groupY_ = 1;
     std::uint32_t keptWidth_ = 0, keptHeight_ = 0;
     std::vector<Shade> kept_;
+    // Streamed: the screen's scaler, and the reduced row kept_ holds.
+    std::unique_ptr<AreaScaler> stream_;
+    std::uint32_t streamRow_ = 0;
 };
 
 // Places a picture of this size (as stored, and as seen after `turn`) on the screen for a fit.

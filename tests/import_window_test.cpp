@@ -200,38 +200,43 @@ TEST(WindowImport, AllColumnsGiveTheReportLineAndFortyLines) {
     }
 }
 
+// A picture kept whole, and one kept reduced, whose copy the switch fits anew.
 TEST(WindowImport, AFormSwitchFitsTheImportedPictureAnewAsOneUndoStep) {
     const std::string dir = test::scratchDir("import-refit");
-    const std::string path = writePgm(dir + "/foto.pgm", 640, 480, [](int x, int y) {
-        return static_cast<std::uint8_t>((x / 40 + y / 40) % 2 == 0 ? 0 : 255);
-    });
-    FakeDialogs dialogs;
-    TForm1 form(dialogs);
-    ASSERT_TRUE(test::openWithButton(form, dialogs, QString::fromStdString(path)));
-    const std::vector<std::uint8_t> file =
-        readPictureFile(path, needsImport, kMaxImportBytes).bytes;
-    const auto fresh = [&](bool full) {
-        OutputForm f;
-        f.fullWidth = full;
-        return loadBytes(file, ImportOptions{}, ImageStore{}, f);
-    };
-    EXPECT_TRUE(samePoints(form.Store, fresh(false).picture));
-    const QString sixteen = form.Memo1->toPlainText();
-    EXPECT_TRUE(
-        sixteen.startsWith(QStringLiteral("PGM 640×480 → 97×32, Floyd-Steinberg gleichmäßig\n")))
-        << sixteen.left(60).toStdString();
+    for (const auto& [width, height] : {std::pair(640, 480), std::pair(2500, 1300)}) {
+        const std::string size = std::to_string(width) + "×" + std::to_string(height);
+        SCOPED_TRACE(size);
+        const std::string path = writePgm(dir + "/foto.pgm", width, height, [](int x, int y) {
+            return static_cast<std::uint8_t>((x / 40 + y / 40) % 2 == 0 ? 0 : 255);
+        });
+        FakeDialogs dialogs;
+        TForm1 form(dialogs);
+        ASSERT_TRUE(test::openWithButton(form, dialogs, QString::fromStdString(path)));
+        const std::vector<std::uint8_t> file =
+            readPictureFile(path, needsImport, kMaxImportBytes).bytes;
+        const auto fresh = [&](bool full) {
+            OutputForm f;
+            f.fullWidth = full;
+            return loadBytes(file, ImportOptions{}, ImageStore{}, f);
+        };
+        EXPECT_TRUE(samePoints(form.Store, fresh(false).picture));
+        const QString sixteen = form.Memo1->toPlainText();
+        const QString head = QString::fromStdString("PGM " + size + " → ");
+        EXPECT_TRUE(sixteen.startsWith(head)) << sixteen.left(60).toStdString();
 
-    form.AlleSpalten->action()->trigger();
-    EXPECT_TRUE(samePoints(form.Store, fresh(true).picture));
-    const QStringList added =
-        form.Memo1->toPlainText().mid(sixteen.size()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(added.size(), 41);
-    EXPECT_EQ(added[0], QStringLiteral(
-                            "PGM 640×480 → 240×32, Floyd-Steinberg gleichmäßig, alle 240 Spalten"));
-    // Undo takes the switch back in one step, picture and text.
-    form.Memo1->undo();
-    EXPECT_EQ(form.Memo1->toPlainText(), sixteen);
-    EXPECT_TRUE(samePoints(form.Store, fresh(false).picture));
+        form.AlleSpalten->action()->trigger();
+        EXPECT_TRUE(samePoints(form.Store, fresh(true).picture));
+        const QStringList added = form.Memo1->toPlainText()
+                                      .mid(sixteen.size())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(added.size(), 41);
+        EXPECT_TRUE(added[0].startsWith(head + QStringLiteral("240×32")));
+        EXPECT_TRUE(added[0].endsWith(QStringLiteral(", alle 240 Spalten")));
+        // Undo takes the switch back in one step, picture and text.
+        form.Memo1->undo();
+        EXPECT_EQ(form.Memo1->toPlainText(), sixteen);
+        EXPECT_TRUE(samePoints(form.Store, fresh(false).picture));
+    }
 }
 
 TEST(WindowImport, CancelOrAPictureThatCannotBeDecodedChangesNothing) {

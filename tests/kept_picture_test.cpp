@@ -48,6 +48,33 @@ test::Bytes photoJpeg() {
     return test::Bytes(text.begin(), text.end());
 }
 
+// Noise of smooth hues as a PNG, a GIF that is not interlaced or a BMP stored top to bottom:
+// decoders whose rows come in order, so that a single load streams its reduced copy.
+test::Bytes inOrderPicture(const std::string& kind, std::uint32_t width, std::uint32_t height) {
+    const std::string path = test::scratchDir("kept-in-order") + "/picture." + kind;
+    const test::ProcessResult r = test::runProcess(
+        {"/usr/bin/python3", "-c",
+         "import sys, random, struct\nfrom PIL import Image\nr = random.Random(9)\n"
+         "path, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])\n"
+         "small = Image.frombytes('RGB', (w // 20 + 1, h // 20 + 1), "
+         "r.randbytes(3 * (w // 20 + 1) * (h // 20 + 1)))\n"
+         "img = small.resize((w, h), Image.BICUBIC)\n"
+         "if path.endswith('.png'): img.save(path)\n"
+         "elif path.endswith('.gif'): img.quantize(256).save(path, interlace=False)\n"
+         "else:\n"
+         "    stride = (3 * w + 3) // 4 * 4\n"
+         "    raw = img.tobytes()\n"
+         "    data = b''.join(b''.join(bytes((raw[3 * (w * y + x) + 2], raw[3 * (w * y + x) + 1], "
+         "raw[3 * (w * y + x)])) for x in range(w)).ljust(stride, b'\\0') for y in range(h))\n"
+         "    head = struct.pack('<2sIHHIIiiHHIIiiII', b'BM', 54 + len(data), 0, 0, 54, 40, w, -h, "
+         "1, 24, 0, len(data), 2835, 2835, 0, 0)\n"
+         "    open(path, 'wb').write(head + data)\n",
+         path, std::to_string(width), std::to_string(height)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = test::readText(path);
+    return test::Bytes(text.begin(), text.end());
+}
+
 // Every fit with every one of the eight turns (a rotation, with or without a mirror).
 std::vector<ImportOptions> everyFitAndTurn() {
     std::vector<ImportOptions> all;
@@ -81,6 +108,10 @@ TEST(KeptPicture, EveryRefitInEveryFormIsAFreshLoad) {
         {"reduced along the rows only", noisePpm(4001, 60, 3)},
         {"reduced across the rows only", noisePpm(45, 3850, 4)},
         {"JPEG at several reductions", photoJpeg()},
+        // A single load streams these copies' rows into the screen.
+        {"PNG reduced both ways", inOrderPicture("png", 2001, 1931)},
+        {"GIF reduced along the rows", inOrderPicture("gif", 3850, 45)},
+        {"BMP top down, reduced across the rows", inOrderPicture("bmp", 45, 3850)},
     };
     const std::vector<ImportOptions> all = everyFitAndTurn();
     for (const auto& p : pictures) {
@@ -156,7 +187,7 @@ TEST(KeptPicture, TheReducedCopyScalesAsTheStoredPoints) {
     int served = 0;
     for (const ImportOptions& o : everyFitAndTurn()) {
         const Orientation turn = chosenOrientation(o);
-        if (!copy.scalesFromKept(o.fit, turn)) {
+        if (!copy.scalesFromKept(o.fit, turn, placingOf(o))) {
             continue;
         }
         ++served;

@@ -3,6 +3,8 @@
 // rotation and flips; colour profiles are converted to sRGB; the tone controls do what they say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -161,6 +163,25 @@ TEST(Tone, FlatGreysGiveTheirLightInLinearAndTheirCodeValueInSrgb) {
                         0.01);
         }
     }
+}
+
+// The shortcuts of the per-point conversion (a product for the division, tables of weighted
+// light, no branch for grey) must give every colour exactly the values of the plain formulas.
+TEST(Tone, EveryRgbColourGetsThePlainFormulasValuesExactly) {
+    const std::array<float, 256>& light = linearLight8();
+    std::uint64_t wrong = 0;
+    for (unsigned r = 0; r < 256; ++r) {
+        for (unsigned g = 0; g < 256; ++g) {
+            for (unsigned b = 0; b < 256; ++b) {
+                const float code = static_cast<float>(299 * r + 587 * g + 114 * b) / 1000.0f;
+                const float y = 0.2126f * light[r] + 0.7152f * light[g] + 0.0722f * light[b];
+                const float lit = r == g && g == b ? light[r] : std::min(y, 255.0f);
+                const Shade s = shadeOfRgb(r, g, b);
+                wrong += s.code != code || s.light != lit;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST(Tone, HalfLightPointsLookLikeTheGreyOfHalfTheLight) {

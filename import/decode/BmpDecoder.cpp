@@ -281,6 +281,9 @@ void decodeBmp(Bytes data, RowSink& sink) {
             bmp.palette[k] = shadeOfRgb(data[at + 2], data[at + 1], data[at]);
         }
     }
+    if (bmp.topDown && !rle) {
+        sink.promiseRowsInOrder();
+    }
     if (!sink.start(bmp.width, bmp.height)) {
         return;
     }

@@ -69,6 +69,8 @@ class RowSink {
         keep_ = copy;
         keepAlways_ = always;
     }
+    // The decoder gives its rows top to bottom, each once and whole; before start().
+    void promiseRowsInOrder() { inOrder_ = true; }
     // The reduction a decoder (libjpeg) decodes at, before start().
     void noteReduction(unsigned reduction) { reduction_ = reduction; }
 
@@ -119,6 +121,10 @@ class RowSink {
     }
     // The picture is refused for what decoding it would cost, as start() refuses its size.
     void refuse(const std::string& reason);
+    // The same found only after rows came (a check made beside the decode): the picture is
+    // refused as if before its first row, with the first `warnings` warnings it had then.
+    void refuseInstead(const std::string& reason, std::size_t warnings);
+    std::size_t warningCount() const { return picture_.warnings.size(); }
     // A row of samples has arrived, whether the screen needs it or not: the colour profile is
     // tried against the samples' layout then, so that its warning does not depend on the fit.
     void rowArrived(Samples layout, int bytesPerSample);
@@ -150,6 +156,7 @@ class RowSink {
     bool keepAlways_ = false;
     bool keeping_ = false;   // rows go into keep_
     bool fromKept_ = false;  // the screen is scaled from keep_'s reduced points
+    bool inOrder_ = false;
     unsigned reduction_ = 1;
     std::uint32_t decodedWidth_ = 0;
     std::uint32_t decodedHeight_ = 0;

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "import/decode/CheckBeside.h"
 #include "import/decode/DecoderReasons.h"
 #include "import/decode/ImageLibraries.h"
 
@@ -35,13 +36,19 @@ const GifApi& api() {
 
 // The file as giflib reads it, and whether a read came up short: giflib gives the same code
 // for the file's end and for data it refuses.
+// The clear codes are counted beside the decoding: once they are too many, the file gives no
+// more bytes.
 struct GifInput {
     MemoryInput in;
     bool cameShort = false;
+    CheckBeside clearCount;
 };
 
 int onRead(GifFileType* gif, GifByteType* out, int length) {
     auto* input = static_cast<GifInput*>(gif->UserData);
+    if (input->clearCount.over()) {
+        return 0;
+    }
     const std::size_t n = input->in.read(out, static_cast<std::size_t>(length));
     input->cameShort = input->cameShort || n < static_cast<std::size_t>(length);
     return static_cast<int>(n);
@@ -108,6 +115,12 @@ std::uint64_t countClearCodes(Bytes data, std::size_t pos, int minSize, std::uin
     }
 }
 
+std::string tooManyClears(std::uint64_t most) {
+    return "die Bilddaten haben mehr als " + withPoints(most) +
+           " LZW-Löschcodes; jeder kostet so viel wie " + std::to_string(kClearCost) +
+           " Punkte, und so viele braucht kein Bild dieser Größe";
+}
+
 std::string reasonOf(const GifApi& a, int code) {
     const char* text = a.errorString(code);
     return gifReason(code, text != nullptr ? text : "");
@@ -137,7 +150,44 @@ std::uint64_t rowsToDecode(const GifImageDesc& frame, std::int64_t visible) {
     return needed;
 }
 
-void readFirstFrame(const GifApi& a, GifFileType* gif, const GifInput& input, RowSink& sink) {
+// The frame's rows, as many as reach the screen, into the sink.
+void decodeRows(const GifApi& a, GifFileType* gif, const GifImageDesc& frame, std::uint32_t width,
+                std::int64_t visible, std::uint64_t rows, const Shade* grey, RowSink& sink) {
+    const auto frameWidth = static_cast<std::uint32_t>(frame.Width);
+    const auto left = static_cast<std::uint32_t>(std::max(frame.Left, 0));
+    const std::uint32_t count =
+        frame.Left >= 0 && left < width ? std::min(frameWidth, width - left) : 0;
+    std::vector<GifPixelType> line(frameWidth);
+    std::vector<Shade> row(count);
+    std::uint64_t decoded = 0;
+    const int passes = frame.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int start = frame.Interlace ? kPassStart[pass] : 0;
+        const int step = frame.Interlace ? kPassStep[pass] : 1;
+        for (int r = start; r < frame.Height && decoded < rows; r += step, ++decoded) {
+            if (sink.stopped()) {
+                return;
+            }
+            if (a.getLine(gif, line.data(), frame.Width) == GIF_ERROR) {
+                sink.fail(reasonOf(a, gif->Error));
+                return;
+            }
+            const auto y = static_cast<std::uint32_t>(frame.Top + r);
+            if (r < visible && count > 0 && !sink.skipsRow(y)) {
+                // Only the frame's points that reach the screen.
+                const auto [first, end] = sink.neededPoints();
+                const std::uint32_t from = std::clamp(first, left, left + count);
+                const std::uint32_t to = std::clamp(end, from, left + count);
+                for (std::uint32_t x = from; x < to; ++x) {
+                    row[x - from] = grey[line[x - left]];
+                }
+                sink.addRow(y, row.data(), to - from, from);
+            }
+        }
+    }
+}
+
+void readFirstFrame(const GifApi& a, GifFileType* gif, GifInput& input, RowSink& sink) {
     int transparent = -1;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -188,6 +238,9 @@ void readFirstFrame(const GifApi& a, GifFileType* gif, const GifInput& input, Ro
     const GifImageDesc& frame = gif->Image;
     const std::uint32_t width = gif->SWidth > 0 ? gif->SWidth : frame.Width;
     const std::uint32_t height = gif->SHeight > 0 ? gif->SHeight : frame.Height;
+    if (!frame.Interlace) {
+        sink.promiseRowsInOrder();
+    }
     if (!sink.start(width, height)) {
         return;
     }
@@ -222,44 +275,21 @@ void readFirstFrame(const GifApi& a, GifFileType* gif, const GifInput& input, Ro
     // giflib has read the code size; the codes follow.
     const std::size_t lzwAt = input.in.pos;
     const std::uint64_t mostClears = (kMostGifWork - rows * frameWidth) / kClearCost;
-    if (lzwAt > 0 &&
-        countClearCodes(input.in.data, lzwAt, input.in.data[lzwAt - 1], mostClears) > mostClears) {
-        sink.refuse("die Bilddaten haben mehr als " + withPoints(mostClears) +
-                    " LZW-Löschcodes; jeder kostet so viel wie " + std::to_string(kClearCost) +
-                    " Punkte, und so viele braucht kein Bild dieser Größe");
+    if (lzwAt > 0) {
+        const std::size_t warnings = sink.warningCount();
+        input.clearCount.start([data = input.in.data, lzwAt, mostClears] {
+            return countClearCodes(data, lzwAt, data[lzwAt - 1], mostClears) > mostClears;
+        });
+        if (!input.clearCount.over()) {
+            decodeRows(a, gif, frame, width, visible, rows, grey, sink);
+        }
+        if (input.clearCount.refused()) {
+            // As if refused before the first row: nothing the rows gave stays.
+            sink.refuseInstead(tooManyClears(mostClears), warnings);
+        }
         return;
     }
-    const auto left = static_cast<std::uint32_t>(std::max(frame.Left, 0));
-    const std::uint32_t count =
-        frame.Left >= 0 && left < width ? std::min(frameWidth, width - left) : 0;
-    std::vector<GifPixelType> line(frameWidth);
-    std::vector<Shade> row(count);
-    std::uint64_t decoded = 0;
-    const int passes = frame.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-        const int start = frame.Interlace ? kPassStart[pass] : 0;
-        const int step = frame.Interlace ? kPassStep[pass] : 1;
-        for (int r = start; r < frame.Height && decoded < rows; r += step, ++decoded) {
-            if (sink.stopped()) {
-                return;
-            }
-            if (a.getLine(gif, line.data(), frame.Width) == GIF_ERROR) {
-                sink.fail(reasonOf(a, gif->Error));
-                return;
-            }
-            const auto y = static_cast<std::uint32_t>(frame.Top + r);
-            if (r < visible && count > 0 && !sink.skipsRow(y)) {
-                // Only the frame's points that reach the screen.
-                const auto [first, end] = sink.neededPoints();
-                const std::uint32_t from = std::clamp(first, left, left + count);
-                const std::uint32_t to = std::clamp(end, from, left + count);
-                for (std::uint32_t x = from; x < to; ++x) {
-                    row[x - from] = grey[line[x - left]];
-                }
-                sink.addRow(y, row.data(), to - from, from);
-            }
-        }
-    }
+    decodeRows(a, gif, frame, width, visible, rows, grey, sink);
 }
 
 }  // namespace
@@ -269,7 +299,8 @@ void decodeGif(Bytes data, RowSink& sink) {
     if (!libraryReady(a.error, sink)) {
         return;
     }
-    GifInput src{MemoryInput{data}};
+    GifInput src;
+    src.in = MemoryInput{data};
     int error = 0;
     GifFileType* gif = a.open(&src, onRead, &error);
     if (gif == nullptr) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "import/decode/CheckBeside.h"
 #include "import/decode/DecoderReasons.h"
 #include "import/decode/Exif.h"
 #include "import/decode/ImageLibraries.h"
@@ -125,6 +126,11 @@ std::uint64_t countBlocks(const std::vector<Bytes>& pieces, std::uint64_t most) 
     return blocks;
 }
 
+std::string tooManyBlocks(std::uint64_t most) {
+    return "die komprimierten Bilddaten bestehen aus mehr als " + withPoints(most) +
+           " Deflate-Blöcken; jeder kostet Zeit, und so viele braucht kein Bild dieser Größe";
+}
+
 // Everything the decoding touches lives here, outside the frame that setjmp guards.
 struct Context {
     const PngApi* png = nullptr;
@@ -139,6 +145,10 @@ struct Context {
     // compressed bytes may not run far ahead of the rows they give.
     std::size_t dataStart = 0;
     std::uint64_t dataAllowed = ~std::uint64_t{0};
+    // Large data have their blocks counted beside the decoding.
+    CheckBeside blockCount;
+    std::uint64_t mostBlocks = 0;
+    std::size_t warningsBeforeRows = 0;
 };
 
 // Compressed data may be at most this much larger than the rows they give (deflate stores
@@ -160,6 +170,10 @@ void onRead(png_structp ptr, png_bytep out, png_size_t length) {
     auto* ctx = static_cast<Context*>(api().get_io_ptr(ptr));
     if (ctx->input.read(out, length) < length) {
         ctx->reason = "die Datei endet vorzeitig";
+        std::longjmp(ctx->jump, 1);
+    }
+    if (ctx->blockCount.over()) {
+        ctx->sink->refuse(tooManyBlocks(ctx->mostBlocks));
         std::longjmp(ctx->jump, 1);
     }
     if (ctx->input.pos - ctx->dataStart > ctx->dataAllowed) {
@@ -207,6 +221,9 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     if (const Bytes exif = pngExif(ctx.input.data); !exif.empty()) {
         ctx.sink->useExif(exif);
     }
+    if (interlace != PNG_INTERLACE_ADAM7) {
+        ctx.sink->promiseRowsInOrder();
+    }
     if (!ctx.sink->start(width, height)) {
         return true;
     }
@@ -241,13 +258,13 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     if (ctx.input.pos >= 8 && ctx.input.data.size() - ctx.input.pos > kCountBlocksAbove) {
         const std::uint64_t allRows = adam7 ? std::uint64_t{height} * 15 / 8 + 7 : height;
         const std::uint64_t most = kBaseBlocks + kBlocksPerRow * allRows;
-        const std::uint64_t blocks =
-            countBlocks(pictureData(ctx.input.data, ctx.input.pos - 8), most);
-        if (blocks > most) {
-            ctx.sink->refuse("die komprimierten Bilddaten bestehen aus mehr als " +
-                             withPoints(most) +
-                             " Deflate-Blöcken; jeder kostet Zeit, und so viele braucht kein "
-                             "Bild dieser Größe");
+        ctx.warningsBeforeRows = ctx.sink->warningCount();
+        ctx.mostBlocks = most;
+        ctx.blockCount.start([pieces = pictureData(ctx.input.data, ctx.input.pos - 8), most] {
+            return countBlocks(pieces, most) > most;
+        });
+        if (ctx.blockCount.over()) {
+            ctx.sink->refuse(tooManyBlocks(most));
             return true;
         }
     }
@@ -304,6 +321,10 @@ void decodePng(Bytes data, RowSink& sink) {
         sink.fail("libpng hat keinen Speicher");
     } else if (!readPicture(ctx, png, info)) {
         sink.fail(ctx.reason);
+    }
+    if (ctx.blockCount.refused()) {
+        // As if refused before the first row: nothing the rows gave stays.
+        sink.refuseInstead(tooManyBlocks(ctx.mostBlocks), ctx.warningsBeforeRows);
     }
     a.destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
 }

@@ -32,6 +32,16 @@ const std::array<Shade, 256> kGreyShades = [] {
     return t;
 }();
 
+const WeightedLight kWeightedLight8 = [] {
+    WeightedLight t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        t.r[v] = 0.2126f * kLinearLight8[v];
+        t.g[v] = 0.7152f * kLinearLight8[v];
+        t.b[v] = 0.0722f * kLinearLight8[v];
+    }
+    return t;
+}();
+
 float linearLight16(unsigned v) {
     static const std::unique_ptr<float[]> table = [] {
         auto t = std::make_unique<float[]>(65536);

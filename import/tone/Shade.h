@@ -22,12 +22,20 @@ extern const std::array<Shade, 256> kGreyShades;
 inline const std::array<float, 256>& linearLight8() {
     return kLinearLight8;
 }
+// Each 8-bit code value's light times its Rec. 709 weight, the products luminanceOf forms.
+struct WeightedLight {
+    std::array<float, 256> r, g, b;
+};
+extern const WeightedLight kWeightedLight8;
 // Light of a 16-bit sRGB code value, 0 to 255; the table is made on first use.
 float linearLight16(unsigned v);
 
-// Grey value of a colour, with the usual luma weights; exact for black and white.
+// Grey value of a colour of 8-bit samples, with the usual luma weights; exact for black and
+// white. The product with a thousandth in double precision rounds to the same float as the
+// division by 1000 for every sum of 8-bit samples (checked over all of them), without the
+// division's cost on every point.
 inline float lumaOf(unsigned r, unsigned g, unsigned b) {
-    return static_cast<float>(299 * r + 587 * g + 114 * b) / 1000.0f;
+    return static_cast<float>(static_cast<double>(299 * r + 587 * g + 114 * b) * 0.001);
 }
 
 // Luminance of linear light with the Rec. 709 weights; a grey keeps its light exactly.
@@ -43,9 +51,14 @@ inline float luminanceOf(float r, float g, float b) {
 inline Shade shadeOfGrey(unsigned v) {
     return kGreyShades[v & 0xFF];
 }
+// luminanceOf of the samples' light from the weighted tables, the same sums in the same order,
+// and the grey chosen without a branch, as photos mix both in no order.
 inline Shade shadeOfRgb(unsigned r, unsigned g, unsigned b) {
-    const std::array<float, 256>& light = kLinearLight8;
-    return {lumaOf(r, g, b), luminanceOf(light[r & 0xFF], light[g & 0xFF], light[b & 0xFF])};
+    const WeightedLight& w = kWeightedLight8;
+    const float y = w.r[r & 0xFF] + w.g[g & 0xFF] + w.b[b & 0xFF];
+    const float mixed = y < 255.0f ? y : 255.0f;
+    const bool grey = (((r ^ g) | (g ^ b)) & 0xFF) == 0;
+    return {lumaOf(r, g, b), grey ? kLinearLight8[r & 0xFF] : mixed};
 }
 
 // A grey value v (0..255) with coverage a (0..255), laid on white.
