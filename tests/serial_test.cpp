@@ -305,7 +305,9 @@ TEST(LineSender, PausesAfterEachLineEndWithoutFlowControl) {
 // A cancel stops the send at once, and only whole lines that have left count as sent: from
 // the progress callback, in the middle of a line, and while the machine holds the transfer.
 TEST(LineSender, CancelClaimsNoHalfLine) {
-    const std::vector<std::string> lines = {"10 GPRINT 1;", "11 GPRINT " + std::string(60, '1'),
+    // The second line takes the sender about 1.7 s at 1200 baud, so that a cancel given
+    // within it lands within it on a busy machine too.
+    const std::vector<std::string> lines = {"10 GPRINT 1;", "11 GPRINT " + std::string(200, '1'),
                                             "12 GPRINT 3;"};
     const std::string all = test::machineBytes(lines);
     const std::size_t firstLine = lines[0].size() + 2;
