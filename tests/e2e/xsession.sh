@@ -16,7 +16,10 @@ start_x() {
     Xvfb -displayfd 3 -screen 0 "${XSCREEN:-1024x768x24}" -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 1 100); do
-        n=$(cat "$WORK/display")
+        # Only a whole line: a number read while the server writes it may lack a digit
+        # and name another test's display.
+        n=""
+        [ "$(wc -l <"$WORK/display")" -ge 1 ] && n=$(head -n 1 "$WORK/display")
         if [ -n "$n" ]; then
             export DISPLAY=":$n"
             xdpyinfo >/dev/null 2>&1 && { start_bus; return; }
@@ -52,7 +55,9 @@ start_wm() {
         kill -0 "$WM_PID" 2>/dev/null || break
         sleep 0.1
     done
-    echo "der Fenstermanager startet nicht: $(cat "$WORK/openbox.log")" >&2
+    xvfb="läuft"
+    kill -0 "$XVFB_PID" 2>/dev/null || xvfb="ist beendet"
+    echo "der Fenstermanager startet nicht auf $DISPLAY (Xvfb $xvfb): $(cat "$WORK/openbox.log")" >&2
     return 1
 }
 
