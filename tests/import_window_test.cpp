@@ -94,6 +94,11 @@ ImageStore rendered(const std::string& path, const ImportOptions& options) {
     return store;
 }
 
+// Waits until the dialog's preview is prepared; a large picture on a busy machine takes its time.
+bool prepared(const ImportDialog& dialog) {
+    return QTest::qWaitFor([&] { return !dialog.preparing(); }, 60000);
+}
+
 TEST(WindowImport, OkLoadsThePictureAsOneUndoStepAndKeepsTheChoices) {
     const std::string dir = test::scratchDir("import-ok");
     const std::string path = writePgm(dir + "/muster.pgm", kWidth, kHeight, [](int x, int y) {
@@ -303,7 +308,6 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     BackgroundScaling picture(path, readPictureFile(path, needsImport, kMaxImportBytes).bytes);
     ImportDialog dialog(picture, ImportOptions{});
     QPushButton* ok = dialog.buttons->button(QDialogButtonBox::Ok);
-    const auto ready = [&] { return QTest::qWaitFor([&] { return !dialog.preparing(); }, 60000); };
 
     // It is there before the picture is decoded, and says so; OK takes a press meanwhile.
     EXPECT_TRUE(dialog.preparing());
@@ -311,7 +315,7 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
     EXPECT_NE(test::shown(dialog.preview), test::painted(ImageStore{}));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_TRUE(ready());
+    ASSERT_TRUE(prepared(dialog));
     EXPECT_TRUE(ok->isEnabled());
 
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Bild anpassen"));
@@ -398,7 +402,7 @@ TEST(ImportDialog, OffersTheChoicesAndRendersThemLive) {
         step.change();
         EXPECT_EQ(dialog.preparing(), step.prepares);
         EXPECT_TRUE(ok->isEnabled());
-        ASSERT_TRUE(ready());
+        ASSERT_TRUE(prepared(dialog));
         const ImportOptions got = dialog.options();
         EXPECT_EQ(got.fit, step.expected.fit);
         EXPECT_EQ(got.dither, step.expected.dither);
@@ -474,12 +478,11 @@ TEST(ImportDialog, AChoiceThatCannotBeMadeIsNamedWithinTheDialogsWidth) {
     ImportDialog dialog(picture, ImportOptions{});
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    const auto ready = [&] { return QTest::qWaitFor([&] { return !dialog.preparing(); }, 60000); };
-    ASSERT_TRUE(ready());
+    ASSERT_TRUE(prepared(dialog));
     QTest::qWait(50);
     const int width = dialog.width();
     dialog.fitBox->setCurrentIndex(3);
-    ASSERT_TRUE(ready());
+    ASSERT_TRUE(prepared(dialog));
     QTest::qWait(50);
     const QString refusal = dialog.report->text();
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("„Unverändert“ geht bei diesem Bild nicht: ")))
@@ -503,8 +506,7 @@ TEST(ImportDialog, DraggingArrowsAndTheWheelMoveAndEnlargeThePicture) {
     ImportDialog dialog(picture, ImportOptions{});
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    const auto ready = [&] { return QTest::qWaitFor([&] { return !dialog.preparing(); }, 60000); };
-    ASSERT_TRUE(ready());
+    ASSERT_TRUE(prepared(dialog));
     const auto shows = [&](int dx, int dy, int zoom) {
         const ImportOptions got = dialog.options();
         EXPECT_EQ(got.shiftX, dx);
@@ -520,26 +522,26 @@ TEST(ImportDialog, DraggingArrowsAndTheWheelMoveAndEnlargeThePicture) {
     QTest::mousePress(dialog.preview, Qt::LeftButton, {}, QPoint(300, 40));
     QTest::mouseMove(dialog.preview, QPoint(330, 46));
     QTest::mouseRelease(dialog.preview, Qt::LeftButton, {}, QPoint(330, 46));
-    ASSERT_TRUE(ready());
+    ASSERT_TRUE(prepared(dialog));
     shows(10, 2, 100);
     EXPECT_NE(test::shown(dialog.preview), centred);
 
     // Arrow keys move by one point, with Shift by eight.
     QTest::keyClick(dialog.preview, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(dialog.preview, Qt::Key_Up);
-    ASSERT_TRUE(ready());
+    ASSERT_TRUE(prepared(dialog));
     shows(2, 1, 100);
 
     // A notch of the wheel enlarges by ten per cent.
     QWheelEvent wheel(QPointF(100, 40), dialog.preview->mapToGlobal(QPointF(100, 40)), QPoint(),
                       QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(dialog.preview, &wheel);
-    ASSERT_TRUE(ready());
+    ASSERT_TRUE(prepared(dialog));
     shows(2, 1, 120);
 
     // "Zurücksetzen" centres it again at its own size.
     dialog.resetButton->click();
-    ASSERT_TRUE(ready());
+    ASSERT_TRUE(prepared(dialog));
     shows(0, 0, 100);
     EXPECT_EQ(test::shown(dialog.preview), centred);
 }
