@@ -1,6 +1,8 @@
 #include "import/KeptPicture.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "import/decode/Decoder.h"
 
@@ -58,6 +60,23 @@ ScreenPlacement inDecoded(ScreenPlacement place, std::uint32_t width, std::uint3
     return place;
 }
 
+void ZeroedShades::assign(std::size_t count) {
+    clear();
+    if (count == 0) {
+        return;
+    }
+    // All bits zero is 0.0f.
+    points_.reset(static_cast<Shade*>(std::calloc(count, sizeof(Shade))));
+    if (points_ == nullptr) {
+        throw std::bad_alloc();
+    }
+    count_ = count;
+}
+
+void ZeroedShades::Free::operator()(Shade* p) const {
+    std::free(p);
+}
+
 void KeptCopy::noteSize(std::uint32_t width, std::uint32_t height, unsigned reduction) {
     sized_ = true;
     width_ = width;
@@ -100,7 +119,7 @@ void KeptCopy::streamInto(const ScreenPlacement& place, Orientation turn, const 
     stream_ =
         std::make_unique<AreaScaler>(keptWidth_, keptHeight_, place.columns, place.rows, screen,
                                      turn, groupX_, groupY_, decodedWidth_, decodedHeight_);
-    kept_.assign(keptWidth_, Shade{0.0f, 0.0f});
+    kept_.assign(keptWidth_);
     streamRow_ = 0;
 }
 
@@ -114,7 +133,7 @@ void KeptCopy::streamUpTo(std::uint32_t gy) {
 
 void KeptCopy::logRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                       std::uint32_t step) {
-    if (y < windowTop_ || y >= windowBottom_ || step == 0) {
+    if (oneFit_ || y < windowTop_ || y >= windowBottom_ || step == 0) {
         return;
     }
     // The points x0 + k * step within the window.
@@ -202,6 +221,12 @@ void KeptCopy::addRun(Shade* row, std::uint32_t x, std::uint32_t end, const Shad
     }
 }
 
+void KeptCopy::prepare() {
+    if (reduced() && kept_.empty()) {
+        kept_.assign(std::size_t{keptWidth_} * keptHeight_);
+    }
+}
+
 void KeptCopy::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                       std::uint32_t step) {
     if (stream_ != nullptr) {
@@ -217,7 +242,7 @@ void KeptCopy::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, 
         return;
     }
     if (kept_.empty()) {
-        kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
+        kept_.assign(std::size_t{keptWidth_} * keptHeight_);
     }
     Shade* row =
         stream_ != nullptr ? kept_.data() : kept_.data() + std::size_t{y / groupY_} * keptWidth_;
@@ -247,7 +272,7 @@ void KeptCopy::finish(const ScaledPicture& found, Orientation stored) {
         return;
     }
     if (kept_.empty()) {
-        kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
+        kept_.assign(std::size_t{keptWidth_} * keptHeight_);
     }
     for (std::uint32_t gy = 0; gy < keptHeight_; ++gy) {
         average(gy, kept_.data() + std::size_t{gy} * keptWidth_);

@@ -30,6 +30,30 @@ inline constexpr std::uint32_t kKeptSide = 1920;  // eight times the screen's wi
 inline constexpr std::uint32_t kKeptPerCell = 4;
 inline constexpr std::uint32_t kKeptWindow = 256;  // the screen's width and a margin
 
+// Sums that start at zero, in memory the system hands over zeroed: the pages of a large copy
+// are first touched where its rows are added (on the thread that adds them), not all at once
+// beforehand.
+class ZeroedShades {
+  public:
+    void assign(std::size_t count);
+    void clear() {
+        points_.reset();
+        count_ = 0;
+    }
+    bool empty() const { return count_ == 0; }
+    Shade* data() { return points_.get(); }
+    const Shade* data() const { return points_.get(); }
+    Shade* begin() { return data(); }
+    Shade* end() { return data() + count_; }
+
+  private:
+    struct Free {
+        void operator()(Shade* p) const;
+    };
+    std::unique_ptr<Shade[], Free> points_;
+    std::size_t count_ = 0;
+};
+
 // The decoder's rows, whole or reduced, with what the decode found.
 class KeptCopy {
   public:
@@ -44,6 +68,16 @@ class KeptCopy {
     // as it is complete, in the order a kept copy gives them, and only one row is held. After
     // start(), before the first row; the copy then serves no other fit.
     void streamInto(const struct ScreenPlacement& place, Orientation turn, const Machine& screen);
+    // For a single load whose screen comes from the reduced points: the rows as they came are
+    // not logged, as no other fit is asked of the copy. After start().
+    void servesOneFit() { oneFit_ = true; }
+    // Whether addRow may be called for different reduced rows from different threads at once
+    // (each reduced row's rows from one thread, in their order), once prepare() has made the
+    // copy: a reduced copy that is neither streamed nor logs rows.
+    bool takesRowsApart() const { return reduced() && stream_ == nullptr && oneFit_; }
+    void prepare();
+    // The stored rows a reduced row sums.
+    std::uint32_t groupRows() const { return groupY_; }
     void addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                 std::uint32_t step);
     // After the last row; `found` holds the format, sizes, warnings or error of the decode.
@@ -75,6 +109,7 @@ class KeptCopy {
     bool sized_ = false;
     bool started_ = false;
     bool finished_ = false;
+    bool oneFit_ = false;
     std::uint32_t width_ = 0, height_ = 0;                // the picture's own size
     std::uint32_t decodedWidth_ = 0, decodedHeight_ = 0;  // points the decoder gave
     unsigned reduction_ = 1;
@@ -98,7 +133,7 @@ class KeptCopy {
     // Reduced: keptWidth_ × keptHeight_ groups, summed as (value - 255) until finish().
     std::uint32_t groupX_ = 1, groupY_ = 1;
     std::uint32_t keptWidth_ = 0, keptHeight_ = 0;
-    std::vector<Shade> kept_;
+    ZeroedShades kept_;
     // Streamed: the screen's scaler, and the reduced row kept_ holds.
     std::unique_ptr<AreaScaler> stream_;
     std::uint32_t streamRow_ = 0;
