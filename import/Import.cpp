@@ -75,8 +75,11 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
         if (fromKept_ && !keepAlways_) {
             keep_->servesOneFit();
         }
-        if (fromKept_ && !keepAlways_ && inOrder_) {
+        const bool single = fromKept_ && !keepAlways_;
+        if (single && inOrder_) {
             keep_->streamInto(place, turn, machineOf(picture_.machine));
+        } else if (once_ || inOrder_) {
+            keep_->rowsComeOnce(single ? &place : nullptr, turn, machineOf(picture_.machine));
         }
     }
     if (!fromKept_) {

@@ -283,6 +283,9 @@ void decodeBmp(Bytes data, RowSink& sink) {
     if (bmp.topDown && !rle) {
         sink.promiseRowsInOrder();
     }
+    if (!rle) {
+        sink.promiseRowsOnce();
+    }
     if (!sink.start(bmp.width, bmp.height)) {
         return;
     }

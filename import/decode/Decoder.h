@@ -76,6 +76,8 @@ class RowSink {
     }
     // The decoder gives its rows top to bottom, each once and whole; before start().
     void promiseRowsInOrder() { inOrder_ = true; }
+    // The decoder gives each row once at most (whole or in part, in any order); before start().
+    void promiseRowsOnce() { once_ = true; }
     // The reduction a decoder (libjpeg) decodes at, before start().
     void noteReduction(unsigned reduction) { reduction_ = reduction; }
 
@@ -205,6 +207,7 @@ class RowSink {
     bool keeping_ = false;   // rows go into keep_
     bool fromKept_ = false;  // the screen is scaled from keep_'s reduced points
     bool inOrder_ = false;
+    bool once_ = false;
     unsigned reduction_ = 1;
     std::uint32_t decodedWidth_ = 0;
     std::uint32_t decodedHeight_ = 0;

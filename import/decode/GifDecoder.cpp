@@ -240,6 +240,7 @@ void readFirstFrame(const GifApi& a, GifFileType* gif, GifInput& input, RowSink&
     if (!frame.Interlace) {
         sink.promiseRowsInOrder();
     }
+    sink.promiseRowsOnce();
     if (!sink.start(width, height)) {
         return;
     }
