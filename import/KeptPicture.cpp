@@ -1,8 +1,6 @@
 #include "import/KeptPicture.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 #include "import/decode/Decoder.h"
 
@@ -60,23 +58,6 @@ ScreenPlacement inDecoded(ScreenPlacement place, std::uint32_t width, std::uint3
     return place;
 }
 
-void ZeroedShades::assign(std::size_t count) {
-    clear();
-    if (count == 0) {
-        return;
-    }
-    // All bits zero is 0.0f.
-    points_.reset(static_cast<Shade*>(std::calloc(count, sizeof(Shade))));
-    if (points_ == nullptr) {
-        throw std::bad_alloc();
-    }
-    count_ = count;
-}
-
-void ZeroedShades::Free::operator()(Shade* p) const {
-    std::free(p);
-}
-
 void KeptCopy::noteSize(std::uint32_t width, std::uint32_t height, unsigned reduction) {
     sized_ = true;
     width_ = width;
@@ -119,7 +100,7 @@ void KeptCopy::streamInto(const ScreenPlacement& place, Orientation turn, const 
     stream_ =
         std::make_unique<AreaScaler>(keptWidth_, keptHeight_, place.columns, place.rows, screen,
                                      turn, groupX_, groupY_, decodedWidth_, decodedHeight_);
-    kept_.assign(keptWidth_);
+    kept_.assign(keptWidth_, Shade{0.0f, 0.0f});
     streamRow_ = 0;
 }
 
@@ -236,7 +217,7 @@ void KeptCopy::rowsComeOnce(const ScreenPlacement* place, Orientation turn, cons
 
 void KeptCopy::prepare() {
     if (reduced() && kept_.empty()) {
-        kept_.assign(std::size_t{keptWidth_} * keptHeight_);
+        kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
     }
     // Rows from two threads: the screen takes them in finish(), in order.
     scaleEarly_ = false;
@@ -274,7 +255,7 @@ void KeptCopy::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, 
         return;
     }
     if (kept_.empty()) {
-        kept_.assign(std::size_t{keptWidth_} * keptHeight_);
+        kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
     }
     Shade* row =
         stream_ != nullptr ? kept_.data() : kept_.data() + std::size_t{y / groupY_} * keptWidth_;
@@ -307,7 +288,7 @@ void KeptCopy::finish(const ScaledPicture& found, Orientation stored) {
         return;
     }
     if (kept_.empty()) {
-        kept_.assign(std::size_t{keptWidth_} * keptHeight_);
+        kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
     }
     for (std::uint32_t gy = 0; gy < keptHeight_; ++gy) {
         if (whole_.empty() || whole_[gy] != kDone) {

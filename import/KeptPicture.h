@@ -30,30 +30,6 @@ inline constexpr std::uint32_t kKeptSide = 1920;  // eight times the screen's wi
 inline constexpr std::uint32_t kKeptPerCell = 4;
 inline constexpr std::uint32_t kKeptWindow = 256;  // the screen's width and a margin
 
-// Sums that start at zero, in memory the system hands over zeroed: the pages of a large copy
-// are first touched where its rows are added (on the thread that adds them), not all at once
-// beforehand.
-class ZeroedShades {
-  public:
-    void assign(std::size_t count);
-    void clear() {
-        points_.reset();
-        count_ = 0;
-    }
-    bool empty() const { return count_ == 0; }
-    Shade* data() { return points_.get(); }
-    const Shade* data() const { return points_.get(); }
-    Shade* begin() { return data(); }
-    Shade* end() { return data() + count_; }
-
-  private:
-    struct Free {
-        void operator()(Shade* p) const;
-    };
-    std::unique_ptr<Shade[], Free> points_;
-    std::size_t count_ = 0;
-};
-
 // The decoder's rows, whole or reduced, with what the decode found.
 class KeptCopy {
   public:
@@ -143,7 +119,7 @@ class KeptCopy {
     // Reduced: keptWidth_ × keptHeight_ groups, summed as (value - 255) until finish().
     std::uint32_t groupX_ = 1, groupY_ = 1;
     std::uint32_t keptWidth_ = 0, keptHeight_ = 0;
-    ZeroedShades kept_;
+    std::vector<Shade> kept_;
     // Streamed: the screen's scaler, and the reduced row kept_ holds.
     std::unique_ptr<AreaScaler> stream_;
     std::uint32_t streamRow_ = 0;
