@@ -54,7 +54,7 @@ void RowSink::startPipe(bool lasting, std::size_t rowBytes) {
         laneBand_ = keep_->groupRows() * kBandRows;
     }
     auto pipe = std::make_unique<RowPipe>();
-    if (pipe->start(split ? 2 : 1,
+    if (pipe->start(split ? static_cast<int>(kSplitLanes) : 1,
                     [this](const RowPipe::Row& row, int lane) { takeRow(row, lane); })) {
         pipe_ = std::move(pipe);
     } else {

@@ -190,7 +190,7 @@ class RowSink {
     void stopPipe();
     void takeRow(const RowPipe::Row& row, int lane);
     int laneOf(std::uint32_t y) const {
-        return laneBand_ == 0 ? 0 : static_cast<int>(y / laneBand_ % 2);
+        return laneBand_ == 0 ? 0 : static_cast<int>(y / laneBand_ % kSplitLanes);
     }
     void pipeShades(std::uint32_t y, const Shade* grey, std::uint32_t count, std::uint32_t x0,
                     std::uint32_t step);
@@ -222,7 +222,8 @@ class RowSink {
     std::array<Shade, 256> palette_{};
     // The decoder's row when no pipe runs, and each lane's grey row.
     std::vector<std::uint8_t> ownRow_;
-    std::vector<Shade> grey_[2];
+    static constexpr std::uint32_t kSplitLanes = 2;
+    std::vector<Shade> grey_[kSplitLanes];
     bool pipeTried_ = false;
     std::uint32_t laneBand_ = 0;  // stored rows a lane takes in turn; 0: one lane
     std::uint8_t* space_ = nullptr;

@@ -42,7 +42,7 @@ class RowPipe {
     // Without close(): the rows not yet taken are dropped.
     ~RowPipe();
 
-    // Starts a thread for each of `lanes` (1 or 2); false, with none running, where the build or
+    // Starts a thread for each of `lanes`; false, with none running, where the build or
     // the system has no thread to give.
     bool start(int lanes, Take take);
     int lanes() const { return static_cast<int>(lanes_.size()); }
