@@ -95,8 +95,8 @@ class RowSink {
         ++rows_;
     }
     // Space for one row of `bytes` sample bytes, for the decoder to fill and hand over with
-    // addSamples; valid until the next call. A large picture's rows are turned grey and added
-    // up on another thread meanwhile, where the build has threads.
+    // addSamples; valid until the next call to rowSpace, addSamples or addRow. A large picture's
+    // rows are turned grey and added up on another thread meanwhile, where the build has threads.
     std::uint8_t* rowSpace(std::size_t bytes);
     // count points of samples for stored row y, as addRow takes them, turned grey (and through
     // the colour profile) as toGrey does: the samples lie in the last rowSpace, or are copied.
