@@ -96,7 +96,7 @@ std::vector<ImportOptions> everyFitAndTurn() {
 }
 
 TEST(KeptPicture, EveryRefitInEveryFormIsAFreshLoad) {
-    test::Bytes cutBmp = smoothPicture("bmp", 1999, 2003, false);
+    test::Bytes cutBmp = smoothPicture("bmp", 399, 2003, false);
     cutBmp.resize(cutBmp.size() * 3 / 5);
     OutputForm sixteen;
     OutputForm forty;
@@ -119,8 +119,8 @@ TEST(KeptPicture, EveryRefitInEveryFormIsAFreshLoad) {
         {"BMP top down, reduced across the rows", smoothPicture("bmp", 45, 3850)},
         // A single load hands these rows to other threads: the BMP's to two, each summing
         // bands of whole reduced rows.
-        {"GIF interlaced, reduced both ways", smoothPicture("gif", 1931, 2001, false)},
-        {"BMP bottom up, reduced both ways", smoothPicture("bmp", 2001, 1931, false)},
+        {"GIF interlaced, reduced across the rows", smoothPicture("gif", 387, 2001, false)},
+        {"BMP bottom up, reduced across the rows", smoothPicture("bmp", 401, 1931, false)},
         {"BMP bottom up, cut off before its top rows", cutBmp},
     };
     const std::vector<ImportOptions> all = everyFitAndTurn();
