@@ -150,12 +150,20 @@ void optimiseHalftone(const ScreenValues& light, const ScreenArea& area, const M
     // target, fixed for a pass and set anew before the next, so a pass still weighs each
     // trial by the kernel alone. `pull` is that target blurred back onto the screen.
     const std::vector<float>& g = wideGaussian();
-    std::vector<float> scratch, wideError, allowed, ones(size, 1.0f), weights, pull(size, 0.0f);
-    blurOut(wanted, g, kWidth, kHeight, scratch, allowed);
-    blurOut(ones, g, kWidth, kHeight, scratch, weights);
+    // The local wanted light counts the picture's area only, not the margins around it.
+    std::vector<float> inArea(size, 0.0f), wantedInArea(size, 0.0f);
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            inArea[y * kWidth + x] = 1.0f;
+            wantedInArea[y * kWidth + x] = wanted[y * kWidth + x];
+        }
+    }
+    std::vector<float> scratch, wideError, allowed, weights, pull(size, 0.0f);
+    blurOut(wantedInArea, g, kWidth, kHeight, scratch, allowed);
+    blurOut(inArea, g, kWidth, kHeight, scratch, weights);
     bool tolerant = false;
     for (std::size_t i = 0; i < allowed.size(); ++i) {
-        const float local = weights[i] > 0.0f ? allowed[i] / weights[i] : 0.5f;
+        const float local = weights[i] > 0.01f ? allowed[i] / weights[i] : 0.5f;
         allowed[i] = std::min(local, 1.0f - local) < kNearEnds ? kTolerance : 0.0f;
         tolerant = tolerant || allowed[i] > 0.0f;
     }
