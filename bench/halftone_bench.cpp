@@ -3,8 +3,9 @@
 // flat greys. The error: the result and the wanted light (the picture area-averaged in linear
 // light) both blurred by a Gaussian of sigma 1.0 and 1.5 points, RMS difference in % of full
 // scale over the picture's area. Two searches: plain (the one blur alone, which leaves deep
-// shadows and bright highlights black or white) and one that also holds the tone (the same
-// wide blur as the optimised rendering's, sigma 6 at weight 10, without its tolerance).
+// shadows and bright highlights black or white) and one that also holds the tone, as the
+// renderings must: a wide blur (sigma 6, weight 10) whose error counts beyond 0.5 % of full
+// scale, which keeps every flat grey within 1 % of its light.
 //   halftone_bench FILE...          the table for these pictures (fits contain and cover)
 //   halftone_bench --greys [STEP]   tone and row spread of flat greys 0, STEP, ... (8)
 //   halftone_bench --screen FIT FILE OUT.pgm
@@ -52,13 +53,15 @@ Field fieldOf(const ImageStore& store) {
     return f;
 }
 
-// A search in the spirit of the optimised rendering, wide enough to hold the tone.
+// The tone held: the local share of light points may stray this far from the wanted light
+// before the wide blur's error counts (in parts of full scale).
 constexpr double kToneSigma = 6.0;
 constexpr double kToneWeight = 10.0;
+constexpr double kToneTolerance = 0.005;
 
 // Direct binary search with one Gaussian: toggles and swaps with the 8 neighbours while they
 // lower the blurred squared error, from Floyd-Steinberg's result, until none does. With
-// `holdTone` the error blurred by a wide Gaussian counts too.
+// `holdTone` the error blurred by a wide Gaussian counts too, beyond the tolerance.
 Field directBinarySearch(const Field& wanted, const ScreenArea& a, double sigma,
                          bool holdTone = false) {
     const std::vector<double> ac = test::autocorrelation(test::gaussian(sigma));
@@ -104,13 +107,58 @@ Field directBinarySearch(const Field& wanted, const ScreenArea& a, double sigma,
             spread(n % kWidth, n / kWidth, h[n] - wanted[n]);
         }
     }
+    // The tone's tolerance: the wide blur's error counts only beyond it. Its part within is
+    // taken as the wide term's own target for a pass and set anew before the next.
+    Field pull(kWidth * kHeight, 0.0);
+    const std::vector<double> g = test::gaussian(kToneSigma);
+    const int gr = static_cast<int>(g.size() / 2);
+    const int ew = kWidth + 2 * gr, eh = kHeight + 2 * gr;
+    const auto retarget = [&]() {
+        std::vector<double> rows(kHeight * ew, 0.0), wide(eh * ew, 0.0), back(eh * kWidth, 0.0);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int X = 0; X < ew; ++X) {
+                for (int x = std::max(0, X - 2 * gr); x <= std::min(kWidth - 1, X); ++x) {
+                    rows[y * ew + X] += g[X - x] * (h[y * kWidth + x] - wanted[y * kWidth + x]);
+                }
+            }
+        }
+        for (int Y = 0; Y < eh; ++Y) {
+            for (int X = 0; X < ew; ++X) {
+                double s = 0;
+                for (int y = std::max(0, Y - 2 * gr); y <= std::min(kHeight - 1, Y); ++y) {
+                    s += g[Y - y] * rows[y * ew + X];
+                }
+                wide[Y * ew + X] = std::clamp(s, -kToneTolerance, kToneTolerance);
+            }
+        }
+        for (int Y = 0; Y < eh; ++Y) {
+            for (int x = 0; x < kWidth; ++x) {
+                for (int d = 0; d <= 2 * gr; ++d) {
+                    back[Y * kWidth + x] += g[d] * wide[Y * ew + x + d];
+                }
+            }
+        }
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                double s = 0;
+                for (int d = 0; d <= 2 * gr; ++d) {
+                    s += g[d] * back[(y + d) * kWidth + x];
+                }
+                pull[y * kWidth + x] = kToneWeight * s;
+            }
+        }
+    };
     for (bool changed = true; changed;) {
         changed = false;
+        if (holdTone) {
+            retarget();
+        }
         for (int y = a.top; y < a.top + a.height; ++y) {
             for (int x = a.left; x < a.left + a.width; ++x) {
                 const int n = y * kWidth + x;
                 const double s = h[n] > 0.5 ? -1.0 : 1.0;
-                double best = 2 * s * c[n] + k(0, 0);
+                const double here = c[n] - pull[n];
+                double best = 2 * s * here + k(0, 0);
                 int partner = -1;
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
@@ -123,7 +171,8 @@ Field directBinarySearch(const Field& wanted, const ScreenArea& a, double sigma,
                         if (h[m] == h[n]) {
                             continue;
                         }
-                        const double d = 2 * s * (c[n] - c[m]) + 2 * (k(0, 0) - k(dx, dy));
+                        const double d =
+                            2 * s * (here - (c[m] - pull[m])) + 2 * (k(0, 0) - k(dx, dy));
                         if (d < best) {
                             best = d;
                             partner = m;
