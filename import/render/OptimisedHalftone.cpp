@@ -61,22 +61,30 @@ void blurOut(const std::vector<float>& field, const std::vector<float>& g, int k
     const int eh = kHeight + 2 * r;
     rows.assign(static_cast<std::size_t>(kHeight * ew), 0.0f);
     out.assign(static_cast<std::size_t>(eh * ew), 0.0f);
+    // Plain pointers in the inner loops, which an unoptimised build runs too.
+    const float* taps = g.data();
     for (int y = 0; y < kHeight; ++y) {
+        const float* line = field.data() + static_cast<std::size_t>(y * kWidth);
+        float* to = rows.data() + static_cast<std::size_t>(y * ew);
         for (int X = 0; X < ew; ++X) {
             float s = 0.0f;
-            for (int x = std::max(0, X - 2 * r); x <= std::min(kWidth - 1, X); ++x) {
-                s += g[X - x] * field[y * kWidth + x];
+            const int x1 = std::min(kWidth - 1, X);
+            for (int x = std::max(0, X - 2 * r); x <= x1; ++x) {
+                s += taps[X - x] * line[x];
             }
-            rows[y * ew + X] = s;
+            to[X] = s;
         }
     }
     for (int Y = 0; Y < eh; ++Y) {
+        float* to = out.data() + static_cast<std::size_t>(Y * ew);
+        const int y0 = std::max(0, Y - 2 * r);
+        const int y1 = std::min(kHeight - 1, Y);
         for (int X = 0; X < ew; ++X) {
             float s = 0.0f;
-            for (int y = std::max(0, Y - 2 * r); y <= std::min(kHeight - 1, Y); ++y) {
-                s += g[Y - y] * rows[y * ew + X];
+            for (int y = y0; y <= y1; ++y) {
+                s += taps[Y - y] * rows.data()[y * ew + X];
             }
-            out[Y * ew + X] = s;
+            to[X] = s;
         }
     }
 }
@@ -88,22 +96,27 @@ void blurIn(const std::vector<float>& wide, const std::vector<float>& g, int kWi
     const int ew = kWidth + 2 * r;
     const int eh = kHeight + 2 * r;
     columns.assign(static_cast<std::size_t>(eh * kWidth), 0.0f);
+    const float* taps = g.data();
     for (int Y = 0; Y < eh; ++Y) {
+        const float* from = wide.data() + static_cast<std::size_t>(Y * ew);
+        float* to = columns.data() + static_cast<std::size_t>(Y * kWidth);
         for (int x = 0; x < kWidth; ++x) {
             float s = 0.0f;
             for (int d = 0; d <= 2 * r; ++d) {
-                s += g[d] * wide[Y * ew + x + d];
+                s += taps[d] * from[x + d];
             }
-            columns[Y * kWidth + x] = s;
+            to[x] = s;
         }
     }
     for (int y = 0; y < kHeight; ++y) {
+        float* to = out.data() + static_cast<std::size_t>(y * kWidth);
         for (int x = 0; x < kWidth; ++x) {
             float s = 0.0f;
+            const float* from = columns.data() + static_cast<std::size_t>(y * kWidth + x);
             for (int d = 0; d <= 2 * r; ++d) {
-                s += g[d] * columns[(y + d) * kWidth + x];
+                s += taps[d] * from[static_cast<std::size_t>(d * kWidth)];
             }
-            out[y * kWidth + x] = s;
+            to[x] = s;
         }
     }
 }
@@ -128,10 +141,14 @@ void optimiseHalftone(const ScreenValues& light, const ScreenArea& area, const M
     // The error (points' light minus wanted light, 0 to 1), and it blurred by the kernel.
     std::vector<float> blurred(size, 0.0f);
     const auto spread = [&](int x, int y, float amount) {
-        for (int yy = std::max(0, y - r); yy <= std::min(kHeight - 1, y + r); ++yy) {
-            float* row = &blurred[static_cast<std::size_t>(yy * kWidth)];
-            for (int xx = std::max(0, x - r); xx <= std::min(kWidth - 1, x + r); ++xx) {
-                row[xx] += amount * k(xx - x, yy - y);
+        const int x0 = std::max(0, x - r);
+        const int x1 = std::min(kWidth - 1, x + r);
+        const int y1 = std::min(kHeight - 1, y + r);
+        for (int yy = std::max(0, y - r); yy <= y1; ++yy) {
+            float* row = blurred.data() + static_cast<std::size_t>(yy * kWidth + x0);
+            const float* weights = k.row(yy - y) + (x0 - x);
+            for (int i = 0; i <= x1 - x0; ++i) {
+                row[i] += amount * weights[i];
             }
         }
     };
