@@ -2,11 +2,17 @@
 // against direct binary search (the practical limit), and how evenly they spread the points of
 // flat greys. The error: the result and the wanted light (the picture area-averaged in linear
 // light) both blurred by a Gaussian of sigma 1.0 and 1.5 points, RMS difference in % of full
-// scale over the picture's area.
+// scale over the picture's area. Two searches: plain (the one blur alone, which leaves deep
+// shadows and bright highlights black or white) and one that also holds the tone, as the
+// renderings must: a wide blur (sigma 6, weight 10) whose error counts beyond 0.5 % of full
+// scale, which keeps every flat grey within 1 % of its light.
 //   halftone_bench FILE...          the table for these pictures (fits contain and cover)
 //   halftone_bench --greys [STEP]   tone and row spread of flat greys 0, STEP, ... (8)
+//   halftone_bench --screen FIT FILE OUT.pgm
+//                                   the screen of light the renderings get, as a 16-bit PGM
 //   halftone_bench --dbs SIGMA IN.pgm OUT.pbm
-//                                   direct binary search for a 240 x 32 16-bit PGM of light
+//   halftone_bench --dbs-tone SIGMA IN.pgm OUT.pbm
+//                                   a search for a 240 x 32 16-bit PGM of light
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,12 +53,30 @@ Field fieldOf(const ImageStore& store) {
     return f;
 }
 
-// Plain direct binary search with one Gaussian: toggles and swaps with the 8 neighbours while
-// they lower the blurred squared error, from Floyd-Steinberg's result, until none does.
-Field directBinarySearch(const Field& wanted, const ScreenArea& a, double sigma) {
+// The tone held: the local share of light points may stray this far from the wanted light
+// before the wide blur's error counts (in parts of full scale).
+constexpr double kToneSigma = 6.0;
+constexpr double kToneWeight = 10.0;
+constexpr double kToneTolerance = 0.005;
+
+// Direct binary search with one Gaussian: toggles and swaps with the 8 neighbours while they
+// lower the blurred squared error, from Floyd-Steinberg's result, until none does. With
+// `holdTone` the error blurred by a wide Gaussian counts too, beyond the tolerance.
+Field directBinarySearch(const Field& wanted, const ScreenArea& a, double sigma,
+                         bool holdTone = false) {
     const std::vector<double> ac = test::autocorrelation(test::gaussian(sigma));
-    const int r = static_cast<int>(ac.size() / 2);
-    const auto k = [&](int dx, int dy) { return ac[dx + r] * ac[dy + r]; };
+    const std::vector<double> wide =
+        holdTone ? test::autocorrelation(test::gaussian(kToneSigma)) : std::vector<double>{0.0};
+    const int fine = static_cast<int>(ac.size() / 2);
+    const int far = static_cast<int>(wide.size() / 2);
+    const int r = std::max(fine, far);
+    const auto along = [](const std::vector<double>& v, int d) {
+        const int h = static_cast<int>(v.size() / 2);
+        return d < -h || d > h ? 0.0 : v[d + h];
+    };
+    const auto k = [&](int dx, int dy) {
+        return along(ac, dx) * along(ac, dy) + kToneWeight * along(wide, dx) * along(wide, dy);
+    };
     Field h = wanted;
     {
         Field v = wanted;
@@ -82,13 +107,58 @@ Field directBinarySearch(const Field& wanted, const ScreenArea& a, double sigma)
             spread(n % kWidth, n / kWidth, h[n] - wanted[n]);
         }
     }
+    // The tone's tolerance: the wide blur's error counts only beyond it. Its part within is
+    // taken as the wide term's own target for a pass and set anew before the next.
+    Field pull(kWidth * kHeight, 0.0);
+    const std::vector<double> g = test::gaussian(kToneSigma);
+    const int gr = static_cast<int>(g.size() / 2);
+    const int ew = kWidth + 2 * gr, eh = kHeight + 2 * gr;
+    const auto retarget = [&]() {
+        std::vector<double> rows(kHeight * ew, 0.0), wide(eh * ew, 0.0), back(eh * kWidth, 0.0);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int X = 0; X < ew; ++X) {
+                for (int x = std::max(0, X - 2 * gr); x <= std::min(kWidth - 1, X); ++x) {
+                    rows[y * ew + X] += g[X - x] * (h[y * kWidth + x] - wanted[y * kWidth + x]);
+                }
+            }
+        }
+        for (int Y = 0; Y < eh; ++Y) {
+            for (int X = 0; X < ew; ++X) {
+                double s = 0;
+                for (int y = std::max(0, Y - 2 * gr); y <= std::min(kHeight - 1, Y); ++y) {
+                    s += g[Y - y] * rows[y * ew + X];
+                }
+                wide[Y * ew + X] = std::clamp(s, -kToneTolerance, kToneTolerance);
+            }
+        }
+        for (int Y = 0; Y < eh; ++Y) {
+            for (int x = 0; x < kWidth; ++x) {
+                for (int d = 0; d <= 2 * gr; ++d) {
+                    back[Y * kWidth + x] += g[d] * wide[Y * ew + x + d];
+                }
+            }
+        }
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                double s = 0;
+                for (int d = 0; d <= 2 * gr; ++d) {
+                    s += g[d] * back[(y + d) * kWidth + x];
+                }
+                pull[y * kWidth + x] = kToneWeight * s;
+            }
+        }
+    };
     for (bool changed = true; changed;) {
         changed = false;
+        if (holdTone) {
+            retarget();
+        }
         for (int y = a.top; y < a.top + a.height; ++y) {
             for (int x = a.left; x < a.left + a.width; ++x) {
                 const int n = y * kWidth + x;
                 const double s = h[n] > 0.5 ? -1.0 : 1.0;
-                double best = 2 * s * c[n] + k(0, 0);
+                const double here = c[n] - pull[n];
+                double best = 2 * s * here + k(0, 0);
                 int partner = -1;
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
@@ -101,7 +171,8 @@ Field directBinarySearch(const Field& wanted, const ScreenArea& a, double sigma)
                         if (h[m] == h[n]) {
                             continue;
                         }
-                        const double d = 2 * s * (c[n] - c[m]) + 2 * (k(0, 0) - k(dx, dy));
+                        const double d =
+                            2 * s * (here - (c[m] - pull[m])) + 2 * (k(0, 0) - k(dx, dy));
                         if (d < best) {
                             best = d;
                             partner = m;
@@ -133,10 +204,10 @@ void table(const std::vector<std::string>& files) {
         for (const Dither d : kShown) {
             std::printf(" %9.9s", std::string(choiceOf(kDithers, d).word).c_str());
         }
-        std::printf(" %5s%.1f", "dbs", sigma);
+        std::printf(" %5s%.1f %4s%.1f", "dbs", sigma, "tone", sigma);
     }
     std::printf("\n");
-    std::vector<double> sums(2 * (std::size(kShown) + 1), 0.0);
+    std::vector<double> sums(2 * (std::size(kShown) + 2), 0.0);
     int count = 0;
     std::vector<double> slowest(std::size(kShown), 0.0);
     for (const std::string& file : files) {
@@ -169,10 +240,13 @@ void table(const std::vector<std::string>& files) {
                     sums[column++] += e;
                     std::printf(" %9.3f", e);
                 }
-                const double e = rmsError(directBinarySearch(wanted, scaled.area, sigma), wanted,
-                                          scaled.area, sigma);
-                sums[column++] += e;
-                std::printf(" %8.3f", e);
+                for (const bool holdTone : {false, true}) {
+                    const double e =
+                        rmsError(directBinarySearch(wanted, scaled.area, sigma, holdTone), wanted,
+                                 scaled.area, sigma);
+                    sums[column++] += e;
+                    std::printf(" %8.3f", e);
+                }
             }
             std::printf("\n");
             ++count;
@@ -195,6 +269,8 @@ void greys(int step) {
                 "per rendering: tone error %, rows with minority points, "
                 "most in one row / fair share");
     double worst[std::size(kShown)] = {};
+    // The searches: plain and holding the tone, at sigma 1.0 and 1.5.
+    double worstSearch[4] = {};
     for (int v = 0; v <= 256; v += step) {
         const auto value = static_cast<std::uint8_t>(std::min(v, 255));
         std::vector<std::uint8_t> rgba;
@@ -232,6 +308,24 @@ void greys(int step) {
                         std::string(choiceOf(kDithers, kShown[i]).word).c_str(), tone, rows,
                         total ? most / (total / double(kHeight)) : 0.0);
         }
+        Field wanted(kWidth * kHeight);
+        for (int n = 0; n < kWidth * kHeight; ++n) {
+            wanted[n] = flat.light[n] / 255.0;
+        }
+        int column = 0;
+        for (const bool holdTone : {false, true}) {
+            for (const double sigma : {1.0, 1.5}) {
+                const Field found = directBinarySearch(wanted, flat.area, sigma, holdTone);
+                double share = 0;
+                for (const double p : found) {
+                    share += p;
+                }
+                const double tone = 100.0 * (share / (kWidth * kHeight) - light);
+                worstSearch[column] = std::max(worstSearch[column], std::abs(tone));
+                ++column;
+                std::printf("  %s%.1f %+6.2f", holdTone ? "tone" : "dbs", sigma, tone);
+            }
+        }
         std::printf("\n");
     }
     std::printf("largest tone error:");
@@ -239,10 +333,33 @@ void greys(int step) {
         std::printf(" %s %.2f %%", std::string(choiceOf(kDithers, kShown[i]).word).c_str(),
                     worst[i]);
     }
-    std::printf("\n");
+    std::printf(" dbs1.0 %.2f %% dbs1.5 %.2f %% tone1.0 %.2f %% tone1.5 %.2f %%\n", worstSearch[0],
+                worstSearch[1], worstSearch[2], worstSearch[3]);
 }
 
-int dbsFile(double sigma, const char* in, const char* out) {
+// The screen of light the renderings get for FILE at FIT, as read by --dbs.
+int screenFile(const char* fitWord, const char* in, const char* out) {
+    const std::optional<Fit> fit = choiceByWord(kFits, fitWord);
+    if (!fit) {
+        std::fprintf(stderr, "%s: keine Einpassung\n", fitWord);
+        return 2;
+    }
+    const ScaledPicture scaled = scalePictureFile(in, *fit);
+    if (!scaled.ok()) {
+        std::fprintf(stderr, "%s: %s\n", in, scaled.error.c_str());
+        return 1;
+    }
+    std::ofstream pgm(out, std::ios::binary);
+    pgm << "P5\n" << kWidth << " " << kHeight << "\n65535\n";
+    for (int n = 0; n < kWidth * kHeight; ++n) {
+        const auto v = static_cast<int>(std::lround(scaled.light[n] / 255.0 * 65535));
+        pgm.put(static_cast<char>(v >> 8));
+        pgm.put(static_cast<char>(v & 255));
+    }
+    return pgm ? 0 : 1;
+}
+
+int dbsFile(double sigma, const char* in, const char* out, bool holdTone) {
     std::ifstream file(in, std::ios::binary);
     std::string magic;
     int w = 0, h = 0, max = 0;
@@ -272,7 +389,7 @@ int dbsFile(double sigma, const char* in, const char* out) {
     }
     a.width = std::max(0, right - a.left);
     a.height = std::max(0, bottom - a.top);
-    const Field result = a.width > 0 ? directBinarySearch(wanted, a, sigma) : wanted;
+    const Field result = a.width > 0 ? directBinarySearch(wanted, a, sigma, holdTone) : wanted;
     std::ofstream pbm(out, std::ios::binary);
     pbm << "P4\n" << kWidth << " " << kHeight << "\n";
     for (int y = 0; y < kHeight; ++y) {
@@ -291,8 +408,12 @@ int dbsFile(double sigma, const char* in, const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--dbs") == 0) {
-        return dbsFile(std::atof(argv[2]), argv[3], argv[4]);
+    if (argc == 5 &&
+        (std::strcmp(argv[1], "--dbs") == 0 || std::strcmp(argv[1], "--dbs-tone") == 0)) {
+        return dbsFile(std::atof(argv[2]), argv[3], argv[4], argv[1][5] == '-');
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--screen") == 0) {
+        return screenFile(argv[2], argv[3], argv[4]);
     }
     if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "--greys") == 0) {
         greys(argc == 3 ? std::max(1, std::atoi(argv[2])) : 8);
@@ -301,7 +422,8 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(
             stderr,
-            "Aufruf: halftone_bench DATEI… | --greys [SCHRITT] | --dbs SIGMA IN.pgm OUT.pbm\n");
+            "Aufruf: halftone_bench DATEI… | --greys [SCHRITT] | --screen EINPASSUNG DATEI "
+            "OUT.pgm | --dbs[-tone] SIGMA IN.pgm OUT.pbm\n");
         return 2;
     }
     table({argv + 1, argv + argc});

@@ -3,10 +3,16 @@
 between the result seen from a step away (blurred) and the picture's area-averaged luminance in
 linear light (blurred alike), in per cent of full scale, for each rendering in both tones; and
 for a dark photo, how well the result follows its shapes with and without auto levels.
-Then the renderings against direct binary search and two peers (netpbm's pamditherbw and
-ImageMagick's Floyd-Steinberg, both on the same linear-light screen): the RMS of that
-difference at sigma 1.0 and 1.5, fits contain and cover; and for flat greys the tone and over
-how many of the 32 rows the rarer points spread.
+Then the renderings against direct binary search and two peers: the RMS of that difference at
+sigma 1.0 and 1.5, fits contain and cover; and for flat greys the tone and over how many of the
+32 rows the rarer points spread. Every column is measured against the same reference, the
+picture decoded whole by Pillow and area-averaged in linear light. The converter's renderings
+(floyd-steinberg, even, optimized) get what the converter makes of the file; the others get
+the very screen of light those renderings start from (the core's decoding and scaling, written
+by halftone_bench --screen), so that all columns share their input and differ only in how they
+set the points: netpbm's pamditherbw -fs, ImageMagick's Floyd-Steinberg, dbs (a plain direct
+binary search at that sigma, which leaves deep shadows and bright highlights black or white)
+and dbs+tone (the same search also holding the tone by a wide blur).
 Usage: bench/tone-error.py [BUILD_DIR] [--convert OTHER_CONVERTER]
 BUILD_DIR needs the benchmarks (-DTAMRILO_BUILD_BENCH=ON) for the search; --convert measures
 another converter (an older build, say) against the same references."""
@@ -219,10 +225,21 @@ def peers(folder, screen):
     return out
 
 
-def search(bench, folder, screen, sigma):
+def core_screen(bench, folder, path, fit):
+    """The screen of light the converter's renderings start from: 0 dark to 1 light."""
+    pgm = os.path.join(folder, "core.pgm")
+    run([bench, "--screen", fit, path, pgm])
+    with open(pgm, "rb") as f:
+        data = f.read()
+    bits = data[len(data) - 2 * W * H:]
+    return [[int.from_bytes(bits[2 * (y * W + x):2 * (y * W + x) + 2], "big") / 65535
+             for x in range(W)] for y in range(H)]
+
+
+def search(bench, folder, screen, sigma, tone=False):
     pgm, pbm = os.path.join(folder, "light.pgm"), os.path.join(folder, "dbs.pbm")
     write_light(screen, pgm)
-    run([bench, "--dbs", str(sigma), pgm, pbm])
+    run([bench, "--dbs-tone" if tone else "--dbs", str(sigma), pgm, pbm])
     with open(pbm, "rb") as f:
         return read_pbm(f.read())
 
@@ -239,22 +256,29 @@ OURS = ["floyd-steinberg", "even", "optimized"]
 
 def limit_table(convert, bench, folder, names):
     sigmas = (1.0, 1.5)
-    columns = OURS + ["pamditherbw", "imagemagick", "dbs"]
+    columns = OURS + ["pamditherbw", "imagemagick", "dbs", "dbs+tone"]
     sums = {(c, s): [] for c in columns for s in sigmas}
-    print("\nRMS error, % of full scale, blurred at sigma 1.0 | 1.5 (dbs: a search at that sigma)")
+    cases = []
+    print("\nRMS error, % of full scale, blurred at sigma 1.0 | 1.5 (dbs: a search at that sigma;"
+          " all against Pillow's full decoding, the last four given the core's screen)")
     print("%-22s" % "picture" + "".join("%16s" % c[:15] for c in columns))
     for name in names:
         path = os.path.join(folder, name)
         for fit in ("contain", "cover"):
             ref, area = reference_fit(path, fit)
+            cases.append(name + " " + fit)
             seen = {s: blur_at(ref, s) for s in sigmas}
             got = {d: ours(convert, path, fit, d) for d in OURS}
-            got.update(peers(folder, ref))
+            given = core_screen(bench, folder, path, fit)
+            got.update(peers(folder, given))
             cells = []
             for c in columns:
                 errs = []
                 for s in sigmas:
-                    shown = search(bench, folder, ref, s) if c == "dbs" else got[c]
+                    if c.startswith("dbs"):
+                        shown = search(bench, folder, given, s, c == "dbs+tone")
+                    else:
+                        shown = got[c]
                     if shown is None:
                         errs.append(None)
                         continue
@@ -271,6 +295,11 @@ def limit_table(convert, bench, folder, names):
             print("sigma %.1f: optimized / dbs %.3f, even / floyd-steinberg %.3f" % (
                 s, sum(sums["optimized", s]) / sum(sums["dbs", s]),
                 sum(sums["even", s]) / sum(sums["floyd-steinberg", s])))
+            for ref in ("dbs", "dbs+tone"):
+                ratios = [o / d for o, d in zip(sums["optimized", s], sums[ref, s])]
+                worst = max(range(len(ratios)), key=ratios.__getitem__)
+                print("  optimized / %s per case %.3f to %.3f (the largest: %s)" % (
+                    ref, min(ratios), max(ratios), cases[worst]))
 
 
 def flat_greys(convert, folder):

@@ -28,7 +28,8 @@ void spreadRows(const ScreenValues& grey, float reach, const ScreenArea& area,
 // Improves `dark` in place by toggling points and swapping neighbours while that brings the
 // result, blurred as the eye blurs it from a step away, nearer to `light`; a wide blur in the
 // same measure keeps the local share of light points, so sparse points in shadows and
-// highlights stay. Points outside `area` are left as they are. Deterministic.
+// highlights stay (there with a little slack, as each of them costs much of the error).
+// Points outside `area` are left as they are. Deterministic.
 void optimiseHalftone(const ScreenValues& light, const ScreenArea& area, const Machine& screen,
                       ScreenDark& dark);
 

@@ -26,6 +26,11 @@ class SeenKernel {
     float operator()(int dx, int dy) const {
         return values_[static_cast<std::size_t>((dy + radius_) * side_ + dx + radius_)];
     }
+    // The values at dy, indexed by dx from -radius to radius: for the inner loops, which an
+    // unoptimised build runs too.
+    const float* row(int dy) const {
+        return values_.data() + static_cast<std::size_t>((dy + radius_) * side_ + radius_);
+    }
     // Anywhere; 0 beyond the radius.
     float at(int dx, int dy) const {
         return dx < -radius_ || dx > radius_ || dy < -radius_ || dy > radius_ ? 0.0f
