@@ -86,10 +86,15 @@ for kind in png gif bmp; do
         --output=null >/dev/null 2>&1
     /usr/bin/python3 - "$work/$kind.json" "$kind" <<'PY'
 import json, sys
-r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
+results = json.load(open(sys.argv[1]))["results"]
+r = {x["command"]: x["median"] for x in results}
+# CPU time (user and system, means): a second thread lowers the wall time, not this.
+cpu = {x["command"]: x["user"] + x["system"] for x in results}
 t = r["tamrilo"]
 print("%s photo: tamrilo-convert %.1f ms, decoding alone %.1f ms (ratio %.2f, goal <= 1.10 %s), "
       "%stopnm %.1f ms (ratio %.2f)" % (sys.argv[2].upper(), t * 1e3, r["floor"] * 1e3, t / r["floor"],
       "met" if t / r["floor"] <= 1.1 else "NOT MET", sys.argv[2], r["netpbm"] * 1e3, t / r["netpbm"]))
+print("  CPU time: tamrilo-convert %.1f ms, decoding alone %.1f ms (ratio %.2f)"
+      % (cpu["tamrilo"] * 1e3, cpu["floor"] * 1e3, cpu["tamrilo"] / cpu["floor"]))
 PY
 done

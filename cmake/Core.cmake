@@ -17,7 +17,8 @@ set(TAMRILO_CORE_PREVIEW
   preview/RgbaCanvas.cpp)
 set(TAMRILO_CORE_IMPORT
   import/Import.cpp
-  import/KeptPicture.cpp)
+  import/KeptPicture.cpp
+  import/PipedRows.cpp)
 set(TAMRILO_CORE_IMPORT_DECODE
   import/decode/BmpDecoder.cpp
   import/decode/Classify.cpp
@@ -36,6 +37,7 @@ set(TAMRILO_CORE_IMPORT_DECODE
   import/decode/PngDecoder.cpp
   import/decode/RgbaStrips.cpp
   import/decode/RowColour.cpp
+  import/decode/RowPipe.cpp
   import/decode/TiffDecoder.cpp
   import/decode/WebpDecoder.cpp)
 set(TAMRILO_CORE_IMPORT_TONE

@@ -72,8 +72,14 @@ bool RowSink::start(std::uint32_t width, std::uint32_t height, std::uint32_t dec
         keep_->start(width, height, dw, dh, reduction_);
         fromKept_ = keep_->reduced() && keep_->serves(place, turn);
         keeping_ = keepAlways_ || fromKept_;
-        if (fromKept_ && !keepAlways_ && inOrder_) {
+        if (fromKept_ && !keepAlways_) {
+            keep_->servesOneFit();
+        }
+        const bool single = fromKept_ && !keepAlways_;
+        if (single && inOrder_) {
             keep_->streamInto(place, turn, machineOf(picture_.machine));
+        } else if (once_ || inOrder_) {
+            keep_->rowsComeOnce(single ? &place : nullptr, turn, machineOf(picture_.machine));
         }
     }
     if (!fromKept_) {
@@ -177,6 +183,9 @@ void RowSink::refuseInstead(const std::string& reason, std::size_t warnings) {
 }
 
 void RowSink::finish() {
+    if (pipe_ != nullptr) {
+        stopPipe();
+    }
     if (stopped()) {
         picture_.cancelled = true;
         picture_.error = "Abgebrochen.";

@@ -114,7 +114,7 @@ void KeptCopy::streamUpTo(std::uint32_t gy) {
 
 void KeptCopy::logRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                       std::uint32_t step) {
-    if (y < windowTop_ || y >= windowBottom_ || step == 0) {
+    if (oneFit_ || y < windowTop_ || y >= windowBottom_ || step == 0) {
         return;
     }
     // The points x0 + k * step within the window.
@@ -202,6 +202,44 @@ void KeptCopy::addRun(Shade* row, std::uint32_t x, std::uint32_t end, const Shad
     }
 }
 
+void KeptCopy::rowsComeOnce(const ScreenPlacement* place, Orientation turn, const Machine& screen) {
+    if (!reduced() || stream_ != nullptr) {
+        return;
+    }
+    whole_.assign(keptHeight_, 0);
+    if (place != nullptr) {
+        screen_ = std::make_unique<AreaScaler>(keptWidth_, keptHeight_, place->columns, place->rows,
+                                               screen, turn, groupX_, groupY_, decodedWidth_,
+                                               decodedHeight_);
+        scaleEarly_ = true;
+    }
+}
+
+void KeptCopy::prepare() {
+    if (reduced() && kept_.empty()) {
+        kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
+    }
+    // Rows from two threads: the screen takes them in finish(), in order.
+    scaleEarly_ = false;
+}
+
+void KeptCopy::cameWhole(std::uint32_t gy, Shade* row) {
+    if (++whole_[gy] < std::min(groupY_, decodedHeight_ - gy * groupY_)) {
+        return;
+    }
+    average(gy, row);
+    whole_[gy] = kDone;
+    if (scaleEarly_) {
+        scaleDone();
+    }
+}
+
+void KeptCopy::scaleDone() {
+    for (; doneRow_ < keptHeight_ && whole_[doneRow_] == kDone; ++doneRow_) {
+        screen_->addRow(doneRow_, kept_.data() + std::size_t{doneRow_} * keptWidth_, keptWidth_);
+    }
+}
+
 void KeptCopy::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                       std::uint32_t step) {
     if (stream_ != nullptr) {
@@ -225,6 +263,9 @@ void KeptCopy::addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, 
         std::min<std::uint64_t>(std::uint64_t{x0} + std::uint64_t{count} * step, decodedWidth_);
     if (step == 1) {
         addRun(row, x0, static_cast<std::uint32_t>(end), shade);
+        if (!whole_.empty() && x0 == 0 && end == decodedWidth_) {
+            cameWhole(y / groupY_, row);
+        }
         return;
     }
     std::uint32_t k = 0;
@@ -250,7 +291,15 @@ void KeptCopy::finish(const ScaledPicture& found, Orientation stored) {
         kept_.assign(std::size_t{keptWidth_} * keptHeight_, Shade{0.0f, 0.0f});
     }
     for (std::uint32_t gy = 0; gy < keptHeight_; ++gy) {
-        average(gy, kept_.data() + std::size_t{gy} * keptWidth_);
+        if (whole_.empty() || whole_[gy] != kDone) {
+            average(gy, kept_.data() + std::size_t{gy} * keptWidth_);
+            if (!whole_.empty()) {
+                whole_[gy] = kDone;
+            }
+        }
+    }
+    if (screen_ != nullptr) {
+        scaleDone();
     }
 }
 
@@ -337,8 +386,9 @@ void KeptCopy::scaleInto(ScaledPicture& out, Fit fit, Orientation chosen,
         scaler.finish(out.grey, out.light);
         return;
     }
-    if (stream_ != nullptr) {
-        stream_->finish(out.grey, out.light);  // its rows went in as they were complete
+    if (stream_ != nullptr || screen_ != nullptr) {
+        // Its rows went in as they were complete.
+        (stream_ != nullptr ? stream_ : screen_)->finish(out.grey, out.light);
         return;
     }
     AreaScaler scaler(keptWidth_, keptHeight_, place.columns, place.rows,

@@ -44,6 +44,22 @@ class KeptCopy {
     // as it is complete, in the order a kept copy gives them, and only one row is held. After
     // start(), before the first row; the copy then serves no other fit.
     void streamInto(const struct ScreenPlacement& place, Orientation turn, const Machine& screen);
+    // Each stored row comes at most once: a reduced row is averaged as soon as all its rows have
+    // come whole, and with `place` (a single load whose screen comes from the reduced points)
+    // the screen takes each reduced row as soon as it and all before it are done, in the
+    // copy's order, as a refit takes them. After start(), before the first row.
+    void rowsComeOnce(const struct ScreenPlacement* place, Orientation turn, const Machine& screen);
+    // For a single load whose screen comes from the reduced points: the rows as they came are
+    // not logged, as no other fit is asked of the copy. After start().
+    void servesOneFit() { oneFit_ = true; }
+    // Whether addRow may be called for different reduced rows from different threads at once
+    // (each reduced row's rows from one thread, in their order), once prepare() has made the
+    // copy: a reduced copy that is neither streamed nor logs rows. The screen then takes the
+    // reduced rows in finish().
+    bool takesRowsApart() const { return reduced() && stream_ == nullptr && oneFit_; }
+    void prepare();
+    // The stored rows a reduced row sums.
+    std::uint32_t groupRows() const { return groupY_; }
     void addRow(std::uint32_t y, const Shade* shade, std::uint32_t count, std::uint32_t x0,
                 std::uint32_t step);
     // After the last row; `found` holds the format, sizes, warnings or error of the decode.
@@ -75,6 +91,7 @@ class KeptCopy {
     bool sized_ = false;
     bool started_ = false;
     bool finished_ = false;
+    bool oneFit_ = false;
     std::uint32_t width_ = 0, height_ = 0;                // the picture's own size
     std::uint32_t decodedWidth_ = 0, decodedHeight_ = 0;  // points the decoder gave
     unsigned reduction_ = 1;
@@ -90,6 +107,10 @@ class KeptCopy {
     void average(std::uint32_t gy, Shade* row) const;
     // Streamed: the reduced rows before gy into the screen.
     void streamUpTo(std::uint32_t gy);
+    // A whole stored row of reduced row gy has come.
+    void cameWhole(std::uint32_t gy, Shade* row);
+    // The done reduced rows from doneRow_ on into screen_.
+    void scaleDone();
 
     // The rows as they came: all of them, or for a reduced copy those in the window, cut to it.
     std::vector<Row> rows_;
@@ -102,6 +123,13 @@ class KeptCopy {
     // Streamed: the screen's scaler, and the reduced row kept_ holds.
     std::unique_ptr<AreaScaler> stream_;
     std::uint32_t streamRow_ = 0;
+    // Rows that come once: the whole stored rows come for each reduced row (kDone once it is
+    // averaged), and the single load's screen with the first reduced row it has not taken.
+    static constexpr std::uint32_t kDone = ~std::uint32_t{0};
+    std::vector<std::uint32_t> whole_;
+    std::unique_ptr<AreaScaler> screen_;
+    std::uint32_t doneRow_ = 0;
+    bool scaleEarly_ = false;
 };
 
 // Places a picture of this size (as stored, and as seen after `turn`) on the screen for a fit.

@@ -49,8 +49,10 @@ test::Bytes photoJpeg() {
 }
 
 // Noise of smooth hues as a PNG, a GIF that is not interlaced or a BMP stored top to bottom:
-// decoders whose rows come in order, so that a single load streams its reduced copy.
-test::Bytes inOrderPicture(const std::string& kind, std::uint32_t width, std::uint32_t height) {
+// decoders whose rows come in order, so that a single load streams its reduced copy. Not in
+// order: an interlaced GIF, a BMP stored bottom up.
+test::Bytes smoothPicture(const std::string& kind, std::uint32_t width, std::uint32_t height,
+                          bool inOrder = true) {
     const std::string path = test::scratchDir("kept-in-order") + "/picture." + kind;
     const test::ProcessResult r = test::runProcess(
         {"/usr/bin/python3", "-c",
@@ -60,7 +62,8 @@ test::Bytes inOrderPicture(const std::string& kind, std::uint32_t width, std::ui
          "r.randbytes(3 * (w // 20 + 1) * (h // 20 + 1)))\n"
          "img = small.resize((w, h), Image.BICUBIC)\n"
          "if path.endswith('.png'): img.save(path)\n"
-         "elif path.endswith('.gif'): img.quantize(256).save(path, interlace=False)\n"
+         "elif path.endswith('.gif'): img.quantize(256).save(path, interlace=sys.argv[4] != '1')\n"
+         "elif sys.argv[4] != '1': img.save(path)\n"
          "else:\n"
          "    stride = (3 * w + 3) // 4 * 4\n"
          "    raw = img.tobytes()\n"
@@ -69,7 +72,7 @@ test::Bytes inOrderPicture(const std::string& kind, std::uint32_t width, std::ui
          "    head = struct.pack('<2sIHHIIiiHHIIiiII', b'BM', 54 + len(data), 0, 0, 54, 40, w, -h, "
          "1, 24, 0, len(data), 2835, 2835, 0, 0)\n"
          "    open(path, 'wb').write(head + data)\n",
-         path, std::to_string(width), std::to_string(height)});
+         path, std::to_string(width), std::to_string(height), inOrder ? "1" : "0"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::string text = test::readText(path);
     return test::Bytes(text.begin(), text.end());
@@ -93,6 +96,8 @@ std::vector<ImportOptions> everyFitAndTurn() {
 }
 
 TEST(KeptPicture, EveryRefitInEveryFormIsAFreshLoad) {
+    test::Bytes cutBmp = smoothPicture("bmp", 399, 2003, false);
+    cutBmp.resize(cutBmp.size() * 3 / 5);
     OutputForm sixteen;
     OutputForm forty;
     forty.fullWidth = true;
@@ -109,9 +114,14 @@ TEST(KeptPicture, EveryRefitInEveryFormIsAFreshLoad) {
         {"reduced across the rows only", noisePpm(45, 3850, 4)},
         {"JPEG at several reductions", photoJpeg()},
         // A single load streams these copies' rows into the screen.
-        {"PNG reduced both ways", inOrderPicture("png", 2001, 1931)},
-        {"GIF reduced along the rows", inOrderPicture("gif", 3850, 45)},
-        {"BMP top down, reduced across the rows", inOrderPicture("bmp", 45, 3850)},
+        {"PNG reduced both ways", smoothPicture("png", 2001, 1931)},
+        {"GIF reduced along the rows", smoothPicture("gif", 3850, 45)},
+        {"BMP top down, reduced across the rows", smoothPicture("bmp", 45, 3850)},
+        // A single load hands these rows to other threads: the BMP's to two, each summing
+        // bands of whole reduced rows.
+        {"GIF interlaced, reduced across the rows", smoothPicture("gif", 387, 2001, false)},
+        {"BMP bottom up, reduced across the rows", smoothPicture("bmp", 401, 1931, false)},
+        {"BMP bottom up, cut off before its top rows", cutBmp},
     };
     const std::vector<ImportOptions> all = everyFitAndTurn();
     for (const auto& p : pictures) {

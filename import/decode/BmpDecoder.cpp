@@ -144,6 +144,7 @@ void decodeRle(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
 void decodeRows(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
     const std::uint64_t stride = (std::uint64_t{bmp.width} * bmp.bits + 31) / 32 * 4;
     std::vector<Shade> row(bmp.width);
+    sink.usePalette(bmp.palette.data());
     for (std::uint32_t n = 0; n < bmp.height && !sink.stopped(); ++n) {
         if (pos > data.size() || data.size() - pos < stride) {
             sink.fail("die Bilddaten enden in Zeile " + std::to_string(n + 1));
@@ -165,15 +166,13 @@ void decodeRows(Bytes data, std::size_t pos, const Bmp& bmp, RowSink& sink) {
                 }
                 break;
             case 8:
-                for (std::uint32_t x = first; x < end; ++x) {
-                    row[x - first] = bmp.palette[p[x]];
-                }
-                break;
             case 24:
-                for (std::uint32_t x = first; x < end; ++x) {
-                    row[x - first] = shadeOfRgb(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
-                }
-                break;
+                // Handed over as they lie in the file: where the picture is large, other threads
+                // turn them grey.
+                sink.addFileSamples(y, p + std::size_t{bmp.bits / 8} * first, end - first,
+                                    bmp.bits == 8 ? Samples::Palette : Samples::Bgr, first);
+                pos += stride;
+                continue;
             default:
                 for (std::uint32_t x = first; x < end; ++x) {
                     const std::uint32_t v = bmp.bits == 16 ? le16(p + 2 * x) : le32(p + 4 * x);
@@ -283,6 +282,9 @@ void decodeBmp(Bytes data, RowSink& sink) {
     }
     if (bmp.topDown && !rle) {
         sink.promiseRowsInOrder();
+    }
+    if (!rle) {
+        sink.promiseRowsOnce();
     }
     if (!sink.start(bmp.width, bmp.height)) {
         return;

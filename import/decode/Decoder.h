@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "image/PcxHeader.h"
 #include "import/Import.h"
+#include "import/decode/RowPipe.h"
 #include "import/render/AreaScaler.h"
 #include "import/render/FitArea.h"
 #include "import/render/Orientation.h"
@@ -34,6 +36,9 @@ enum class Samples {
     JpegRgb,       // JPEG stored as RGB: the code value rounded as libjpeg's grey
     Cmyk,          // JPEG: 255 is full ink
     CmykInverted,  // JPEG as Adobe's programs store it: 0 is full ink
+    // Formats that carry no colour profile here:
+    Palette,  // one byte each, an index into the colours given to RowSink::usePalette
+    Bgr,      // BMP: 8 bits each, blue first
 };
 
 // Takes a decoder's rows into the scaler and collects its verdict.
@@ -71,6 +76,8 @@ class RowSink {
     }
     // The decoder gives its rows top to bottom, each once and whole; before start().
     void promiseRowsInOrder() { inOrder_ = true; }
+    // The decoder gives each row once at most (whole or in part, in any order); before start().
+    void promiseRowsOnce() { once_ = true; }
     // The reduction a decoder (libjpeg) decodes at, before start().
     void noteReduction(unsigned reduction) { reduction_ = reduction; }
 
@@ -80,14 +87,33 @@ class RowSink {
         if (stopped()) {
             return;
         }
-        if (scaler_ != nullptr) {
-            scaler_->addRow(y, grey, count, x0, step);
-        }
-        if (keeping_) {
-            keepRow(y, grey, count, x0, step);
+        if (pipe_ != nullptr) {
+            pipeShades(y, grey, count, x0, step);
+        } else {
+            addNow(y, grey, count, x0, step);
         }
         ++rows_;
     }
+    // Space for one row of `bytes` sample bytes, for the decoder to fill and hand over with
+    // addSamples; valid until the next call to rowSpace, addSamples or addRow. A large picture's
+    // rows are turned grey and added up on another thread meanwhile, where the build has threads.
+    std::uint8_t* rowSpace(std::size_t bytes);
+    // count points of samples for stored row y, as addRow takes them, turned grey (and through
+    // the colour profile) as toGrey does: the samples lie in the last rowSpace, or are copied.
+    void addSamples(std::uint32_t y, std::uint8_t* samples, std::uint32_t count, Samples layout,
+                    int bytesPerSample, std::uint32_t x0 = 0, std::uint32_t step = 1) {
+        addSamples(y, samples, count, layout, bytesPerSample, x0, step, false);
+    }
+    // The same for 8-bit samples of Samples::Palette or Bgr that stay where they are until
+    // finish() (a file's own bytes): they are not copied.
+    void addFileSamples(std::uint32_t y, const std::uint8_t* samples, std::uint32_t count,
+                        Samples layout, std::uint32_t x0) {
+        // Never written: these layouts meet no colour profile.
+        addSamples(y, const_cast<std::uint8_t*>(samples), count, layout, 1, x0, 1, true);
+    }
+    // The 256 colours of Samples::Palette, before the first row.
+    void usePalette(const Shade* colours) { std::copy(colours, colours + 256, palette_.begin()); }
+
     // Whether stored row y reaches the screen; the grey values of a row that does not are never
     // looked at, so a decoder need not make them.
     bool needsRow(std::uint32_t y) const {
@@ -144,6 +170,30 @@ class RowSink {
   private:
     void keepRow(std::uint32_t y, const Shade* grey, std::uint32_t count, std::uint32_t x0,
                  std::uint32_t step);
+    void addNow(std::uint32_t y, const Shade* grey, std::uint32_t count, std::uint32_t x0,
+                std::uint32_t step) {
+        if (scaler_ != nullptr) {
+            scaler_->addRow(y, grey, count, x0, step);
+        }
+        if (keeping_) {
+            keepRow(y, grey, count, x0, step);
+        }
+    }
+    void addSamples(std::uint32_t y, std::uint8_t* samples, std::uint32_t count, Samples layout,
+                    int bytesPerSample, std::uint32_t x0, std::uint32_t step, bool lasting);
+    // toGrey after rowArrived: what may run on the pipe's thread.
+    void convert(std::uint8_t* samples, std::uint32_t count, Samples layout, int bytesPerSample,
+                 Shade* out);
+    // Starts the pipe for the rows to come where it pays; rowBytes: what each row copies.
+    void startPipe(bool lasting, std::size_t rowBytes);
+    // Takes the pipe's rows to their end; the rows after them are taken here.
+    void stopPipe();
+    void takeRow(const RowPipe::Row& row, int lane);
+    int laneOf(std::uint32_t y) const {
+        return laneBand_ == 0 ? 0 : static_cast<int>(y / laneBand_ % kSplitLanes);
+    }
+    void pipeShades(std::uint32_t y, const Shade* grey, std::uint32_t count, std::uint32_t x0,
+                    std::uint32_t step);
 
     ScaledPicture& picture_;
     Fit fit_;
@@ -157,6 +207,7 @@ class RowSink {
     bool keeping_ = false;   // rows go into keep_
     bool fromKept_ = false;  // the screen is scaled from keep_'s reduced points
     bool inOrder_ = false;
+    bool once_ = false;
     unsigned reduction_ = 1;
     std::uint32_t decodedWidth_ = 0;
     std::uint32_t decodedHeight_ = 0;
@@ -168,6 +219,17 @@ class RowSink {
     bool profileTried_ = false;
     std::unique_ptr<ProfileConversion> conversion_;
     std::vector<std::uint8_t> converted_;
+    std::array<Shade, 256> palette_{};
+    // The decoder's row when no pipe runs, and each lane's grey row.
+    std::vector<std::uint8_t> ownRow_;
+    static constexpr std::uint32_t kSplitLanes = 2;
+    std::vector<Shade> grey_[kSplitLanes];
+    bool pipeTried_ = false;
+    std::uint32_t laneBand_ = 0;  // stored rows a lane takes in turn; 0: one lane
+    std::uint8_t* space_ = nullptr;
+    std::size_t spaceBytes_ = 0;
+    // Last: ended before anything its threads use.
+    std::unique_ptr<RowPipe> pipe_;
 };
 
 // A number of points with a dot between each three digits, as the messages show it.

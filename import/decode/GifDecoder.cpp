@@ -157,8 +157,7 @@ void decodeRows(const GifApi& a, GifFileType* gif, const GifImageDesc& frame, st
     const auto left = static_cast<std::uint32_t>(std::max(frame.Left, 0));
     const std::uint32_t count =
         frame.Left >= 0 && left < width ? std::min(frameWidth, width - left) : 0;
-    std::vector<GifPixelType> line(frameWidth);
-    std::vector<Shade> row(count);
+    sink.usePalette(grey);
     std::uint64_t decoded = 0;
     const int passes = frame.Interlace ? 4 : 1;
     for (int pass = 0; pass < passes; ++pass) {
@@ -168,7 +167,10 @@ void decodeRows(const GifApi& a, GifFileType* gif, const GifImageDesc& frame, st
             if (sink.stopped()) {
                 return;
             }
-            if (a.getLine(gif, line.data(), frame.Width) == GIF_ERROR) {
+            // Decoded straight into the sink's space: another thread may turn the row grey
+            // while giflib decodes the next.
+            GifPixelType* line = sink.rowSpace(frameWidth);
+            if (a.getLine(gif, line, frame.Width) == GIF_ERROR) {
                 sink.fail(reasonOf(a, gif->Error));
                 return;
             }
@@ -178,10 +180,7 @@ void decodeRows(const GifApi& a, GifFileType* gif, const GifImageDesc& frame, st
                 const auto [first, end] = sink.neededPoints();
                 const std::uint32_t from = std::clamp(first, left, left + count);
                 const std::uint32_t to = std::clamp(end, from, left + count);
-                for (std::uint32_t x = from; x < to; ++x) {
-                    row[x - from] = grey[line[x - left]];
-                }
-                sink.addRow(y, row.data(), to - from, from);
+                sink.addSamples(y, line + (from - left), to - from, Samples::Palette, 1, from);
             }
         }
     }
@@ -241,6 +240,7 @@ void readFirstFrame(const GifApi& a, GifFileType* gif, GifInput& input, RowSink&
     if (!frame.Interlace) {
         sink.promiseRowsInOrder();
     }
+    sink.promiseRowsOnce();
     if (!sink.start(width, height)) {
         return;
     }

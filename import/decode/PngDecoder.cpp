@@ -138,8 +138,6 @@ struct Context {
     RowSink* sink = nullptr;
     std::jmp_buf jump;
     std::string reason;
-    std::vector<std::uint8_t> raw;
-    std::vector<Shade> grey;
     // The picture's data read so far, and how much they may be: inflating costs work for
     // input that gives no output (empty deflate blocks, each with codes of its own), so the
     // compressed bytes may not run far ahead of the rows they give.
@@ -240,11 +238,10 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
     a.set_expand(png);
     a.read_update_info(png, info);
     const int channels = a.get_channels(png, info);
-    ctx.raw.resize(a.get_rowbytes(png, info));
-    const int bytesPerSample = ctx.raw.size() >= std::size_t{2} * channels * width ? 2 : 1;
+    const std::size_t rowBytes = a.get_rowbytes(png, info);
+    const int bytesPerSample = rowBytes >= std::size_t{2} * channels * width ? 2 : 1;
     constexpr Samples kLayouts[] = {Samples::Grey, Samples::GreyAlpha, Samples::Rgb, Samples::Rgba};
     const Samples layout = kLayouts[std::clamp(channels, 1, 4) - 1];
-    ctx.grey.resize(width);
     // The bytes a row of the file holds before expansion: its points, and the filter byte.
     constexpr int kFileChannels[] = {1, 0, 3, 1, 2, 0, 4};
     const int bitsPerPoint = depth * kFileChannels[std::clamp(colourType, 0, 6)];
@@ -280,7 +277,10 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
             }
             rawBytes += fileRowBytes(cols);
             ctx.dataAllowed = dataAllowedFor(rawBytes);
-            a.read_row(png, ctx.raw.data(), nullptr);
+            // The row is decoded straight into the sink's space: another thread may turn it
+            // grey while libpng decodes the next.
+            std::uint8_t* raw = ctx.sink->rowSpace(rowBytes);
+            a.read_row(png, raw, nullptr);
             ctx.sink->rowArrived(layout, bytesPerSample);
             const png_uint_32 y =
                 adam7 ? PNG_PASS_START_ROW(pass) + (r << PNG_PASS_ROW_SHIFT(pass)) : r;
@@ -288,16 +288,14 @@ bool readPicture(Context& ctx, png_structp png, png_infop info) {
                 continue;
             }
             if (adam7) {
-                ctx.sink->toGrey(ctx.raw.data(), cols, layout, bytesPerSample, ctx.grey.data());
-                ctx.sink->addRow(y, ctx.grey.data(), cols, PNG_PASS_START_COL(pass),
-                                 1u << PNG_PASS_COL_SHIFT(pass));
+                ctx.sink->addSamples(y, raw, cols, layout, bytesPerSample, PNG_PASS_START_COL(pass),
+                                     1u << PNG_PASS_COL_SHIFT(pass));
             } else {
                 // Only the points that reach the screen become grey.
                 const auto [first, end] = ctx.sink->neededPoints();
                 const std::size_t point = static_cast<std::size_t>(bytesPerSample * channels);
-                ctx.sink->toGrey(ctx.raw.data() + point * first, end - first, layout,
-                                 bytesPerSample, ctx.grey.data());
-                ctx.sink->addRow(y, ctx.grey.data(), end - first, first);
+                ctx.sink->addSamples(y, raw + point * first, end - first, layout, bytesPerSample,
+                                     first);
             }
         }
     }

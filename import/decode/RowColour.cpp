@@ -6,6 +6,7 @@
 #include "import/decode/ColourProfile.h"
 #include "import/decode/Decoder.h"
 #include "import/decode/Exif.h"
+#include "import/decode/RowPipe.h"
 
 namespace tamrilo {
 
@@ -52,6 +53,8 @@ ProfileConversion::Input inputOf(Samples layout) {
         case Samples::Rgb:
         case Samples::YCbCr:
         case Samples::JpegRgb:
+        case Samples::Palette:
+        case Samples::Bgr:
             break;
     }
     return ProfileConversion::Input::Rgb;
@@ -104,8 +107,13 @@ void RowSink::rowArrived(Samples layout, int bytesPerSample) {
 void RowSink::toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout, int bytesPerSample,
                      Shade* out) {
     rowArrived(layout, bytesPerSample);
+    convert(samples, count, layout, bytesPerSample, out);
+}
+
+void RowSink::convert(std::uint8_t* samples, std::uint32_t count, Samples layout,
+                      int bytesPerSample, Shade* out) {
     const std::uint8_t* p = samples;
-    if (conversion_ != nullptr) {
+    if (conversion_ != nullptr && layout != Samples::Palette && layout != Samples::Bgr) {
         switch (layout) {
             case Samples::YCbCr:
                 converted_.resize(std::size_t{3} * count);
@@ -181,6 +189,12 @@ void RowSink::toGrey(std::uint8_t* samples, std::uint32_t count, Samples layout,
             each(3, [](const std::uint8_t* q) {
                 return Shade{jpegGrey(q), shadeOfRgb(q[0], q[1], q[2]).light};
             });
+            break;
+        case Samples::Palette:
+            each(1, [this](const std::uint8_t* q) { return palette_[q[0]]; });
+            break;
+        case Samples::Bgr:
+            each(3, [](const std::uint8_t* q) { return shadeOfRgb(q[2], q[1], q[0]); });
             break;
         case Samples::Cmyk:
         case Samples::CmykInverted: {
