@@ -37,15 +37,9 @@ const SeenKernel& kernel() {
 // The wide blur's own Gaussian along one axis, summing to 1.
 const std::vector<float>& wideGaussian() {
     static const std::vector<float> taps = [] {
-        const int r = static_cast<int>(std::ceil(3.0 * kWideSigma));
-        std::vector<double> g(static_cast<std::size_t>(2 * r + 1));
-        double sum = 0;
-        for (int d = -r; d <= r; ++d) {
-            g[d + r] = std::exp(-d * d / (2 * kWideSigma * kWideSigma));
-            sum += g[d + r];
-        }
+        const std::vector<double> g = sampledGaussian(kWideSigma);
         std::vector<float> out(g.size());
-        std::transform(g.begin(), g.end(), out.begin(), [&](double v) { return onGrid(v / sum); });
+        std::transform(g.begin(), g.end(), out.begin(), onGrid);
         return out;
     }();
     return taps;
