@@ -23,7 +23,7 @@ constexpr double kWideWeight = 10.0;
 // In deep shadows and bright highlights every sparse point costs much of the error the eye
 // sees, so there the wide blur lets the share stray this far (in parts of full scale) before
 // it counts: nearly as close as a search for the fine blurs alone, the tone still within 1 %.
-constexpr float kTolerance = 0.0015f;
+constexpr float kTolerance = 0.0017f;
 // Where the local wanted light lies this near black or white.
 constexpr float kNearEnds = 0.05f;
 
@@ -37,15 +37,9 @@ const SeenKernel& kernel() {
 // The wide blur's own Gaussian along one axis, summing to 1.
 const std::vector<float>& wideGaussian() {
     static const std::vector<float> taps = [] {
-        const int r = static_cast<int>(std::ceil(3.0 * kWideSigma));
-        std::vector<double> g(static_cast<std::size_t>(2 * r + 1));
-        double sum = 0;
-        for (int d = -r; d <= r; ++d) {
-            g[d + r] = std::exp(-d * d / (2 * kWideSigma * kWideSigma));
-            sum += g[d + r];
-        }
+        const std::vector<double> g = sampledGaussian(kWideSigma);
         std::vector<float> out(g.size());
-        std::transform(g.begin(), g.end(), out.begin(), [&](double v) { return onGrid(v / sum); });
+        std::transform(g.begin(), g.end(), out.begin(), onGrid);
         return out;
     }();
     return taps;
@@ -184,6 +178,16 @@ void optimiseHalftone(const ScreenValues& light, const ScreenArea& area, const M
         allowed[i] = std::min(local, 1.0f - local) < kNearEnds ? kTolerance : 0.0f;
         tolerant = tolerant || allowed[i] > 0.0f;
     }
+    // The sparse points there lie apart, so a swap with a neighbour cannot move one: there
+    // a point may also trade places with one two steps away.
+    const int gr = static_cast<int>(g.size() / 2);
+    std::vector<char> sparse(size, 0);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            sparse[y * kWidth + x] =
+                allowed[static_cast<std::size_t>((y + gr) * (kWidth + 2 * gr) + x + gr)] > 0.0f;
+        }
+    }
     const auto retarget = [&]() {
         std::vector<float> error(size);
         for (std::size_t n = 0; n < size; ++n) {
@@ -202,6 +206,9 @@ void optimiseHalftone(const ScreenValues& light, const ScreenArea& area, const M
     const float centre = k(0, 0);
     constexpr int kNeighbours[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
                                        {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+    constexpr int kFarther[16][2] = {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {-2, -1},
+                                     {2, -1},  {-2, 0},  {2, 0},  {-2, 1}, {2, 1},  {-2, 2},
+                                     {-1, 2},  {0, 2},   {1, 2},  {2, 2}};
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         if (tolerant) {
             retarget();
@@ -215,22 +222,28 @@ void optimiseHalftone(const ScreenValues& light, const ScreenArea& area, const M
                 const float here = blurred[n] - pull[n];
                 float best = 2.0f * a * here + centre;
                 int partner = -1;
-                for (const auto& [dx, dy] : kNeighbours) {
-                    const int mx = x + dx;
-                    const int my = y + dy;
-                    if (mx < left || mx >= right || my < top || my >= bottom) {
-                        continue;
+                const auto trySwaps = [&](const auto& offsets) {
+                    for (const auto& [dx, dy] : offsets) {
+                        const int mx = x + dx;
+                        const int my = y + dy;
+                        if (mx < left || mx >= right || my < top || my >= bottom) {
+                            continue;
+                        }
+                        const int m = my * kWidth + mx;
+                        if (dark[m] == dark[n]) {
+                            continue;
+                        }
+                        const float change = 2.0f * a * (here - (blurred[m] - pull[m])) +
+                                             2.0f * (centre - k(dx, dy));
+                        if (change < best) {
+                            best = change;
+                            partner = m;
+                        }
                     }
-                    const int m = my * kWidth + mx;
-                    if (dark[m] == dark[n]) {
-                        continue;
-                    }
-                    const float change =
-                        2.0f * a * (here - (blurred[m] - pull[m])) + 2.0f * (centre - k(dx, dy));
-                    if (change < best) {
-                        best = change;
-                        partner = m;
-                    }
+                };
+                trySwaps(kNeighbours);
+                if (sparse[n]) {
+                    trySwaps(kFarther);
                 }
                 // Only clear gains, so that rounding cannot make two changes undo each other.
                 if (best >= -1e-6f) {

@@ -9,16 +9,8 @@ namespace {
 
 // A sampled Gaussian of sum 1, correlated with itself.
 std::vector<double> autocorrelation(double sigma) {
-    const int r = static_cast<int>(std::ceil(3.0 * sigma));
-    std::vector<double> g(static_cast<std::size_t>(2 * r + 1));
-    double sum = 0;
-    for (int d = -r; d <= r; ++d) {
-        g[d + r] = std::exp(-d * d / (2 * sigma * sigma));
-        sum += g[d + r];
-    }
-    for (double& v : g) {
-        v /= sum;
-    }
+    const std::vector<double> g = sampledGaussian(sigma);
+    const int r = static_cast<int>(g.size() / 2);
     std::vector<double> a(static_cast<std::size_t>(4 * r + 1), 0.0);
     for (int i = 0; i <= 2 * r; ++i) {
         for (int j = 0; j <= 2 * r; ++j) {
@@ -29,6 +21,20 @@ std::vector<double> autocorrelation(double sigma) {
 }
 
 }  // namespace
+
+std::vector<double> sampledGaussian(double sigma) {
+    const int r = static_cast<int>(std::ceil(3.0 * sigma));
+    std::vector<double> g(static_cast<std::size_t>(2 * r + 1));
+    double sum = 0;
+    for (int d = -r; d <= r; ++d) {
+        g[d + r] = std::exp(-d * d / (2 * sigma * sigma));
+        sum += g[d + r];
+    }
+    for (double& v : g) {
+        v /= sum;
+    }
+    return g;
+}
 
 float onGrid(double value) {
     return static_cast<float>(std::round(value * 16777216.0) / 16777216.0);

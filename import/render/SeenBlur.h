@@ -18,6 +18,9 @@ struct Blur {
 // the page choose differently.
 float onGrid(double value);
 
+// A Gaussian sampled at whole points out to 3 sigma, of sum 1.
+std::vector<double> sampledGaussian(double sigma);
+
 class SeenKernel {
   public:
     explicit SeenKernel(std::initializer_list<Blur> blurs);
