@@ -160,6 +160,8 @@ bool readPicture(Context& ctx, jpeg_decompress_struct& cinfo) {
     cinfo.scale_denom = ctx.sink->reductionFor(width, height, ctx.fit);
     ctx.sink->noteReduction(cinfo.scale_denom);
     a.calc_output_dimensions(&cinfo);
+    // Scanlines come top to bottom, each once: a single load's reduced copy then holds one row.
+    ctx.sink->promiseRowsInOrder();
     if (!ctx.sink->start(width, height, cinfo.output_width, cinfo.output_height)) {
         return true;
     }
